@@ -1,0 +1,24 @@
+// The settings of one conversion: heights, unit, velocities and the distance
+// measure. Filled once by the option scan, read by every later stage.
+#ifndef QUENLITH_APP_CONVERT_SETTINGS_H_
+#define QUENLITH_APP_CONVERT_SETTINGS_H_
+
+// How hole ordering measures the way from one hole to the next.
+enum DistanceMode {
+  DIST_NONE = 0,  // every move costs the same: file order is kept
+  DIST_1D = 1,    // per-axis travel time, the slower axis counts
+  DIST_2D = 2,    // straight-line length
+};
+
+struct ConvertSettings {
+  double higher_val = 5.0;  // rapid-positioning Z height
+  double lower_val = 0.0;   // drilling Z height (depth of each plunge)
+  double unit = 0.001;      // factor applied to every X and Y of the file
+  double vel_x = 1.0;       // X-axis velocity, used through inv_vel_x only
+  double vel_y = 1.0;       // Y-axis velocity, used through inv_vel_y only
+  double inv_vel_x = 1.0;   // 1 / vel_x when vel_x > 0, else 1
+  double inv_vel_y = 1.0;   // 1 / vel_y when vel_y > 0, else 1
+  DistanceMode distance_mode = DIST_2D;
+};
+
+#endif  // QUENLITH_APP_CONVERT_SETTINGS_H_

@@ -1,0 +1,204 @@
+// The POSIX side of the input and output files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/input_file.h"
+#include "app/output_file.h"
+
+namespace {
+
+// Symbolic links nested deeper than this are taken as a loop.
+constexpr int kMaxLinkDepth = 40;
+// Attempts at a fresh temporary name before giving up.
+constexpr int kMaxTempAttempts = 100;
+
+bool ClearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from `path` to the name of the file they lead to,
+// which need not exist yet. Returns false on a loop or an unreadable link.
+bool ResolveLinks(const std::string& path, std::string* resolved) {
+  std::string current = path;
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *resolved = current;
+      return true;
+    }
+    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t length = readlink(current.c_str(), &target[0], target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+      return false;
+    }
+    target.resize(static_cast<size_t>(length));
+    if (target.empty()) {
+      return false;
+    }
+    current = target[0] == '/' ? target : DirectoryOf(current) + "/" + target;
+  }
+  return false;
+}
+
+bool IsWritableRegularFile(const std::string& path, const struct stat& st) {
+  // The write bits are checked as well as access(): a superuser passes
+  // access() on any file, yet a file marked read-only is meant to stay.
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         access(path.c_str(), W_OK) == 0;
+}
+
+int CreateTempFile(const std::string& target, std::string* temp_path) {
+  const std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) +
+                           ".quenlith-" + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    // 0666 lets the umask decide the bits of a new file, as for any
+    // program that creates one.
+    const int fd =
+        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *temp_path = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+CInputFile::~CInputFile() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+bool CInputFile::Open(const std::string& path) {
+  // O_NONBLOCK only for the open itself: a FIFO without a writer must not
+  // hang the run.
+  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) || !ClearNonBlocking(fd_)) {
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  identity_ = {static_cast<uint64_t>(st.st_dev),
+               static_cast<uint64_t>(st.st_ino), true};
+  return true;
+}
+
+bool CInputFile::Read(char* buffer, size_t size, size_t* got) {
+  for (;;) {
+    const ssize_t n = read(fd_, buffer, size);
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+COutputFile::~COutputFile() { Discard(); }
+
+void COutputFile::Discard() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+}
+
+bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
+  if (!ResolveLinks(path, &target_path_)) {
+    return false;
+  }
+  struct stat st;
+  if (stat(target_path_.c_str(), &st) == 0) {
+    if (input.known && static_cast<uint64_t>(st.st_dev) == input.device &&
+        static_cast<uint64_t>(st.st_ino) == input.inode) {
+      return false;  // writing would destroy the file being read
+    }
+    if (S_ISDIR(st.st_mode)) {
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      // A device or FIFO cannot be replaced; it is written as it is.
+      fd_ = open(target_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fd_ >= 0 && ClearNonBlocking(fd_);
+    }
+    if (!IsWritableRegularFile(target_path_, st)) {
+      return false;
+    }
+    keep_mode_ = true;
+    mode_ = static_cast<unsigned>(st.st_mode & 07777);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  fd_ = CreateTempFile(target_path_, &temp_path_);
+  return fd_ >= 0;
+}
+
+bool COutputFile::Write(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd_, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool COutputFile::Commit() {
+  if (keep_mode_ && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
+    Discard();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    Discard();
+    return false;
+  }
+  if (temp_path_.empty()) {
+    return true;
+  }
+  if (rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+    Discard();
+    return false;
+  }
+  temp_path_.clear();
+  return true;
+}

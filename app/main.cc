@@ -1,0 +1,20 @@
+// The program's entry: the process-wide settings and the one place an
+// exception is caught.
+#include <new>
+
+#include "app/convert_settings.h"
+#include "app/driver.h"
+#include "app/messages.h"
+
+namespace {
+// Written by the option scan only; every later stage gets it as const.
+ConvertSettings g_convert_settings;
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunDriver(argc, argv, &g_convert_settings);
+  } catch (const std::bad_alloc&) {  // the one exception we expect to meet
+    return ReportOutOfMemory();
+  }
+}

@@ -1,0 +1,42 @@
+// The command line: one-letter keys, each as '-', the key and its value in
+// one argument. Unknown keys and arguments without '-' are ignored.
+#ifndef QUENLITH_APP_OPTIONS_H_
+#define QUENLITH_APP_OPTIONS_H_
+
+#include <string>
+
+#include "app/convert_settings.h"
+
+// What the driver keeps of the command line besides the settings.
+struct RunOptions {
+  std::string input_file_name;
+  std::string output_file_name;  // empty: derived from the input name
+  bool use_tools = false;        // holes per tool, with tool changes
+  bool help_requested = false;
+};
+
+enum ScanAction {
+  SCAN_RUN,        // convert
+  SCAN_HELP,       // the usage text was asked for
+  SCAN_NO_INPUT,   // no input file named: print the usage text
+  SCAN_BAD_VALUE,  // an option's value cannot be used; see bad_option
+};
+
+struct ScanResult {
+  ScanAction action = SCAN_RUN;
+  std::string bad_option;  // as the user writes it, such as "-Z"
+};
+
+// Scans argv[1] to argv[argc - 1] left to right into `settings` and
+// `options` (a key given twice keeps its last value), derives the inverse
+// velocities, and says what the run does next. Help wins over everything,
+// a missing input over bad values.
+ScanResult ParseOptions(int argc, const char* const* argv,
+                        ConvertSettings* settings, RunOptions* options);
+
+// The default output name: everything after the last '.' of the input name
+// is replaced by "nc" (board.drl gives board.nc, a.b.c gives a.b.nc). A
+// name without '.' is returned unchanged.
+std::string DeriveOutputName(const std::string& input_file_name);
+
+#endif  // QUENLITH_APP_OPTIONS_H_

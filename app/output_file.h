@@ -1,0 +1,44 @@
+// The G-code file being written. A regular file is written under a
+// temporary name in its own directory and takes its real name only when
+// everything was written, so a failed run leaves nothing behind and an
+// existing file unchanged. A device or FIFO is written directly.
+#ifndef QUENLITH_APP_OUTPUT_FILE_H_
+#define QUENLITH_APP_OUTPUT_FILE_H_
+
+#include <string>
+
+#include "app/input_file.h"
+#include "drill/byte_stream.h"
+
+class COutputFile : public ByteSink {
+ public:
+  COutputFile() = default;
+  // Removes the temporary file unless Commit() succeeded.
+  ~COutputFile() override;
+  COutputFile(const COutputFile&) = delete;
+  COutputFile& operator=(const COutputFile&) = delete;
+
+  // Prepares to write `path`. Returns false when `path` is the input
+  // (through any link), a directory, a regular file the user may not
+  // write, or cannot be created. A symbolic link is followed: the file it
+  // points to is replaced and the link stays.
+  bool Open(const std::string& path, const FileIdentity& input);
+
+  bool Write(std::string_view data) override;
+
+  // Makes the written text the file at the output name, keeping the
+  // permission bits of a file it replaces. Returns false on any error, in
+  // which case the output name is left as it was before the run.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  int fd_ = -1;
+  std::string target_path_;  // the file that gets replaced
+  std::string temp_path_;    // empty when writing directly
+  bool keep_mode_ = false;   // set when replacing an existing file
+  unsigned mode_ = 0;
+};
+
+#endif  // QUENLITH_APP_OUTPUT_FILE_H_

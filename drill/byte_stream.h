@@ -1,0 +1,34 @@
+// Where bytes come from and where they go, so that the reader and the writer
+// work the same on files, strings and fuzzer input.
+#ifndef QUENLITH_DRILL_BYTE_STREAM_H_
+#define QUENLITH_DRILL_BYTE_STREAM_H_
+
+#include <cstddef>
+#include <string_view>
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `buffer` and stores their number in *got;
+  // *got == 0 means the end of the data. Returns false on a read error.
+  virtual bool Read(char* buffer, size_t size, size_t* got) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `data`. Returns false on a write error.
+  virtual bool Write(std::string_view data) = 0;
+};
+
+// A source over bytes in memory, which must outlive it.
+class CStringSource : public ByteSource {
+ public:
+  explicit CStringSource(std::string_view data) : data_(data) {}
+  bool Read(char* buffer, size_t size, size_t* got) override;
+
+ private:
+  std::string_view data_;
+};
+
+#endif  // QUENLITH_DRILL_BYTE_STREAM_H_

@@ -1,0 +1,17 @@
+// Reads an NC/Drill file into a tool table: X and Y coordinates scaled by
+// the unit, and T tool selections when tools are used.
+#ifndef QUENLITH_DRILL_DRILL_READER_H_
+#define QUENLITH_DRILL_DRILL_READER_H_
+
+#include "drill/byte_stream.h"
+#include "drill/read_result.h"
+#include "drill/tool_table.h"
+
+// Appends every hole of `input` to `table`, in file order within each slot.
+// A coordinate missing from a line keeps its last value. With `use_tools`,
+// each T number switches to its own slot; otherwise all holes go to slot 0.
+// On an error the table holds the holes read before the offending line.
+ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
+                         CToolTable* table);
+
+#endif  // QUENLITH_DRILL_DRILL_READER_H_

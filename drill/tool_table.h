@@ -1,0 +1,58 @@
+// Holes of one run grouped per tool, in the order the tools first appear.
+// Knows nothing about drill syntax or G-code.
+#ifndef QUENLITH_DRILL_TOOL_TABLE_H_
+#define QUENLITH_DRILL_TOOL_TABLE_H_
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "drill/drill_point.h"
+
+constexpr int kMaxSlots = 256;
+
+// One tool's block of holes.
+struct ToolSlot {
+  int32_t tool = 0;
+  std::vector<CDrillPoint> points;
+};
+
+class CToolTable {
+ public:
+  // A fresh table holds one empty slot, for tool 1: it always stands first
+  // and receives every hole when tool numbers are not used.
+  CToolTable();
+
+  CToolTable(const CToolTable&) = delete;
+  CToolTable& operator=(const CToolTable&) = delete;
+
+  int slot_count() const { return slot_count_; }
+
+  // Returns the lowest slot index in use that collects `tool`, or -1.
+  int FindSlot(int32_t tool) const;
+
+  // Opens the next slot for `tool` and returns its index, or -1 when all
+  // kMaxSlots slots are in use (the table is then unchanged).
+  // REQUIRES: FindSlot(tool) == -1.
+  int AddSlot(int32_t tool);
+
+  // Stores `point` after the last hole of `slot`.
+  // REQUIRES: 0 <= slot < slot_count().
+  void AppendHole(int slot, CDrillPoint point);
+
+  // REQUIRES: 0 <= index < slot_count() for all accessors below.
+  int32_t tool(int index) const { return slots_[index].tool; }
+  const std::vector<CDrillPoint>& holes(int index) const {
+    return slots_[index].points;
+  }
+  // Ordering permutes a slot's holes in place; it must not add or drop any.
+  std::vector<CDrillPoint>& mutable_holes(int index) {
+    return slots_[index].points;
+  }
+
+ private:
+  std::array<ToolSlot, kMaxSlots> slots_;
+  int slot_count_ = 1;
+};
+
+#endif  // QUENLITH_DRILL_TOOL_TABLE_H_

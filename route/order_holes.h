@@ -1,0 +1,27 @@
+// Greedy nearest-neighbour ordering of each tool's holes. Holes never move
+// between slots and slots keep their order.
+#ifndef QUENLITH_ROUTE_ORDER_HOLES_H_
+#define QUENLITH_ROUTE_ORDER_HOLES_H_
+
+#include <vector>
+
+#include "drill/drill_point.h"
+#include "drill/tool_table.h"
+#include "route/distance.h"
+
+// Re-orders the holes of every slot: starting from (0, 0), each position
+// takes the nearest hole not yet placed; ties go to the hole stored first.
+// The last hole placed but one of a slot is where the next slot starts.
+void OrderHoles(CToolTable* table, const DistanceMetric& metric);
+
+// The same ordering by the plain quadratic scan, exchanging holes into
+// place. It is the definition every faster ordering is checked against.
+void OrderHolesReference(CToolTable* table, const DistanceMetric& metric);
+
+// Orders one slot's holes by the plain scan from `*reference`, and moves
+// *reference to where the next slot starts. Returns nothing; exposed for
+// tests and benchmarks.
+void OrderSlotReference(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
+                        const DistanceMetric& metric);
+
+#endif  // QUENLITH_ROUTE_ORDER_HOLES_H_

@@ -1,0 +1,319 @@
+// The built program on small files: console text, exit status and the
+// bytes of the output, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr char kBlockEnd[] = "\r\n;==================================\r\n";
+constexpr char kProgramEnd[] = "\r\nM30\r\n";
+
+std::string Usage() { return ReadFile(QUENLITH_TEST_DATA "/usage.golden"); }
+
+std::string HoleText(const char* x, const char* y) {
+  return std::string("G0 X") + x + " Y" + y + "\r\nG1 Z0.000\r\nG0 Z5.000\r\n";
+}
+
+struct ConvertCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> args;  // -iboard.drl is added in front
+  std::string output;             // expected board.nc
+};
+
+TEST(Convert, SmallFilesByteForByte) {
+  const ConvertCase kCases[] = {
+      {"no holes",
+       "M48\r\nMETRIC\r\n%\r\nM30\r\n",
+       {},
+       std::string("G0 Z5.000\r\n") + kBlockEnd + kProgramEnd},
+      {"one hole",
+       "X012700Y003810\n",
+       {},
+       "G0 Z5.000\r\n" + HoleText("12.700", "3.810") + kBlockEnd + kProgramEnd},
+      {"heights",
+       "X1Y2\n",
+       {"-Z2.25", "-z-1.6"},
+       std::string("G0 Z2.250\r\nG0 X0.001 Y0.002\r\nG1 Z-1.600\r\n"
+                   "G0 Z2.250\r\n") +
+           kBlockEnd + kProgramEnd},
+      {"unit",
+       "X1.5Y-2.5\n",
+       {"-u1"},
+       "G0 Z5.000\r\n" + HoleText("1.500", "-2.500") + kBlockEnd + kProgramEnd},
+      {"ordered",
+       "X10000Y0\nX1000Y0\nX5000Y0\n",
+       {},
+       "G0 Z5.000\r\n" + HoleText("1.000", "0.000") +
+           HoleText("5.000", "0.000") + HoleText("10.000", "0.000") +
+           kBlockEnd + kProgramEnd},
+      {"file order",
+       "X10000Y0\nX1000Y0\nX5000Y0\n",
+       {"-snone"},
+       "G0 Z5.000\r\n" + HoleText("10.000", "0.000") +
+           HoleText("1.000", "0.000") + HoleText("5.000", "0.000") + kBlockEnd +
+           kProgramEnd},
+      {"per axis",
+       "X1000Y3000\nX4000Y1000\n",
+       {"-s1d", "-x2", "-y1"},
+       "G0 Z5.000\r\n" + HoleText("4.000", "1.000") +
+           HoleText("1.000", "3.000") + kBlockEnd + kProgramEnd},
+      {"tools 2 and 3",
+       "T2C0.8\nT3C1.0\n%\nT3\nX1Y1\nT2\nX2Y2\n",
+       {"-t"},
+       std::string("G0 Z5.000\r\nT1 M06\r\n") + kBlockEnd + "T2 M06\r\n" +
+           HoleText("0.002", "0.002") + kBlockEnd + "T3 M06\r\n" +
+           HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd},
+      {"tools off",
+       "T2\nX1Y1\nT3\nX2Y2\n",
+       {"-tn"},
+       "G0 Z5.000\r\n" + HoleText("0.001", "0.001") +
+           HoleText("0.002", "0.002") + kBlockEnd + kProgramEnd},
+      {"ctrl-z",
+       "X1Y1\r\n\x1aX2Y2\r\n",
+       {},
+       "G0 Z5.000\r\n" + HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd},
+  };
+  for (const ConvertCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.input);
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, Banner());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir / "board.nc"), c.output);
+    EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
+  }
+}
+
+TEST(Convert, ExampleBoard) {
+  CTempDir dir;
+  const std::string input = ReadFile(QUENLITH_EXAMPLES "/board.drl");
+  ASSERT_FALSE(input.empty());
+  WriteFile(dir / "board.drl", input);
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "-t"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            ReadFile(QUENLITH_EXAMPLES "/board.nc"));
+}
+
+TEST(Usage, PrintedWithTheRightStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_status;
+  };
+  const Case kCases[] = {
+      {{}, 2},
+      {{"-i", "board.drl"}, 2},
+      {{"-h"}, 0},
+      {{"-?", "-iboard.drl"}, 0},
+      {{"-iboard.drl", "-h", "-Z1e999"}, 0},
+  };
+  for (const Case& c : kCases) {
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    const ProgramRun run = RunQuenlith(c.args, dir.path());
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.out, Banner() + Usage());
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+TEST(Failures, MessageStatusAndNothingLeftBehind) {
+  std::string many_tools;
+  for (int tool = 1; tool <= 257; ++tool) {
+    many_tools += "T" + std::to_string(tool) + "\nX1Y1\n";
+  }
+  const FailureCase kCases[] = {
+      {"height",
+       "X1Y1\n",
+       {"-iboard.drl", "-Z1e999"},
+       "Error: value of option -Z is out of range\n"},
+      {"depth",
+       "X1Y1\n",
+       {"-iboard.drl", "-z-1e400"},
+       "Error: value of option -z is out of range\n"},
+      {"coordinate",
+       "X1Y1\nX1E999Y1\n",
+       {"-iboard.drl"},
+       "Error in source file \"board.drl\" line 2: coordinate out of "
+       "range\n"},
+      {"unit",
+       "X1Y1\n",
+       {"-iboard.drl", "-u1e999"},
+       "Error in source file \"board.drl\" line 1: coordinate out of "
+       "range\n"},
+      {"tools",
+       many_tools,
+       {"-iboard.drl", "-t"},
+       "Error in source file \"board.drl\" line 513: more than 256 tools\n"},
+      {"missing input",
+       "",
+       {"-imissing.drl", "-oboard.nc"},
+       "Error opening source file \"missing.drl\" for reading\n"},
+      {"input is a directory",
+       "",
+       {"-i.", "-oboard.nc"},
+       "Error opening source file \".\" for reading\n"},
+      {"output is the input",
+       "X1Y1\n",
+       {"-iboard.drl", "-oboard.drl"},
+       "Error opening file \"board.drl\" for writeing\n"},
+      {"output is a directory",
+       "X1Y1\n",
+       {"-iboard.drl", "-o."},
+       "Error opening file \".\" for writeing\n"},
+      {"missing directory",
+       "X1Y1\n",
+       {"-iboard.drl", "-onone/board.nc"},
+       "Error opening file \"none/board.nc\" for writeing\n"},
+      {"device full",
+       "X1Y1\n",
+       {"-iboard.drl", "-o/dev/full"},
+       "Error writing file \"/dev/full\"\n"},
+  };
+  for (const FailureCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.input);
+    WriteFile(dir / "board.nc", "old program\r\n");
+    const ProgramRun run = RunQuenlith(c.args, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir / "board.drl"), c.input);
+    EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\r\n");
+    EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
+  }
+}
+
+TEST(Failures, InputWithoutExtensionIsNotOverwritten) {
+  CTempDir dir;
+  WriteFile(dir / "board", "X1Y1\n");
+  const ProgramRun run = RunQuenlith({"-iboard"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() + "Error opening file \"board\" for writeing\n");
+  EXPECT_EQ(ReadFile(dir / "board"), "X1Y1\n");
+  EXPECT_EQ(dir.List(), (Names{"board"}));
+}
+
+TEST(Failures, OutputReachingTheInputThroughLinks) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  ASSERT_EQ(link((dir / "board.drl").c_str(), (dir / "hard.nc").c_str()), 0);
+  ASSERT_EQ(symlink("board.drl", (dir / "soft.nc").c_str()), 0);
+  for (const char* output : {"hard.nc", "soft.nc"}) {
+    SCOPED_TRACE(output);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", std::string("-o") + output}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + "Error opening file \"" + output +
+                           "\" for writeing\n");
+    EXPECT_EQ(ReadFile(dir / "board.drl"), "X1Y1\n");
+  }
+  EXPECT_EQ(dir.List(), (Names{"board.drl", "hard.nc", "soft.nc"}));
+}
+
+TEST(Failures, ReadOnlyOutputIsLeftAlone) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  WriteFile(dir / "board.nc", "keep\n");
+  ASSERT_EQ(chmod((dir / "board.nc").c_str(), 0444), 0);
+  const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out,
+            Banner() + "Error opening file \"board.nc\" for writeing\n");
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "keep\n");
+  EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
+}
+
+TEST(Failures, UnwritableDirectory) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may write any directory";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  std::filesystem::create_directory(dir / "locked");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "-olocked/board.nc"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error opening file \"locked/board.nc\" for "
+                         "writeing\n");
+  chmod((dir / "locked").c_str(), 0755);
+  EXPECT_FALSE(FileExists(dir / "locked/board.nc"));
+}
+
+TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  std::filesystem::create_directory(dir / "out");
+  WriteFile(dir / "out/real.nc", "old\n");
+  ASSERT_EQ(symlink("out/real.nc", (dir / "board.nc").c_str()), 0);
+  const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "board.nc"));
+  EXPECT_EQ(
+      ReadFile(dir / "out/real.nc"),
+      "G0 Z5.000\r\n" + HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd);
+  EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc", "out"}));
+}
+
+TEST(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  WriteFile(dir / "old.nc", "old\n");
+  ASSERT_EQ(chmod((dir / "old.nc").c_str(), 0640), 0);
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "-oold.nc"}, dir.path()).exit_status,
+            0);
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "-onew.nc"}, dir.path()).exit_status,
+            0);
+  struct stat st;
+  ASSERT_EQ(stat((dir / "old.nc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(stat((dir / "new.nc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(Output, DevNullIsWrittenDirectly) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "-o/dev/null"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+}
+
+TEST(Output, NameDerivedFromTheLastDotAnywhere) {
+  CTempDir dir;
+  std::filesystem::create_directory(dir / "dir.v2");
+  WriteFile(dir / "dir.v2/board", "X1Y1\n");
+  const ProgramRun run = RunQuenlith({"-idir.v2/board"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(FileExists(dir / "dir.nc"));
+}
+
+}  // namespace

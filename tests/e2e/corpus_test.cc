@@ -1,0 +1,125 @@
+// Every real drill file of the corpus, converted with several option sets:
+// no crash, every hole of the file in the output, a complete program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
+    if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+// Holes in the file, counted the simplest way: a line that still holds an
+// X or a Y once comments are cut, unless it is a METRIC or M48 line.
+size_t CountHoles(const std::string& file) {
+  const std::string data = file.substr(0, file.find('\x1a'));
+  size_t holes = 0;
+  for (std::string line : SplitLines(data)) {
+    line = line.substr(0, line.find_first_of("%;"));
+    if (line.find("METRIC") != std::string::npos ||
+        line.find("M48") != std::string::npos) {
+      continue;
+    }
+    if (line.find_first_of("XxYy") != std::string::npos) {
+      ++holes;
+    }
+  }
+  return holes;
+}
+
+// The hole lines of a program, each "X.. Y..", in program order.
+std::vector<std::string> HoleLines(const std::string& program) {
+  std::vector<std::string> holes;
+  for (const std::string& line : SplitLines(program)) {
+    if (line.rfind("G0 X", 0) == 0) {
+      holes.push_back(line);
+    }
+  }
+  return holes;
+}
+
+bool EveryLineIsATemplate(const std::string& program) {
+  static const std::regex kLine(
+      "G0 Z-?[0-9]+\\.[0-9]{3}\r|G1 Z-?[0-9]+\\.[0-9]{3}\r|"
+      "G0 X-?[0-9]+\\.[0-9]{3} Y-?[0-9]+\\.[0-9]{3}\r|T-?[0-9]+ M06\r|"
+      "\r|;={34}\r|M30\r");
+  for (const std::string& line : SplitLines(program)) {
+    if (!std::regex_match(line, kLine)) {
+      ADD_FAILURE() << "unexpected line: " << line;
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Corpus, EveryFileWithEveryOptionSet) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  const std::vector<std::vector<std::string>> kOptionSets = {
+      {"-t"}, {"-t", "-u1"}, {"-snone"}, {"-s1d", "-x2", "-y1"}};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string original = ReadFile(file);
+    const size_t holes = CountHoles(original);
+    CTempDir dir;
+    std::vector<std::string> file_order;
+    for (const std::vector<std::string>& options : kOptionSets) {
+      SCOPED_TRACE(options.size() > 1 ? options[0] + " " + options[1]
+                                      : options[0]);
+      std::vector<std::string> args = {"-i" + file, "-oout.nc"};
+      args.insert(args.end(), options.begin(), options.end());
+      const ProgramRun run = RunQuenlith(args, dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.out;
+      EXPECT_EQ(run.out, Banner());
+      const std::string program = ReadFile(dir / "out.nc");
+      ASSERT_GE(program.size(), 7u);
+      EXPECT_EQ(program.substr(program.size() - 7), "\r\nM30\r\n");
+      EXPECT_TRUE(EveryLineIsATemplate(program));
+      std::vector<std::string> lines = HoleLines(program);
+      EXPECT_EQ(lines.size(), holes);
+      if (options[0] == "-snone") {
+        file_order = lines;
+      } else if (options[0] == "-s1d") {
+        // Ordering permutes the holes; it never adds, drops or moves one.
+        std::sort(lines.begin(), lines.end());
+        std::sort(file_order.begin(), file_order.end());
+        EXPECT_EQ(lines, file_order);
+      }
+    }
+    EXPECT_EQ(ReadFile(file), original);
+  }
+}
+
+}  // namespace

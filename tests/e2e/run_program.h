@@ -1,0 +1,44 @@
+// Runs the built program in a directory of its own and captures what it
+// prints, for the end-to-end tests.
+#ifndef QUENLITH_TESTS_E2E_RUN_PROGRAM_H_
+#define QUENLITH_TESTS_E2E_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  std::string out;       // standard output
+  std::string err;       // standard error, which must stay empty
+};
+
+// Runs the program with `args` (argv[1] onwards) in directory `cwd`.
+ProgramRun RunQuenlith(const std::vector<std::string>& args,
+                       const std::string& cwd);
+
+// A fresh directory, removed with everything in it when the object dies.
+class CTempDir {
+ public:
+  CTempDir();
+  ~CTempDir();
+  CTempDir(const CTempDir&) = delete;
+  CTempDir& operator=(const CTempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& data);
+bool FileExists(const std::string& path);
+
+// The two banner lines every run starts with.
+std::string Banner();
+
+#endif  // QUENLITH_TESTS_E2E_RUN_PROGRAM_H_

@@ -35,8 +35,13 @@ bool ReadWord(std::string_view line, char letter, double* value) {
 }  // namespace
 
 std::string_view StripComment(std::string_view line) {
-  const size_t cut = line.find_first_of("%;");
-  return cut == std::string_view::npos ? line : line.substr(0, cut);
+  // A plain loop: find_first_of would search the two-byte set per byte.
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '%' || line[i] == ';') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
 }
 
 std::string_view TrimSpace(std::string_view text) {

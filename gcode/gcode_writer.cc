@@ -1,6 +1,8 @@
 #include "gcode/gcode_writer.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "gcode/format_fixed.h"
 #include "gcode/templates.h"
@@ -10,34 +12,55 @@ namespace {
 // Text is gathered in one reused buffer and handed to the sink in large
 // pieces, so a million holes cost a few hundred writes.
 constexpr size_t kFlushSize = 256 * 1024;
+// More than any one hole or line can take.
+constexpr size_t kMaxPieceSize = 8 * kMaxFixed3Size;
 
-class CBufferedWriter {
+class COutputBuffer {
  public:
-  explicit CBufferedWriter(ByteSink* sink) : sink_(sink) {
-    text_.reserve(kFlushSize + 1024);
+  explicit COutputBuffer(ByteSink* sink)
+      : sink_(sink), buffer_(kFlushSize + kMaxPieceSize) {}
+
+  // Where the next piece of up to kMaxPieceSize bytes goes.
+  char* cursor() { return buffer_.data() + used_; }
+  // Takes the bytes written up to `end`; flushes when the buffer is full.
+  // Returns false on a write error.
+  bool Advance(const char* end) {
+    used_ = static_cast<size_t>(end - buffer_.data());
+    return used_ < kFlushSize || Flush();
   }
-  std::string* text() { return &text_; }
-  bool FlushIfFull() { return text_.size() < kFlushSize || Flush(); }
   bool Flush() {
-    const bool ok = sink_->Write(text_);
-    text_.clear();
+    const bool ok = sink_->Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
     return ok;
   }
 
  private:
   ByteSink* sink_;
-  std::string text_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
 };
+
+template <size_t N>
+char* Put(const char (&text)[N], char* out) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+char* Put(const std::string& text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
 
 }  // namespace
 
 bool WriteGCode(ByteSink* output, const CToolTable& table,
                 const GCodeLayout& layout) {
-  CBufferedWriter writer(output);
-  std::string* text = writer.text();
-  text->append(gcode::kStart);
-  AppendFixed3(layout.higher_val, text);
-  text->append(gcode::kLineEnd);
+  COutputBuffer buffer(output);
+  char* out = Put(gcode::kStart, buffer.cursor());
+  out = Put(gcode::kLineEnd, WriteFixed3(layout.higher_val, out));
+  if (!buffer.Advance(out)) {
+    return false;
+  }
 
   // The heights are the same for every hole: format them once.
   std::string hole_tail(gcode::kPlunge);
@@ -48,22 +71,24 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
 
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     if (layout.use_tools) {
-      text->append(gcode::kToolPrefix);
-      AppendInteger(table.tool(slot), text);
-      text->append(gcode::kToolSuffix);
-    }
-    for (const CDrillPoint& hole : table.holes(slot)) {
-      text->append(gcode::kHoleX);
-      AppendFixed3(hole.x, text);
-      text->append(gcode::kHoleY);
-      AppendFixed3(hole.y, text);
-      text->append(hole_tail);
-      if (!writer.FlushIfFull()) {
+      out = Put(gcode::kToolPrefix, buffer.cursor());
+      out = Put(gcode::kToolSuffix, WriteInteger(table.tool(slot), out));
+      if (!buffer.Advance(out)) {
         return false;
       }
     }
-    text->append(gcode::kBlockEnd);
+    for (const CDrillPoint& hole : table.holes(slot)) {
+      out = Put(gcode::kHoleX, buffer.cursor());
+      out = Put(gcode::kHoleY, WriteFixed3(hole.x, out));
+      out = Put(hole_tail, WriteFixed3(hole.y, out));
+      if (!buffer.Advance(out)) {
+        return false;
+      }
+    }
+    if (!buffer.Advance(Put(gcode::kBlockEnd, buffer.cursor()))) {
+      return false;
+    }
   }
-  text->append(gcode::kProgramEnd);
-  return writer.Flush();
+  return buffer.Advance(Put(gcode::kProgramEnd, buffer.cursor())) &&
+         buffer.Flush();
 }

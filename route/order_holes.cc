@@ -1,8 +1,117 @@
 #include "route/order_holes.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "route/hole_index.h"
+
+namespace {
+
+// Below this many holes the plain scan is as fast as building an index.
+constexpr size_t kIndexedMinimum = 48;
+
+// The index needs distances that are never NaN and never overflow, so that
+// they compare the way the plain scan's do; beyond these limits (absurd
+// velocities or coordinates) the plain scan decides.
+constexpr double kMaxIndexedCoordinate = 1e150;
+
+bool IndexGivesTheSameOrder(const std::vector<CDrillPoint>& holes,
+                            const DistanceMetric& metric) {
+  if (metric.mode == DIST_1D &&
+      !(std::isfinite(metric.inv_vel_x) && std::isfinite(metric.inv_vel_y))) {
+    return false;
+  }
+  for (const CDrillPoint& p : holes) {
+    if (!(std::fabs(p.x) <= kMaxIndexedCoordinate &&
+          std::fabs(p.y) <= kMaxIndexedCoordinate)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How many steps ahead the data of a hole to be displaced is fetched, per
+// stage of the chain of loads it takes.
+constexpr uint32_t kPrefetchFar = 12;
+constexpr uint32_t kPrefetchMiddle = 8;
+constexpr uint32_t kPrefetchNear = 4;
+
+// Puts holes[order[p]] at position p for every p, in place, following the
+// cycles of the permutation. `order` is used up.
+void ApplyOrder(std::vector<uint32_t>* order, std::vector<CDrillPoint>* holes) {
+  std::vector<uint32_t>& o = *order;
+  std::vector<CDrillPoint>& h = *holes;
+  for (uint32_t start = 0; start < o.size(); ++start) {
+    if (o[start] == start) {
+      continue;
+    }
+    const CDrillPoint first = h[start];
+    uint32_t at = start;
+    for (;;) {
+      const uint32_t from = o[at];
+      o[at] = at;
+      if (from == start) {
+        h[at] = first;
+        break;
+      }
+      h[at] = h[from];
+      at = from;
+    }
+  }
+}
+
+// The plain scan's exchanges, replayed on the index: at each position it
+// names the hole the scan would pick, and the hole that stood there moves
+// to the picked hole's position.
+void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
+                      const DistanceMetric& metric) {
+  const uint32_t count = static_cast<uint32_t>(holes->size());
+  std::vector<uint32_t> id_at(count);  // the hole at each position
+  {
+    CHoleIndex index(*holes);
+    for (uint32_t i = 0; i < count; ++i) {
+      id_at[i] = i;
+    }
+    uint32_t last = CHoleIndex::kNoEntry;
+    for (uint32_t p = 0; p + 1 < count; ++p) {
+      // The holes that will be displaced a few steps on are known now
+      // (unless an exchange moves another there first): fetch their data.
+      if (p + kPrefetchFar < count) {
+        index.Prefetch(id_at[p + kPrefetchFar], 0);
+      }
+      if (p + kPrefetchMiddle < count) {
+        index.Prefetch(id_at[p + kPrefetchMiddle], 1);
+      }
+      if (p + kPrefetchNear < count) {
+        index.Prefetch(id_at[p + kPrefetchNear], 2);
+      }
+      const uint32_t entry = index.FindNearest(*reference, last, metric);
+      const uint32_t best = index.top_id(entry);
+      const uint32_t displaced = id_at[p];
+      id_at[index.top_position(entry)] = displaced;
+      id_at[p] = best;
+      *reference = index.point(entry);
+      index.TakeInPlaceOf(entry, displaced);
+      last = entry;
+    }
+  }
+  ApplyOrder(&id_at, holes);
+}
+
+}  // namespace
+
 void OrderHoles(CToolTable* table, const DistanceMetric& metric) {
   if (metric.mode == DIST_NONE) {
     return;  // every distance is 1.0: no hole is ever strictly nearer
   }
-  OrderHolesReference(table, metric);
+  CDrillPoint reference;
+  for (int slot = 0; slot < table->slot_count(); ++slot) {
+    std::vector<CDrillPoint>& holes = table->mutable_holes(slot);
+    if (holes.size() >= kIndexedMinimum &&
+        IndexGivesTheSameOrder(holes, metric)) {
+      OrderSlotIndexed(&holes, &reference, metric);
+    } else {
+      OrderSlotReference(&holes, &reference, metric);
+    }
+  }
 }

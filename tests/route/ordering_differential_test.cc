@@ -1,0 +1,76 @@
+// The indexed ordering must drill the holes in exactly the order of the
+// plain scan, on every kind of board: ties, duplicates, clusters, lattices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "route/order_holes.h"
+#include "tests/route/board_shapes.h"
+
+namespace {
+
+struct MetricCase {
+  const char* name;
+  DistanceMetric metric;
+};
+
+const MetricCase kMetrics[] = {
+    {"2d", {DIST_2D, 1.0, 1.0}},
+    {"1d equal", {DIST_1D, 1.0, 1.0}},
+    {"1d x fast", {DIST_1D, 0.5, 1.0}},
+    {"1d odd", {DIST_1D, 1.0 / 3.0, 1.0 / 7.0}},
+};
+
+// Fills a table with several slots of `shape`, so the reference point is
+// carried from slot to slot, and orders it both ways.
+void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed) {
+  for (const MetricCase& m : kMetrics) {
+    SCOPED_TRACE(std::string(ShapeName(shape)) + " " + m.name +
+                 " n=" + std::to_string(holes_per_slot) +
+                 " seed=" + std::to_string(seed));
+    CToolTable fast;
+    CToolTable reference;
+    for (int slot = 0; slot < 3; ++slot) {
+      const std::vector<CDrillPoint> holes =
+          MakeBoard(shape, holes_per_slot >> slot, seed + slot);
+      const int f = slot == 0 ? 0 : fast.AddSlot(slot + 1);
+      const int r = slot == 0 ? 0 : reference.AddSlot(slot + 1);
+      for (const CDrillPoint& p : holes) {
+        fast.AppendHole(f, p);
+        reference.AppendHole(r, p);
+      }
+    }
+    OrderHoles(&fast, m.metric);
+    OrderHolesReference(&reference, m.metric);
+    for (int slot = 0; slot < fast.slot_count(); ++slot) {
+      const auto& a = fast.holes(slot);
+      const auto& b = reference.holes(slot);
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(a[i] == b[i])
+            << "slot " << slot << " position " << i << ": (" << a[i].x << ","
+            << a[i].y << ") against (" << b[i].x << "," << b[i].y << ")";
+      }
+    }
+  }
+}
+
+TEST(OrderingDifferential, EveryShapeEveryMetric) {
+  for (BoardShape shape : kAllShapes) {
+    for (size_t n : {50u, 200u, 1500u}) {
+      ExpectSameOrder(shape, n, 11);
+    }
+  }
+}
+
+TEST(OrderingDifferential, ManySmallRandomBoards) {
+  for (uint32_t seed = 0; seed < 60; ++seed) {
+    ExpectSameOrder(static_cast<BoardShape>(seed % kShapeCount), 48 + seed * 7,
+                    seed);
+  }
+}
+
+}  // namespace

@@ -73,6 +73,28 @@ long ReadSaturatedExponent(std::string_view digits) {
 }  // namespace
 
 size_t ReadDecimal(std::string_view text, double* value) {
+  // Plain digit runs, as drill files write coordinates, take one pass.
+  {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) {
+      i = 1;
+    }
+    const size_t digits_begin = i;
+    int64_t n = 0;
+    while (i < text.size() && i - digits_begin < kExactDigits &&
+           IsDigit(text[i])) {
+      n = n * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i > digits_begin &&
+        (i == text.size() || (!IsDigit(text[i]) && text[i] != '.' &&
+                              text[i] != 'e' && text[i] != 'E'))) {
+      const double magnitude = static_cast<double>(n);
+      *value = negative ? -magnitude : magnitude;
+      return i;
+    }
+  }
   size_t i = SkipCSpace(text, 0);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

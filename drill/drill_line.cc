@@ -2,38 +2,6 @@
 
 #include "drill/decimal.h"
 
-namespace {
-
-// Position of the first `upper` letter or its lower-case form: the same as
-// searching the upper-cased line, without copying it.
-size_t FindLetter(std::string_view line, char upper) {
-  const char lower = static_cast<char>(upper - 'A' + 'a');
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == upper || line[i] == lower) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Header lines are recognised before letters are upper-cased, so only the
-// upper-case forms count.
-bool IsIgnoredHeaderLine(std::string_view line) {
-  return line.find("METRIC") != std::string_view::npos ||
-         line.find("M48") != std::string_view::npos;
-}
-
-bool ReadWord(std::string_view line, char letter, double* value) {
-  const size_t at = FindLetter(line, letter);
-  if (at == std::string_view::npos) {
-    return false;
-  }
-  *value = DecimalOrZero(line.substr(at + 1));
-  return true;
-}
-
-}  // namespace
-
 std::string_view StripComment(std::string_view line) {
   // A plain loop: find_first_of would search the two-byte set per byte.
   for (size_t i = 0; i < line.size(); ++i) {
@@ -56,20 +24,48 @@ std::string_view TrimSpace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-DrillLine ParseDrillLine(std::string_view raw, bool use_tools) {
+// One pass over the line finds the comment cut, the header words and the
+// first X, Y and T, in either case. Trimming is not needed: it cannot
+// change what a line contains, nor where a number after a letter ends.
+DrillLine ParseDrillLine(std::string_view line, bool use_tools) {
   DrillLine result;
-  const std::string_view line = TrimSpace(StripComment(raw));
-  if (line.empty() || IsIgnoredHeaderLine(line)) {
-    return result;
-  }
-  result.has_x = ReadWord(line, 'X', &result.x);
-  result.has_y = ReadWord(line, 'Y', &result.y);
-  if (use_tools) {
-    const size_t at = FindLetter(line, 'T');
-    if (at != std::string_view::npos) {
-      result.has_tool = true;
-      result.tool = ReadToolNumber(line.substr(at + 1));
+  size_t x_at = std::string_view::npos;
+  size_t y_at = std::string_view::npos;
+  size_t t_at = std::string_view::npos;
+  size_t end = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '%' || c == ';') {
+      end = i;
+      break;
     }
+    // Upper case only: header words are recognised before letters are
+    // upper-cased. Neither word holds a comment character, so a match
+    // lies wholly before the cut.
+    if (c == 'M' &&
+        (line.compare(i, 6, "METRIC") == 0 || line.compare(i, 3, "M48") == 0)) {
+      return result;
+    }
+    if ((c == 'X' || c == 'x') && x_at == std::string_view::npos) {
+      x_at = i;
+    } else if ((c == 'Y' || c == 'y') && y_at == std::string_view::npos) {
+      y_at = i;
+    } else if ((c == 'T' || c == 't') && t_at == std::string_view::npos) {
+      t_at = i;
+    }
+  }
+  const std::string_view text = line.substr(0, end);
+  if (x_at != std::string_view::npos) {
+    result.has_x = true;
+    result.x = DecimalOrZero(text.substr(x_at + 1));
+  }
+  if (y_at != std::string_view::npos) {
+    result.has_y = true;
+    result.y = DecimalOrZero(text.substr(y_at + 1));
+  }
+  if (use_tools && t_at != std::string_view::npos) {
+    result.has_tool = true;
+    result.tool = ReadToolNumber(text.substr(t_at + 1));
   }
   return result;
 }

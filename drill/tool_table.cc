@@ -30,7 +30,3 @@ int CToolTable::AddSlot(int32_t tool) {
   slot.points.reserve(kInitialHoleRoom);
   return slot_count_++;
 }
-
-void CToolTable::AppendHole(int slot, CDrillPoint point) {
-  slots_[slot].points.push_back(point);
-}

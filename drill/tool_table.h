@@ -38,7 +38,9 @@ class CToolTable {
 
   // Stores `point` after the last hole of `slot`.
   // REQUIRES: 0 <= slot < slot_count().
-  void AppendHole(int slot, CDrillPoint point);
+  void AppendHole(int slot, CDrillPoint point) {
+    slots_[slot].points.push_back(point);
+  }
 
   // REQUIRES: 0 <= index < slot_count() for all accessors below.
   int32_t tool(int index) const { return slots_[index].tool; }

@@ -1,6 +1,7 @@
 #include "gcode/format_fixed.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -48,8 +49,33 @@ bool ScaledThousandths(double value, uint64_t* thousandths) {
   return true;
 }
 
+// Two digits at a time from a table, for the integer part.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "74757677787980818283848586878889909192939495969798"
+    "99";
+
 char* WriteUnsigned(uint64_t value, char* out) {
-  return std::to_chars(out, out + 24, value).ptr;
+  char digits[20];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  while (value >= 100) {
+    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+    value /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (value >= 10) {
+    const unsigned pair = static_cast<unsigned>(value) * 2;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  const size_t length = static_cast<size_t>(end - p);
+  std::memcpy(out, p, length);
+  return out + length;
 }
 
 }  // namespace
@@ -61,17 +87,16 @@ char* WriteFixed3(double value, char* out) {
                          std::chars_format::fixed, 3)
         .ptr;
   }
-  uint64_t sign_bit;
-  std::memcpy(&sign_bit, &value, sizeof sign_bit);
-  if ((sign_bit >> 63) != 0) {
+  if (std::signbit(value)) {
     *out++ = '-';
   }
   out = WriteUnsigned(thousandths / 1000, out);
   const unsigned decimals = static_cast<unsigned>(thousandths % 1000);
+  const unsigned pair = decimals % 100 * 2;
   out[0] = '.';
   out[1] = static_cast<char>('0' + decimals / 100);
-  out[2] = static_cast<char>('0' + decimals / 10 % 10);
-  out[3] = static_cast<char>('0' + decimals % 10);
+  out[2] = kDigitPairs[pair];
+  out[3] = kDigitPairs[pair + 1];
   return out + 4;
 }
 

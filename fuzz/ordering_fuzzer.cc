@@ -1,0 +1,44 @@
+// The indexed ordering against the plain scan on any holes: coordinates on
+// a coarse grid so that ties and duplicates are common, any measure and
+// velocities, and up to three slots so the reference point is carried.
+#include <cstdint>
+#include <cstring>
+
+#include "route/order_holes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) {
+    return 0;
+  }
+  DistanceMetric metric;
+  metric.mode = (data[0] & 1) != 0 ? DIST_1D : DIST_2D;
+  metric.inv_vel_x = 1.0 / (1 + (data[1] & 7));
+  metric.inv_vel_y = 1.0 / (1 + (data[1] >> 5));
+  const int scale = 1 + (data[2] & 15);
+  const int slots = 1 + data[3] % 3;
+  CToolTable fast;
+  CToolTable plain;
+  for (int s = 1; s < slots; ++s) {
+    fast.AddSlot(s + 1);
+    plain.AddSlot(s + 1);
+  }
+  for (size_t i = 4; i + 2 <= size; i += 2) {
+    const CDrillPoint p{static_cast<int8_t>(data[i]) * 0.001 * scale,
+                        static_cast<int8_t>(data[i + 1]) * 0.001 * scale};
+    const int slot = static_cast<int>((i / 2) % static_cast<size_t>(slots));
+    fast.AppendHole(slot, p);
+    plain.AppendHole(slot, p);
+  }
+  OrderHoles(&fast, metric);
+  OrderHolesReference(&plain, metric);
+  for (int s = 0; s < slots; ++s) {
+    const auto& a = fast.holes(s);
+    const auto& b = plain.holes(s);
+    if (a.size() != b.size() ||
+        (!a.empty() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) != 0)) {
+      __builtin_trap();
+    }
+  }
+  return 0;
+}

@@ -30,6 +30,8 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   layout.use_tools = options.use_tools;
   layout.higher_val = settings.higher_val;
   layout.lower_val = settings.lower_val;
+  layout.feed = options.machine.feed;
+  layout.spindle = options.machine.spindle;
   return layout;
 }
 
@@ -44,6 +46,12 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   case SCAN_HELP:
     PrintUsage();
     return kExitSuccess;
+  case SCAN_LONG_HELP:
+    PrintUsage();
+    PrintLongOptions();
+    return kExitSuccess;
+  case SCAN_VERSION:
+    return kExitSuccess;  // the banner says it all
   case SCAN_NO_INPUT:
     PrintUsage();
     return kExitUsage;

@@ -1,10 +1,12 @@
 #include "app/options.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "drill/decimal.h"
 #include "drill/drill_line.h"
+#include "gcode/format_fixed.h"
 
 namespace {
 
@@ -74,10 +76,34 @@ void ApplyKey(char key, std::string_view value, ConvertSettings* settings,
   }
 }
 
+// Long options match their whole name, without abbreviation; unknown
+// ones are ignored like unknown keys.
+void ApplyLongOption(std::string_view text, RunOptions* options) {
+  const size_t equals = text.find('=');
+  const std::string_view name = text.substr(0, equals);
+  const std::optional<std::string> value =
+      equals == std::string_view::npos
+          ? std::nullopt
+          : std::optional<std::string>(std::string(text.substr(equals + 1)));
+  if (name == "help" && !value) {
+    options->long_help_requested = true;
+  } else if (name == "version" && !value) {
+    options->version_requested = true;
+  } else if (name == "feed") {
+    options->feed = value.value_or(std::string());
+  } else if (name == "spindle") {
+    options->spindle = value.value_or(std::string());
+  }
+}
+
 void ScanArgument(std::string_view argument, ConvertSettings* settings,
                   RunOptions* options) {
   std::string_view text = TrimSpace(argument);
   if (text.empty() || text[0] != '-') {
+    return;
+  }
+  if (text.size() >= 2 && text[1] == '-') {
+    ApplyLongOption(text.substr(2), options);
     return;
   }
   text = TrimSpaceFront(text.substr(1));
@@ -109,6 +135,48 @@ ScanResult CheckHeights(const ConvertSettings& settings) {
   return {};
 }
 
+// A rate below half a thousandth would be written F0.000: no feed at all.
+bool FormatsAsZero(double rate) {
+  std::string text;
+  AppendFixed3(rate, &text);
+  return text == "0.000";
+}
+
+// Checks the values of --feed and --spindle. Returns false, naming the
+// option in *bad_option, when one is given without a usable value.
+bool ReadMachineWords(const RunOptions& options, MachineWords* words,
+                      std::string* bad_option) {
+  if (options.feed) {
+    double rate = 0.0;
+    const std::string& text = *options.feed;
+    // The whole value must be the number: "--feed=100mm" is a mistake.
+    if (ReadDecimal(text, &rate) != text.size() || text.empty() ||
+        IsCSpace(text[0]) || !std::isfinite(rate) || !(rate > 0) ||
+        FormatsAsZero(rate)) {
+      *bad_option = "--feed";
+      return false;
+    }
+    words->feed = rate;
+  }
+  if (options.spindle) {
+    const std::string& text = *options.spindle;
+    long rpm = 0;
+    bool digits_only = !text.empty() && text.size() <= 6;
+    for (char c : text) {
+      digits_only = digits_only && c >= '0' && c <= '9';
+    }
+    if (digits_only) {
+      std::from_chars(text.data(), text.data() + text.size(), rpm);
+    }
+    if (!digits_only || rpm < 1 || rpm > kMaxSpindleRpm) {
+      *bad_option = "--spindle";
+      return false;
+    }
+    words->spindle = rpm;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScanResult ParseOptions(int argc, const char* const* argv,
@@ -117,13 +185,27 @@ ScanResult ParseOptions(int argc, const char* const* argv,
     ScanArgument(argv[i], settings, options);
   }
   DeriveInverseVelocities(settings);
+  if (options->long_help_requested) {
+    return {SCAN_LONG_HELP, {}};
+  }
   if (options->help_requested) {
     return {SCAN_HELP, {}};
+  }
+  if (options->version_requested) {
+    return {SCAN_VERSION, {}};
   }
   if (options->input_file_name.empty()) {
     return {SCAN_NO_INPUT, {}};
   }
-  return CheckHeights(*settings);
+  const ScanResult heights = CheckHeights(*settings);
+  if (heights.action != SCAN_RUN) {
+    return heights;
+  }
+  std::string bad_option;
+  if (!ReadMachineWords(*options, &options->machine, &bad_option)) {
+    return {SCAN_BAD_VALUE, bad_option};
+  }
+  return {};
 }
 
 std::string DeriveOutputName(const std::string& input_file_name) {

@@ -59,6 +59,18 @@ constexpr char kUsageText[] =
     //     h - эта справка
     "    h - \xed\xe2\xa0 \xe1\xaf\xe0\xa0\xa2\xaa\xa0\n";
 
+constexpr char kLongOptionsText[] =
+    "Long options (extensions; each one argument, the value after '='):\n"
+    "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
+    "line\n"
+    "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
+    "    --help - this help\n"
+    "    --version - print the version and exit\n";
+
 }  // namespace
+
+void PrintLongOptions() {
+  std::fwrite(kLongOptionsText, 1, sizeof kLongOptionsText - 1, stdout);
+}
 
 void PrintUsage() { std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stdout); }

@@ -6,4 +6,7 @@
 // Russian one as code page 866 bytes.
 void PrintUsage();
 
+// Prints the block --help adds after the usage text: the long options.
+void PrintLongOptions();
+
 #endif  // QUENLITH_APP_USAGE_H_

@@ -58,6 +58,14 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
   COutputBuffer buffer(output);
   char* out = Put(gcode::kStart, buffer.cursor());
   out = Put(gcode::kLineEnd, WriteFixed3(layout.higher_val, out));
+  if (layout.feed) {
+    out = Put(gcode::kFeed, out);
+    out = Put(gcode::kLineEnd, WriteFixed3(*layout.feed, out));
+  }
+  if (layout.spindle) {
+    out = Put(gcode::kSpindleOn, out);
+    out = Put(gcode::kLineEnd, WriteInteger(*layout.spindle, out));
+  }
   if (!buffer.Advance(out)) {
     return false;
   }
@@ -89,6 +97,7 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
       return false;
     }
   }
-  return buffer.Advance(Put(gcode::kProgramEnd, buffer.cursor())) &&
-         buffer.Flush();
+  out = layout.spindle ? Put(gcode::kSpindleOff, buffer.cursor())
+                       : Put(gcode::kProgramEnd, buffer.cursor());
+  return buffer.Advance(out) && buffer.Flush();
 }

@@ -9,6 +9,12 @@ constexpr char kLineEnd[] = "\r\n";
 
 // [G0 Z] Start: rapid move up to the safe height.
 constexpr char kStart[] = "G0 Z";
+// [F] Feed rate for the plunges that follow: "F<rate>".
+constexpr char kFeed[] = "F";
+// [M03 S] Spindle on, clockwise, at "M03 S<rpm>".
+constexpr char kSpindleOn[] = "M03 S";
+// [M05] Spindle stop, on the line before the program end's M30.
+constexpr char kSpindleOff[] = "\r\nM05\r\nM30\r\n";
 // [T M06] Tool change before a tool's block: "T<tool> M06".
 constexpr char kToolPrefix[] = "T";
 constexpr char kToolSuffix[] = " M06\r\n";

@@ -317,3 +317,95 @@ TEST(Output, NameDerivedFromTheLastDotAnywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LongOptions, FeedAndSpindleWords) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  const ProgramRun run = RunQuenlith(
+      {"-iboard.drl", "--feed=100", "--spindle=12000", "-t"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            std::string("G0 Z5.000\r\nF100.000\r\nM03 S12000\r\nT1 M06\r\n") +
+                HoleText("0.001", "0.001") + kBlockEnd + "\r\nM05\r\nM30\r\n");
+  ASSERT_EQ(
+      RunQuenlith({"-iboard.drl", " --feed=0.25 "}, dir.path()).exit_status, 0);
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "G0 Z5.000\r\nF0.250\r\n" +
+                                            HoleText("0.001", "0.001") +
+                                            kBlockEnd + kProgramEnd);
+}
+
+TEST(LongOptions, UnknownOrAbbreviatedAreIgnored) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--h", "--fee=1", "--feeds=2", "--unknown",
+                   "--", "--help=1"},
+                  dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(
+      ReadFile(dir / "board.nc"),
+      "G0 Z5.000\r\n" + HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd);
+}
+
+TEST(LongOptions, HelpAndVersion) {
+  const std::string long_options =
+      "Long options (extensions; each one argument, the value after '='):\n"
+      "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
+      "line\n"
+      "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
+      "    --help - this help\n"
+      "    --version - print the version and exit\n";
+  CTempDir dir;
+  ProgramRun run = RunQuenlith({"--help", "-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner() + Usage() + long_options);
+  run = RunQuenlith({"--version", "-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(dir.List(), (Names{}));
+}
+
+TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
+  const std::vector<std::pair<std::string, std::string>> kCases = {
+      {"--feed=0", "--feed"},
+      {"--feed=-5", "--feed"},
+      {"--feed=abc", "--feed"},
+      {"--feed=100mm", "--feed"},
+      {"--feed=1e999", "--feed"},
+      {"--feed=", "--feed"},
+      {"--feed", "--feed"},
+      {"--feed= 5", "--feed"},
+      {"--feed=0.0004", "--feed"},  // would be written F0.000
+      {"--spindle=0", "--spindle"},
+      {"--spindle=100001", "--spindle"},
+      {"--spindle=12.5", "--spindle"},
+      {"--spindle=-1", "--spindle"},
+      {"--spindle=", "--spindle"},
+      {"--spindle=1e3", "--spindle"},
+  };
+  for (const auto& [argument, option] : kCases) {
+    SCOPED_TRACE(argument);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    const ProgramRun run = RunQuenlith({"-iboard.drl", argument}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + "Error: value of option " + option +
+                           " is out of range\n");
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+  // The edges of the ranges are accepted.
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  EXPECT_EQ(RunQuenlith({"-iboard.drl", "--spindle=1"}, dir.path()).exit_status,
+            0);
+  EXPECT_EQ(RunQuenlith({"-iboard.drl", "--spindle=100000", "--feed=0.001"},
+                        dir.path())
+                .exit_status,
+            0);
+}
+
+}  // namespace

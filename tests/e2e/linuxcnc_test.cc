@@ -1,0 +1,212 @@
+// The programs run through LinuxCNC's own RS274/NGC interpreter: with
+// --feed it must accept every corpus program, and the moves it reports
+// must be exactly the holes written, in order, at the heights asked for.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path == nullptr ? "" : path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+struct Move {
+  bool feed;  // STRAIGHT_FEED, else STRAIGHT_TRAVERSE
+  double x, y, z;
+};
+
+bool operator==(const Move& a, const Move& b) {
+  // The interpreter prints four decimals; the program holds three.
+  auto same = [](double u, double v) { return std::fabs(u - v) < 5e-5; };
+  return a.feed == b.feed && same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+}
+
+void PrintTo(const Move& m, std::ostream* os) {
+  *os << (m.feed ? "FEED(" : "TRAVERSE(") << m.x << ", " << m.y << ", " << m.z
+      << ")";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The moves the program asks for, read from its own text: the machine
+// starts at 0, 0, 0.
+std::vector<Move> ProgramMoves(const std::string& program,
+                               std::set<long>* tools) {
+  std::vector<Move> moves;
+  double x = 0, y = 0;
+  for (const std::string& line : Lines(program)) {
+    if (line.rfind("G0 X", 0) == 0) {
+      std::sscanf(line.c_str(), "G0 X%lf Y%lf", &x, &y);
+      moves.push_back({false, x, y, moves.back().z});
+    } else if (line.rfind("G0 Z", 0) == 0 || line.rfind("G1 Z", 0) == 0) {
+      moves.push_back({line[1] == '1', x, y, std::atof(line.c_str() + 4)});
+    } else if (line.size() > 1 && line[0] == 'T') {
+      tools->insert(std::atol(line.c_str() + 1));
+    }
+  }
+  return moves;
+}
+
+std::vector<Move> CanonicalMoves(const std::string& canon) {
+  std::vector<Move> moves;
+  for (const std::string& line : Lines(canon)) {
+    for (const char* call : {"STRAIGHT_TRAVERSE(", "STRAIGHT_FEED("}) {
+      const size_t at = line.find(call);
+      if (at != std::string::npos) {
+        Move m{call[9] == 'F', 0, 0, 0};
+        std::sscanf(line.c_str() + at + std::strlen(call), "%lf, %lf, %lf",
+                    &m.x, &m.y, &m.z);
+        moves.push_back(m);
+      }
+    }
+  }
+  return moves;
+}
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
+    if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs rs274 on `program` in `dir`; returns its exit status.
+int RunInterpreter(const std::string& rs274, const CTempDir& dir,
+                   const std::string& program, const std::set<long>& tools,
+                   std::string* canon) {
+  std::vector<std::string> command = {rs274};
+  const bool negative_tool = !tools.empty() && *tools.begin() < 0;
+  if (!negative_tool) {
+    std::string table;
+    for (long tool : tools) {
+      if (tool > 0) {
+        table +=
+            "T" + std::to_string(tool) + " P" + std::to_string(tool) + "\n";
+      }
+    }
+    WriteFile(dir / "tools.tbl", table);
+    command.insert(command.end(), {"-t", dir / "tools.tbl"});
+  }
+  command.insert(command.end(), {"-g", dir / program, dir / "canon.txt"});
+  std::string line;
+  for (const std::string& part : command) {
+    line += "'" + part + "' ";
+  }
+  line += ">'" + dir / "interp.log" + "' 2>&1 </dev/null";
+  const int status = std::system(line.c_str());
+  *canon = ReadFile(dir / "canon.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LinuxCnc, AcceptsEveryCorpusProgramWithFeed) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  for (const std::string& file : files) {
+    for (const char* tools_option : {"-tn", "-t"}) {
+      SCOPED_TRACE(file + " " + tools_option);
+      CTempDir dir;
+      ASSERT_EQ(RunQuenlith({"-i" + file, "-ofed.nc", tools_option,
+                             "--feed=100", "-z-1.6", "-Z2.5"},
+                            dir.path())
+                    .exit_status,
+                0);
+      std::set<long> tools;
+      const std::vector<Move> expected =
+          ProgramMoves(ReadFile(dir / "fed.nc"), &tools);
+      std::string canon;
+      EXPECT_EQ(RunInterpreter(rs274, dir, "fed.nc", tools, &canon), 0)
+          << ReadFile(dir / "interp.log");
+      EXPECT_EQ(CanonicalMoves(canon), expected);
+      EXPECT_NE(canon.find("SET_FEED_RATE(100.0000)"), std::string::npos);
+
+      // Without a feed rate the same program is refused at its first
+      // plunge, and for that reason alone.
+      ASSERT_EQ(RunQuenlith(
+                    {"-i" + file, "-obare.nc", tools_option, "-z-1.6", "-Z2.5"},
+                    dir.path())
+                    .exit_status,
+                0);
+      const int status = RunInterpreter(rs274, dir, "bare.nc", tools, &canon);
+      const bool has_holes = expected.size() > 1;
+      EXPECT_EQ(status != 0, has_holes);
+      if (has_holes) {
+        EXPECT_NE(ReadFile(dir / "interp.log")
+                      .find("Cannot do g1 with zero feed rate"),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1000Y2000\nX3000Y4000\n");
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "--feed=250.5", "--spindle=12000"},
+                        dir.path())
+                .exit_status,
+            0);
+  std::string canon;
+  ASSERT_EQ(RunInterpreter(rs274, dir, "board.nc", {}, &canon), 0)
+      << ReadFile(dir / "interp.log");
+  const size_t start = canon.find("START_SPINDLE_CLOCKWISE");
+  const size_t speed = canon.find("SET_SPINDLE_SPEED(0, 12000.0000)");
+  const size_t first_feed = canon.find("STRAIGHT_FEED");
+  const size_t stop = canon.rfind("STOP_SPINDLE_TURNING");
+  EXPECT_NE(canon.find("SET_FEED_RATE(250.5000)"), std::string::npos);
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(speed, std::string::npos);
+  EXPECT_LT(start, first_feed);
+  EXPECT_GT(stop, canon.rfind("STRAIGHT_FEED"));
+}
+
+}  // namespace

@@ -101,22 +101,46 @@ bool CInputFile::Open(const std::string& path) {
     return false;
   }
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) || !ClearNonBlocking(fd_)) {
+  bool usable = fstat(fd_, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (usable && S_ISFIFO(st.st_mode)) {
+    // Without a writer a non-blocking read sees the end at once; with one,
+    // it finds a byte or nothing yet.
+    char byte;
+    const ssize_t n = read(fd_, &byte, 1);
+    usable = n == 1 || (n < 0 && errno == EAGAIN);
+    if (n == 1) {
+      pending_byte_ = static_cast<unsigned char>(byte);
+    }
+  }
+  if (!usable || !ClearNonBlocking(fd_)) {
     close(fd_);
     fd_ = -1;
     return false;
   }
   identity_ = {static_cast<uint64_t>(st.st_dev),
                static_cast<uint64_t>(st.st_ino), true};
+  regular_ = S_ISREG(st.st_mode);
+  size_at_open_ = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
 bool CInputFile::Read(char* buffer, size_t size, size_t* got) {
+  if (pending_byte_ >= 0 && size > 0) {
+    buffer[0] = static_cast<char>(pending_byte_);
+    pending_byte_ = -1;
+    *got = 1;
+    return true;
+  }
   for (;;) {
     const ssize_t n = read(fd_, buffer, size);
-    if (n >= 0) {
+    if (n > 0) {
+      bytes_read_ += static_cast<uint64_t>(n);
       *got = static_cast<size_t>(n);
       return true;
+    }
+    if (n == 0) {
+      *got = 0;
+      return !(regular_ && bytes_read_ < size_at_open_);
     }
     if (errno != EINTR) {
       return false;

@@ -22,10 +22,14 @@ class CInputFile : public ByteSource {
   CInputFile(const CInputFile&) = delete;
   CInputFile& operator=(const CInputFile&) = delete;
 
-  // Opens `path` for reading. Returns false when it cannot be opened or is
-  // a directory. Opening never waits for a writer to appear on a FIFO.
+  // Opens `path` for reading. Returns false when it cannot be opened, is a
+  // directory, or is a FIFO that no program writes to: opening never waits
+  // for a writer to appear.
   bool Open(const std::string& path);
 
+  // Reads as ByteSource does. A regular file that ends before the size it
+  // had when it was opened was cut short while being read: that is a read
+  // error, not the end of the data.
   bool Read(char* buffer, size_t size, size_t* got) override;
 
   const FileIdentity& identity() const { return identity_; }
@@ -33,6 +37,10 @@ class CInputFile : public ByteSource {
  private:
   int fd_ = -1;
   FileIdentity identity_;
+  bool regular_ = false;
+  uint64_t size_at_open_ = 0;
+  uint64_t bytes_read_ = 0;
+  int pending_byte_ = -1;  // read while probing a FIFO, not yet handed out
 };
 
 #endif  // QUENLITH_APP_INPUT_FILE_H_

@@ -1,7 +1,9 @@
-// The plain scan against the indexed ordering on one slot of n holes; the
-// counters report the speed-up of the index at each size.
+// The plain scan against the indexed ordering on one slot of n holes. Each
+// iteration times both on the same board, so the ratio counter compares
+// them under the same machine load.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "route/order_holes.h"
@@ -11,29 +13,39 @@ namespace {
 
 constexpr uint32_t kSeed = 20261222;
 
-void FillTable(CToolTable* table, BoardShape shape, size_t n) {
-  for (const CDrillPoint& p : MakeBoard(shape, n, kSeed)) {
-    table->AppendHole(0, p);
+double OrderSeconds(const std::vector<CDrillPoint>& board,
+                    const DistanceMetric& metric, bool indexed) {
+  CToolTable table;
+  for (const CDrillPoint& p : board) {
+    table.AppendHole(0, p);
   }
+  const auto start = std::chrono::steady_clock::now();
+  if (indexed) {
+    OrderHoles(&table, metric);
+  } else {
+    OrderHolesReference(&table, metric);
+  }
+  benchmark::DoNotOptimize(table.holes(0).data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
-template <bool kIndexed>
 void BM_OrderHoles(benchmark::State& state) {
-  const BoardShape shape = static_cast<BoardShape>(state.range(1));
   const size_t n = static_cast<size_t>(state.range(0));
+  const BoardShape shape = static_cast<BoardShape>(state.range(1));
+  const std::vector<CDrillPoint> board = MakeBoard(shape, n, kSeed);
   const DistanceMetric metric{DIST_2D, 1.0, 1.0};
+  double plain = 0.0;
+  double indexed = 0.0;
   for (auto _ : state) {
-    state.PauseTiming();
-    CToolTable table;
-    FillTable(&table, shape, n);
-    state.ResumeTiming();
-    if (kIndexed) {
-      OrderHoles(&table, metric);
-    } else {
-      OrderHolesReference(&table, metric);
-    }
-    benchmark::DoNotOptimize(table.holes(0).data());
+    plain += OrderSeconds(board, metric, false);
+    const double t = OrderSeconds(board, metric, true);
+    indexed += t;
+    state.SetIterationTime(t);
   }
+  state.counters["plain_ms"] = 1000 * plain / state.iterations();
+  state.counters["index_ms"] = 1000 * indexed / state.iterations();
+  state.counters["ratio"] = plain / indexed;
   state.SetComplexityN(state.range(0));
   state.SetLabel(ShapeName(shape));
 }
@@ -46,11 +58,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
   }
 }
 
-BENCHMARK_TEMPLATE(BM_OrderHoles, false)
+BENCHMARK(BM_OrderHoles)
     ->Apply(Sizes)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_OrderHoles, true)
-    ->Apply(Sizes)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Below this many holes the plain scan is as fast as building an index.
-constexpr size_t kIndexedMinimum = 48;
+// Below this many holes the plain scan is faster than building an index
+// (measured with bench/order_holes_bench.cc: even at about 400 holes).
+constexpr size_t kIndexedMinimum = 512;
 
 // The index needs distances that are never NaN and never overflow, so that
 // they compare the way the plain scan's do; beyond these limits (absurd
@@ -60,11 +61,16 @@ void ApplyOrder(std::vector<uint32_t>* order, std::vector<CDrillPoint>* holes) {
   }
 }
 
+}  // namespace
+
 // The plain scan's exchanges, replayed on the index: at each position it
 // names the hole the scan would pick, and the hole that stood there moves
 // to the picked hole's position.
 void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
                       const DistanceMetric& metric) {
+  if (holes->size() < 2) {
+    return;
+  }
   const uint32_t count = static_cast<uint32_t>(holes->size());
   std::vector<uint32_t> id_at(count);  // the hole at each position
   {
@@ -97,8 +103,6 @@ void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
   }
   ApplyOrder(&id_at, holes);
 }
-
-}  // namespace
 
 void OrderHoles(CToolTable* table, const DistanceMetric& metric) {
   if (metric.mode == DIST_NONE) {

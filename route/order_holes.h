@@ -24,4 +24,12 @@ void OrderHolesReference(CToolTable* table, const DistanceMetric& metric);
 void OrderSlotReference(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
                         const DistanceMetric& metric);
 
+// Orders one slot's holes with the k-d tree, with the very result of
+// OrderSlotReference. OrderHoles uses it for large slots; exposed so that
+// tests compare the two at every size.
+// REQUIRES: metric.mode != DIST_NONE, holes finite and at most 1e150 in
+// magnitude, and for DIST_1D finite inverse velocities (see OrderHoles).
+void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
+                      const DistanceMetric& metric);
+
 #endif  // QUENLITH_ROUTE_ORDER_HOLES_H_

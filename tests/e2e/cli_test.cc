@@ -247,21 +247,25 @@ TEST(Failures, ReadOnlyOutputIsLeftAlone) {
 }
 
 TEST(Failures, UnwritableDirectory) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may write any directory";
-  }
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   std::filesystem::create_directory(dir / "locked");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
   ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
-  const ProgramRun run =
-      RunQuenlith({"-iboard.drl", "-olocked/board.nc"}, dir.path());
+  bool ran = false;
+  const ProgramRun run = RunQuenlithUnprivileged(
+      {"-iboard.drl", "-olocked/board.nc"}, dir.path(), &ran);
+  if (!ran) {
+    GTEST_SKIP() << "cannot run the program as an unprivileged user";
+  }
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, Banner() +
                          "Error opening file \"locked/board.nc\" for "
                          "writeing\n");
   chmod((dir / "locked").c_str(), 0755);
   EXPECT_FALSE(FileExists(dir / "locked/board.nc"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "locked"));
 }
 
 TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
@@ -406,6 +410,72 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
                         dir.path())
                 .exit_status,
             0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Failures, FifoInputWithNothingWritten) {
+  CTempDir dir;
+  ASSERT_EQ(mkfifo((dir / "board.drl").c_str(), 0600), 0);
+  const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error opening source file \"board.drl\" for "
+                         "reading\n");
+  EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+}
+
+TEST(Failures, UnreadableInput) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0), 0);
+  bool ran = false;
+  const ProgramRun run =
+      RunQuenlithUnprivileged({"-iboard.drl"}, dir.path(), &ran);
+  if (!ran) {
+    GTEST_SKIP() << "cannot run the program as an unprivileged user";
+  }
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error opening source file \"board.drl\" for "
+                         "reading\n");
+  EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+}
+
+// A file system of a few KiB fills up while the program is written.
+TEST(Failures, FullFileSystem) {
+  CTempDir dir;
+  const std::string mount_point = dir / "small";
+  std::filesystem::create_directory(mount_point);
+  const std::string mount = "mount -t tmpfs -o size=16k quenlith-test '" +
+                            mount_point + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs privileges)";
+  }
+  std::string board;
+  for (int i = 0; i < 2000; ++i) {
+    board += "X" + std::to_string(i * 100) + "Y" + std::to_string(i) + "\n";
+  }
+  WriteFile(dir / "board.drl", board);
+  WriteFile(mount_point + "/board.nc", "old program\r\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "-osmall/board.nc"}, dir.path());
+  const std::string old = ReadFile(mount_point + "/board.nc");
+  const std::vector<std::string> left = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(mount_point)) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }();
+  std::system(("umount '" + mount_point + "'").c_str());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() + "Error writing file \"small/board.nc\"\n");
+  EXPECT_EQ(old, "old program\r\n");
+  EXPECT_EQ(left, (Names{"board.nc"}));
 }
 
 }  // namespace

@@ -10,12 +10,45 @@
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+ProgramRun RunCommand(const std::vector<std::string>& prefix,
+                      const std::vector<std::string>& args,
+                      const std::string& cwd);
+
+}  // namespace
+
 ProgramRun RunQuenlith(const std::vector<std::string>& args,
                        const std::string& cwd) {
+  return RunCommand({}, args, cwd);
+}
+
+ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
+                                   const std::string& cwd, bool* ran) {
+  *ran = true;
+  if (geteuid() != 0) {
+    return RunCommand({}, args, cwd);
+  }
+  const char* const kSetpriv = "/usr/bin/setpriv";
+  if (access(kSetpriv, X_OK) != 0) {
+    *ran = false;
+    return {};
+  }
+  return RunCommand(
+      {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"},
+      args, cwd);
+}
+
+namespace {
+
+ProgramRun RunCommand(const std::vector<std::string>& prefix,
+                      const std::vector<std::string>& args,
+                      const std::string& cwd) {
   const std::string out_path =
       cwd + "/../" + std::filesystem::path(cwd).filename().string() + ".stdout";
   const std::string err_path = out_path + ".err";
-  std::vector<std::string> argv_strings = {QUENLITH_BINARY};
+  std::vector<std::string> argv_strings = prefix;
+  argv_strings.push_back(QUENLITH_BINARY);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) {
@@ -44,6 +77,8 @@ ProgramRun RunQuenlith(const std::vector<std::string>& args,
   std::filesystem::remove(err_path);
   return run;
 }
+
+}  // namespace
 
 CTempDir::CTempDir() {
   std::string pattern =

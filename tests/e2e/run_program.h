@@ -16,6 +16,12 @@ struct ProgramRun {
 ProgramRun RunQuenlith(const std::vector<std::string>& args,
                        const std::string& cwd);
 
+// The same as an unprivileged user, so that permission checks apply when
+// the tests run as the superuser: through setpriv as "nobody" when root,
+// directly otherwise. Returns false in *ran when that is not possible.
+ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
+                                   const std::string& cwd, bool* ran);
+
 // A fresh directory, removed with everything in it when the object dies.
 class CTempDir {
  public:

@@ -43,8 +43,15 @@ void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed) {
         reference.AppendHole(r, p);
       }
     }
-    OrderHoles(&fast, m.metric);
-    OrderHolesReference(&reference, m.metric);
+    // Slot by slot through the index itself, whatever the slot's size.
+    CDrillPoint fast_point;
+    CDrillPoint reference_point;
+    for (int slot = 0; slot < fast.slot_count(); ++slot) {
+      OrderSlotIndexed(&fast.mutable_holes(slot), &fast_point, m.metric);
+      OrderSlotReference(&reference.mutable_holes(slot), &reference_point,
+                         m.metric);
+      ASSERT_TRUE(fast_point == reference_point);
+    }
     for (int slot = 0; slot < fast.slot_count(); ++slot) {
       const auto& a = fast.holes(slot);
       const auto& b = reference.holes(slot);
@@ -60,8 +67,29 @@ void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed) {
 
 TEST(OrderingDifferential, EveryShapeEveryMetric) {
   for (BoardShape shape : kAllShapes) {
-    for (size_t n : {50u, 200u, 1500u}) {
+    for (size_t n : {1u, 2u, 3u, 9u, 50u, 200u, 1500u}) {
       ExpectSameOrder(shape, n, 11);
+    }
+  }
+}
+
+TEST(OrderingDifferential, OrderHolesMatchesTheReferenceOnLargeSlots) {
+  for (BoardShape shape : kAllShapes) {
+    SCOPED_TRACE(ShapeName(shape));
+    CToolTable fast;
+    CToolTable reference;
+    for (int slot = 0; slot < 3; ++slot) {
+      const int f = slot == 0 ? 0 : fast.AddSlot(slot + 1);
+      const int r = slot == 0 ? 0 : reference.AddSlot(slot + 1);
+      for (const CDrillPoint& p : MakeBoard(shape, 3000 / (slot + 1), slot)) {
+        fast.AppendHole(f, p);
+        reference.AppendHole(r, p);
+      }
+    }
+    OrderHoles(&fast, {DIST_2D, 1.0, 1.0});
+    OrderHolesReference(&reference, {DIST_2D, 1.0, 1.0});
+    for (int slot = 0; slot < fast.slot_count(); ++slot) {
+      ASSERT_TRUE(fast.holes(slot) == reference.holes(slot)) << slot;
     }
   }
 }

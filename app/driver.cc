@@ -81,7 +81,11 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }
-  OrderHoles(&table, MetricFromSettings(settings));
+  if (options.refine) {
+    OrderHolesRefined(&table, MetricFromSettings(settings));
+  } else {
+    OrderHoles(&table, MetricFromSettings(settings));
+  }
   if (!WriteGCode(&output, table, LayoutFor(settings, options))) {
     return ReportWriteFailed(options.output_file_name);
   }

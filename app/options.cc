@@ -89,6 +89,8 @@ void ApplyLongOption(std::string_view text, RunOptions* options) {
     options->long_help_requested = true;
   } else if (name == "version" && !value) {
     options->version_requested = true;
+  } else if (name == "refine" && !value) {
+    options->refine = true;
   } else if (name == "feed") {
     options->feed = value.value_or(std::string());
   } else if (name == "spindle") {

@@ -25,6 +25,7 @@ struct RunOptions {
   // Long options, each "--name" or "--name=value".
   bool long_help_requested = false;    // --help
   bool version_requested = false;      // --version
+  bool refine = false;                 // --refine
   std::optional<std::string> feed;     // --feed=RATE as written
   std::optional<std::string> spindle;  // --spindle=RPM as written
   MachineWords machine;  // their values, set once the scan checked them

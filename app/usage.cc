@@ -64,6 +64,8 @@ constexpr char kLongOptionsText[] =
     "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
     "line\n"
     "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
+    "    --refine - shorten each tool's route further after the greedy "
+    "order\n"
     "    --help - this help\n"
     "    --version - print the version and exit\n";
 

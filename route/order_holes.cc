@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "route/hole_index.h"
+#include "route/refine_route.h"
 
 namespace {
 
@@ -104,18 +105,43 @@ void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
   ApplyOrder(&id_at, holes);
 }
 
+namespace {
+
+// The greedy order of one slot, by whichever scan is faster for it.
+void OrderSlot(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
+               const DistanceMetric& metric) {
+  if (holes->size() >= kIndexedMinimum &&
+      IndexGivesTheSameOrder(*holes, metric)) {
+    OrderSlotIndexed(holes, reference, metric);
+  } else {
+    OrderSlotReference(holes, reference, metric);
+  }
+}
+
+}  // namespace
+
 void OrderHoles(CToolTable* table, const DistanceMetric& metric) {
   if (metric.mode == DIST_NONE) {
     return;  // every distance is 1.0: no hole is ever strictly nearer
   }
   CDrillPoint reference;
   for (int slot = 0; slot < table->slot_count(); ++slot) {
+    OrderSlot(&table->mutable_holes(slot), &reference, metric);
+  }
+}
+
+void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric) {
+  if (metric.mode == DIST_NONE) {
+    return;
+  }
+  CDrillPoint reference;
+  for (int slot = 0; slot < table->slot_count(); ++slot) {
     std::vector<CDrillPoint>& holes = table->mutable_holes(slot);
-    if (holes.size() >= kIndexedMinimum &&
-        IndexGivesTheSameOrder(holes, metric)) {
-      OrderSlotIndexed(&holes, &reference, metric);
-    } else {
-      OrderSlotReference(&holes, &reference, metric);
+    const CDrillPoint start = reference;
+    OrderSlot(&holes, &reference, metric);
+    RefineRoute(start, metric, &holes);
+    if (!holes.empty()) {
+      reference = holes.back();
     }
   }
 }

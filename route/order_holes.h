@@ -14,6 +14,11 @@
 // The last hole placed but one of a slot is where the next slot starts.
 void OrderHoles(CToolTable* table, const DistanceMetric& metric);
 
+// OrderHoles followed by RefineRoute on each slot: the route of a slot
+// starts at the reference point and may end anywhere, and the next slot
+// starts where it ends. With DIST_NONE nothing moves.
+void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric);
+
 // The same ordering by the plain quadratic scan, exchanging holes into
 // place. It is the definition every faster ordering is checked against.
 void OrderHolesReference(CToolTable* table, const DistanceMetric& metric);

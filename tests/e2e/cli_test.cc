@@ -361,6 +361,8 @@ TEST(LongOptions, HelpAndVersion) {
       "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
       "line\n"
       "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
+      "    --refine - shorten each tool's route further after the greedy "
+      "order\n"
       "    --help - this help\n"
       "    --version - print the version and exit\n";
   CTempDir dir;
@@ -476,6 +478,28 @@ TEST(Failures, FullFileSystem) {
   EXPECT_EQ(run.out, Banner() + "Error writing file \"small/board.nc\"\n");
   EXPECT_EQ(old, "old program\r\n");
   EXPECT_EQ(left, (Names{"board.nc"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LongOptions, RefineShortensTheRouteAndKeepsFileOrderWithoutAMeasure) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1000Y0\nX-1100Y0\nX3000Y0\n");
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "--refine"}, dir.path()).exit_status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            "G0 Z5.000\r\n" + HoleText("-1.100", "0.000") +
+                HoleText("1.000", "0.000") + HoleText("3.000", "0.000") +
+                kBlockEnd + kProgramEnd);
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "--refine", "-snone"}, dir.path())
+                .exit_status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            "G0 Z5.000\r\n" + HoleText("1.000", "0.000") +
+                HoleText("-1.100", "0.000") + HoleText("3.000", "0.000") +
+                kBlockEnd + kProgramEnd);
 }
 
 }  // namespace

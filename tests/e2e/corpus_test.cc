@@ -88,7 +88,11 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
     GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
   }
   const std::vector<std::vector<std::string>> kOptionSets = {
-      {"-t"}, {"-t", "-u1"}, {"-snone"}, {"-s1d", "-x2", "-y1"}};
+      {"-t"},
+      {"-t", "-u1"},
+      {"-snone"},
+      {"-s1d", "-x2", "-y1"},
+      {"--refine", "-t"}};
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     const std::string original = ReadFile(file);
@@ -111,7 +115,7 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
       EXPECT_EQ(lines.size(), holes);
       if (options[0] == "-snone") {
         file_order = lines;
-      } else if (options[0] == "-s1d") {
+      } else if (options[0] != "-t") {
         // Ordering permutes the holes; it never adds, drops or moves one.
         std::sort(lines.begin(), lines.end());
         std::sort(file_order.begin(), file_order.end());

@@ -35,7 +35,7 @@ class CInputFile : public ByteSource {
   const FileIdentity& identity() const { return identity_; }
 
  private:
-  int fd_ = -1;
+  intptr_t fd_ = -1;  // a file descriptor, or a Windows HANDLE
   FileIdentity identity_;
   bool regular_ = false;
   uint64_t size_at_open_ = 0;

@@ -34,7 +34,7 @@ class COutputFile : public ByteSink {
  private:
   void Discard();
 
-  int fd_ = -1;
+  intptr_t fd_ = -1;         // a file descriptor, or a Windows HANDLE
   std::string target_path_;  // the file that gets replaced
   std::string temp_path_;    // empty when writing directly
   bool keep_mode_ = false;   // set when replacing an existing file

@@ -193,6 +193,9 @@ TEST(Failures, MessageStatusAndNothingLeftBehind) {
   };
   for (const FailureCase& c : kCases) {
     SCOPED_TRACE(c.name);
+    if (kTestingWindowsBuild && c.message.find("/dev/") != std::string::npos) {
+      continue;  // a POSIX device
+    }
     CTempDir dir;
     WriteFile(dir / "board.drl", c.input);
     WriteFile(dir / "board.nc", "old program\r\n");
@@ -217,6 +220,10 @@ TEST(Failures, InputWithoutExtensionIsNotOverwritten) {
 }
 
 TEST(Failures, OutputReachingTheInputThroughLinks) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   ASSERT_EQ(link((dir / "board.drl").c_str(), (dir / "hard.nc").c_str()), 0);
@@ -247,6 +254,10 @@ TEST(Failures, ReadOnlyOutputIsLeftAlone) {
 }
 
 TEST(Failures, UnwritableDirectory) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   std::filesystem::create_directory(dir / "locked");
@@ -269,6 +280,10 @@ TEST(Failures, UnwritableDirectory) {
 }
 
 TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   std::filesystem::create_directory(dir / "out");
@@ -284,6 +299,10 @@ TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
 }
 
 TEST(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   WriteFile(dir / "old.nc", "old\n");
@@ -302,6 +321,10 @@ TEST(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
 }
 
 TEST(Output, DevNullIsWrittenDirectly) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   const ProgramRun run =
@@ -419,6 +442,10 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
 namespace {
 
 TEST(Failures, FifoInputWithNothingWritten) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   ASSERT_EQ(mkfifo((dir / "board.drl").c_str(), 0600), 0);
   const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
@@ -430,6 +457,10 @@ TEST(Failures, FifoInputWithNothingWritten) {
 }
 
 TEST(Failures, UnreadableInput) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -449,6 +480,10 @@ TEST(Failures, UnreadableInput) {
 
 // A file system of a few KiB fills up while the program is written.
 TEST(Failures, FullFileSystem) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+
   CTempDir dir;
   const std::string mount_point = dir / "small";
   std::filesystem::create_directory(mount_point);

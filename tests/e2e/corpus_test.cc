@@ -126,4 +126,35 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
   }
 }
 
+TEST(Corpus, WindowsBuildWritesTheSameBytes) {
+  if (!kTestingWindowsBuild) {
+    GTEST_SKIP() << "no Windows build under test";
+  }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  const std::vector<std::vector<std::string>> kOptionSets = {
+      {},
+      {"-t"},
+      {"-t", "-u1"},
+      {"-snone"},
+      {"-s1d", "-x2", "-y1"},
+      {"--refine", "-t", "--feed=100", "--spindle=9000"}};
+  for (const std::string& file : files) {
+    for (const std::vector<std::string>& options : kOptionSets) {
+      SCOPED_TRACE(file);
+      CTempDir dir;
+      std::vector<std::string> args = {"-i" + file, "-owindows.nc"};
+      args.insert(args.end(), options.begin(), options.end());
+      const ProgramRun windows = RunQuenlith(args, dir.path());
+      args[1] = "-olinux.nc";
+      const ProgramRun linux = RunNativeQuenlith(args, dir.path());
+      EXPECT_EQ(windows.exit_status, linux.exit_status);
+      EXPECT_EQ(windows.out, linux.out);
+      EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
+    }
+  }
+}
+
 }  // namespace

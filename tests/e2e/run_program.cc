@@ -12,22 +12,28 @@
 
 namespace {
 
-ProgramRun RunCommand(const std::vector<std::string>& prefix,
+ProgramRun RunCommand(const std::string& program,
+                      const std::vector<std::string>& prefix,
                       const std::vector<std::string>& args,
                       const std::string& cwd);
 
 }  // namespace
 
+ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
+                             const std::string& cwd) {
+  return RunCommand(QUENLITH_NATIVE_BINARY, {}, args, cwd);
+}
+
 ProgramRun RunQuenlith(const std::vector<std::string>& args,
                        const std::string& cwd) {
-  return RunCommand({}, args, cwd);
+  return RunCommand(QUENLITH_BINARY, {}, args, cwd);
 }
 
 ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
                                    const std::string& cwd, bool* ran) {
   *ran = true;
   if (geteuid() != 0) {
-    return RunCommand({}, args, cwd);
+    return RunCommand(QUENLITH_BINARY, {}, args, cwd);
   }
   const char* const kSetpriv = "/usr/bin/setpriv";
   if (access(kSetpriv, X_OK) != 0) {
@@ -35,20 +41,22 @@ ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
     return {};
   }
   return RunCommand(
+      QUENLITH_BINARY,
       {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"},
       args, cwd);
 }
 
 namespace {
 
-ProgramRun RunCommand(const std::vector<std::string>& prefix,
+ProgramRun RunCommand(const std::string& program,
+                      const std::vector<std::string>& prefix,
                       const std::vector<std::string>& args,
                       const std::string& cwd) {
   const std::string out_path =
       cwd + "/../" + std::filesystem::path(cwd).filename().string() + ".stdout";
   const std::string err_path = out_path + ".err";
   std::vector<std::string> argv_strings = prefix;
-  argv_strings.push_back(QUENLITH_BINARY);
+  argv_strings.push_back(program);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) {

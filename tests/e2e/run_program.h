@@ -44,6 +44,19 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
 
+// True when the program under test is the Windows build run under Wine:
+// tests of POSIX file semantics (links, devices, modes) then skip.
+constexpr bool kTestingWindowsBuild =
+#ifdef QUENLITH_TEST_ON_WINDOWS
+    true;
+#else
+    false;
+#endif
+
+// Runs this platform's own build, whatever program is under test.
+ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
+                             const std::string& cwd);
+
 // The two banner lines every run starts with.
 std::string Banner();
 

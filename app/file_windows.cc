@@ -1,0 +1,190 @@
+// The Windows side of the input and output files.
+#include <windows.h>
+
+#include <string>
+
+#include "app/input_file.h"
+#include "app/output_file.h"
+
+namespace {
+
+// Attempts at a fresh temporary name before giving up.
+constexpr int kMaxTempAttempts = 100;
+
+HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+intptr_t FromHandle(HANDLE handle) {
+  return reinterpret_cast<intptr_t>(handle);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The volume and file index: the same for every name of one file.
+bool IdentityOf(HANDLE file, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) {
+    return false;
+  }
+  *identity = {
+      info.dwVolumeSerialNumber,
+      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+      true};
+  return true;
+}
+
+}  // namespace
+
+CInputFile::~CInputFile() {
+  if (fd_ >= 0) {
+    CloseHandle(AsHandle(fd_));
+  }
+}
+
+bool CInputFile::Open(const std::string& path) {
+  // No sharing for writers: nobody may change the file while it is read.
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  fd_ = FromHandle(file);
+  regular_ = GetFileType(file) == FILE_TYPE_DISK;
+  LARGE_INTEGER size;
+  if (regular_ && GetFileSizeEx(file, &size)) {
+    size_at_open_ = static_cast<uint64_t>(size.QuadPart);
+  }
+  if (!IdentityOf(file, &identity_)) {
+    identity_ = {};
+  }
+  return true;
+}
+
+bool CInputFile::Read(char* buffer, size_t size, size_t* got) {
+  DWORD n = 0;
+  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!ReadFile(AsHandle(fd_), buffer, want, &n, nullptr)) {
+    // A pipe whose writer has gone is the end of the data.
+    if (GetLastError() == ERROR_BROKEN_PIPE) {
+      *got = 0;
+      return true;
+    }
+    return false;
+  }
+  bytes_read_ += n;
+  *got = n;
+  return n > 0 || !(regular_ && bytes_read_ < size_at_open_);
+}
+
+COutputFile::~COutputFile() { Discard(); }
+
+void COutputFile::Discard() {
+  if (fd_ >= 0) {
+    CloseHandle(AsHandle(fd_));
+    fd_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    DeleteFileA(temp_path_.c_str());
+    temp_path_.clear();
+  }
+}
+
+bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
+  target_path_ = path;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return false;
+    }
+    // Asking for no access at all still tells which file this is, even
+    // while the input holds it.
+    HANDLE existing = CreateFileA(
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    FileIdentity identity;
+    const bool known = IdentityOf(existing, &identity);
+    const DWORD type = GetFileType(existing);
+    CloseHandle(existing);
+    if (known && input.known && identity.device == input.device &&
+        identity.inode == input.inode) {
+      return false;  // writing would destroy the file being read
+    }
+    if (type != FILE_TYPE_DISK) {
+      // A device such as NUL cannot be replaced; it is written as it is.
+      HANDLE device = CreateFileA(
+          path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (device == INVALID_HANDLE_VALUE) {
+        return false;
+      }
+      fd_ = FromHandle(device);
+      return true;
+    }
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+  const std::string stem = DirectoryOf(path) + "\\." + BaseNameOf(path) +
+                           ".quenlith-" +
+                           std::to_string(GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      fd_ = FromHandle(file);
+      temp_path_ = std::move(candidate);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool COutputFile::Write(std::string_view data) {
+  while (!data.empty()) {
+    DWORD written = 0;
+    const DWORD chunk =
+        data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
+    if (!WriteFile(AsHandle(fd_), data.data(), chunk, &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    data.remove_prefix(written);
+  }
+  return true;
+}
+
+bool COutputFile::Commit() {
+  const HANDLE file = AsHandle(fd_);
+  fd_ = -1;
+  if (!CloseHandle(file)) {
+    Discard();
+    return false;
+  }
+  if (temp_path_.empty()) {
+    return true;
+  }
+  if (!MoveFileExA(temp_path_.c_str(), target_path_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING)) {
+    Discard();
+    return false;
+  }
+  temp_path_.clear();
+  return true;
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <random>
 #include <utility>
 
 namespace {
@@ -11,6 +12,23 @@ namespace {
 // Candidates per hole: the nearest few are where nearly all improving
 // moves are found.
 constexpr int kNeighbours = 10;
+
+// Longest run a kick moves, in holes.
+constexpr uint32_t kKickRun = 30;
+// The repair after a kick is local: its moves turn around at most this
+// many holes, which keeps a kick cheap whatever the board's size.
+constexpr uint32_t kKickReversal = 1000;
+constexpr uint32_t kNoLimit = 0xffffffffu;
+// Kicks per hole, and at most this many per route: on small boards they
+// buy a few per cent, on large ones their cost would outgrow the gain.
+constexpr size_t kHolesPerKick = 4;
+constexpr size_t kMaxKicks = 5000;
+// A fixed seed: the same board gives the same route on every run.
+constexpr uint32_t kKickSeed = 20261222;
+
+uint32_t KickCount(size_t holes) {
+  return static_cast<uint32_t>(std::min(holes / kHolesPerKick, kMaxKicks));
+}
 
 // A move must gain more than this share of its edges' length, so that
 // rounding can never make two moves undo each other forever.
@@ -41,6 +59,13 @@ class CRoute {
   }
 
   uint32_t size() const { return size_; }
+
+  // The number of entries Reverse(from, to) would turn around.
+  uint32_t ReversalLength(uint32_t from, uint32_t to) const {
+    const uint32_t length =
+        (position_[to] + size_ - position_[from]) % size_ + 1;
+    return std::min(length, size_ - length);
+  }
   uint32_t start_node() const { return start_node_; }
   uint32_t end_node() const { return end_node_; }
   uint32_t Next(uint32_t node) const {
@@ -78,6 +103,29 @@ class CRoute {
       i = outer_i;
       length = size_ - length;
     }
+    if (logging_) {
+      log_.push_back({i, length});
+    }
+    ReverseAt(i, length);
+  }
+
+  // Starts recording reversals, so that Undo() can take them back.
+  void StartLog() {
+    log_.clear();
+    logging_ = true;
+  }
+  void StopLog() { logging_ = false; }
+  void Undo() {
+    logging_ = false;
+    for (size_t k = log_.size(); k-- > 0;) {
+      ReverseAt(log_[k].first, log_[k].second);
+    }
+    log_.clear();
+  }
+
+  // Turns around `length` entries starting at position i, going forward.
+  void ReverseAt(uint32_t i, uint32_t length) {
+    uint32_t j = (i + length + size_ - 1) % size_;
     for (uint32_t k = 0; k < length / 2; ++k) {
       std::swap(order_[i], order_[j]);
       position_[order_[i]] = i;
@@ -120,92 +168,120 @@ class CRoute {
   uint32_t size_ = 0;
   std::vector<uint32_t> order_;
   std::vector<uint32_t> position_;
+  bool logging_ = false;
+  std::vector<std::pair<uint32_t, uint32_t>> log_;
+};
+
+// A static k-d tree over the holes for candidate lists: each range of the
+// tree order is split at its middle along its wider side, so clustered and
+// uniform boards cost the same per query.
+class CNeighbourTree {
+ public:
+  explicit CNeighbourTree(const std::vector<CDrillPoint>& holes)
+      : holes_(holes), order_(holes.size()), split_x_(holes.size()) {
+    for (uint32_t i = 0; i < order_.size(); ++i) {
+      order_[i] = i;
+    }
+    Build(0, static_cast<uint32_t>(order_.size()));
+  }
+
+  // Stores in `out` up to `k` nearest holes of `p` other than `self`,
+  // nearest first, by straight-line distance.
+  void Nearest(CDrillPoint p, uint32_t self, uint32_t k,
+               std::vector<std::pair<double, uint32_t>>* out) const {
+    out->clear();
+    Search(0, static_cast<uint32_t>(order_.size()), p, self, k, out);
+    std::sort_heap(out->begin(), out->end());
+  }
+
+ private:
+  static constexpr uint32_t kLeaf = 8;
+
+  void Build(uint32_t begin, uint32_t end) {
+    if (end - begin <= kLeaf) {
+      return;
+    }
+    double min_x = holes_[order_[begin]].x, max_x = min_x;
+    double min_y = holes_[order_[begin]].y, max_y = min_y;
+    for (uint32_t i = begin; i < end; ++i) {
+      const CDrillPoint& h = holes_[order_[i]];
+      min_x = std::min(min_x, h.x);
+      max_x = std::max(max_x, h.x);
+      min_y = std::min(min_y, h.y);
+      max_y = std::max(max_y, h.y);
+    }
+    const uint32_t middle = begin + (end - begin) / 2;
+    const bool split_x = max_x - min_x >= max_y - min_y;
+    split_x_[middle] = split_x;
+    std::nth_element(order_.begin() + begin, order_.begin() + middle,
+                     order_.begin() + end, [&](uint32_t a, uint32_t b) {
+                       return split_x ? holes_[a].x < holes_[b].x
+                                      : holes_[a].y < holes_[b].y;
+                     });
+    Build(begin, middle);
+    Build(middle, end);
+  }
+
+  void Offer(CDrillPoint p, uint32_t index, uint32_t self, uint32_t k,
+             std::vector<std::pair<double, uint32_t>>* out) const {
+    if (index == self) {
+      return;
+    }
+    const double dx = holes_[index].x - p.x;
+    const double dy = holes_[index].y - p.y;
+    const std::pair<double, uint32_t> candidate{dx * dx + dy * dy, index};
+    if (out->size() < k) {
+      out->push_back(candidate);
+      std::push_heap(out->begin(), out->end());
+    } else if (candidate < out->front()) {
+      std::pop_heap(out->begin(), out->end());
+      out->back() = candidate;
+      std::push_heap(out->begin(), out->end());
+    }
+  }
+
+  void Search(uint32_t begin, uint32_t end, CDrillPoint p, uint32_t self,
+              uint32_t k, std::vector<std::pair<double, uint32_t>>* out) const {
+    if (end - begin <= kLeaf) {
+      for (uint32_t i = begin; i < end; ++i) {
+        Offer(p, order_[i], self, k, out);
+      }
+      return;
+    }
+    const uint32_t middle = begin + (end - begin) / 2;
+    const CDrillPoint& split = holes_[order_[middle]];
+    const double gap = split_x_[middle] ? p.x - split.x : p.y - split.y;
+    if (gap < 0) {
+      Search(begin, middle, p, self, k, out);
+      if (out->size() < k || gap * gap < out->front().first) {
+        Search(middle, end, p, self, k, out);
+      }
+    } else {
+      Search(middle, end, p, self, k, out);
+      if (out->size() < k || gap * gap < out->front().first) {
+        Search(begin, middle, p, self, k, out);
+      }
+    }
+  }
+
+  const std::vector<CDrillPoint>& holes_;
+  std::vector<uint32_t> order_;
+  std::vector<bool> split_x_;
 };
 
 // The kNeighbours nearest holes of every hole and of the start point (the
-// last list), by straight-line distance, from a uniform grid.
+// last row), nearest first; rows with fewer end in the hole count.
 std::vector<uint32_t> NearNeighbours(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes) {
   const uint32_t n = static_cast<uint32_t>(holes.size());
-  double min_x = holes[0].x, max_x = holes[0].x;
-  double min_y = holes[0].y, max_y = holes[0].y;
-  for (const CDrillPoint& p : holes) {
-    min_x = std::min(min_x, p.x);
-    max_x = std::max(max_x, p.x);
-    min_y = std::min(min_y, p.y);
-    max_y = std::max(max_y, p.y);
-  }
-  // About two holes per cell.
-  const uint32_t side = std::max<uint32_t>(
-      1, static_cast<uint32_t>(std::sqrt(static_cast<double>(n) / 2)));
-  const double width = std::max(max_x - min_x, 1e-300);
-  const double height = std::max(max_y - min_y, 1e-300);
-  auto cell_x = [&](double x) {
-    const double c = (x - min_x) / width * side;
-    return static_cast<int64_t>(std::clamp(c, 0.0, side - 1.0));
-  };
-  auto cell_y = [&](double y) {
-    const double c = (y - min_y) / height * side;
-    return static_cast<int64_t>(std::clamp(c, 0.0, side - 1.0));
-  };
-  std::vector<uint32_t> cell_start(static_cast<size_t>(side) * side + 1, 0);
-  std::vector<uint32_t> cell_of(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    cell_of[i] =
-        static_cast<uint32_t>(cell_y(holes[i].y) * side + cell_x(holes[i].x));
-    ++cell_start[cell_of[i] + 1];
-  }
-  for (size_t c = 1; c < cell_start.size(); ++c) {
-    cell_start[c] += cell_start[c - 1];
-  }
-  std::vector<uint32_t> in_cell(n);
-  std::vector<uint32_t> fill(cell_start.begin(), cell_start.end() - 1);
-  for (uint32_t i = 0; i < n; ++i) {
-    in_cell[fill[cell_of[i]]++] = i;
-  }
-  const double cell_w = width / side;
-  const double cell_h = height / side;
   const uint32_t k = std::min<uint32_t>(kNeighbours, n);
+  CNeighbourTree tree(holes);
   std::vector<uint32_t> result(static_cast<size_t>(n + 1) * kNeighbours, n);
   std::vector<std::pair<double, uint32_t>> best;
+  best.reserve(kNeighbours);
   for (uint32_t i = 0; i <= n; ++i) {
-    const CDrillPoint p = i == n ? start : holes[i];
-    const int64_t cx = cell_x(p.x);
-    const int64_t cy = cell_y(p.y);
-    best.clear();
-    for (int64_t ring = 0;; ++ring) {
-      for (int64_t y = cy - ring; y <= cy + ring; ++y) {
-        for (int64_t x = cx - ring; x <= cx + ring; ++x) {
-          if (std::max(std::llabs(x - cx), std::llabs(y - cy)) != ring ||
-              x < 0 || y < 0 || x >= side || y >= side) {
-            continue;
-          }
-          const size_t c = static_cast<size_t>(y * side + x);
-          for (uint32_t e = cell_start[c]; e < cell_start[c + 1]; ++e) {
-            const uint32_t j = in_cell[e];
-            if (j != i) {
-              const double dx = holes[j].x - p.x;
-              const double dy = holes[j].y - p.y;
-              best.push_back({dx * dx + dy * dy, j});
-            }
-          }
-        }
-      }
-      // Holes beyond this ring are at least `ring` cells away.
-      const double reach = ring * std::min(cell_w, cell_h);
-      if (best.size() >= k) {
-        std::partial_sort(best.begin(), best.begin() + k, best.end());
-        best.resize(k);
-        if (best.back().first <= reach * reach) {
-          break;
-        }
-      }
-      if (ring > static_cast<int64_t>(side)) {
-        break;
-      }
-    }
-    std::sort(best.begin(), best.end());
-    for (size_t m = 0; m < best.size() && m < k; ++m) {
+    tree.Nearest(i == n ? start : holes[i], i == n ? n : i, k, &best);
+    for (size_t m = 0; m < best.size(); ++m) {
       result[static_cast<size_t>(i) * kNeighbours + m] = best[m].second;
     }
   }
@@ -239,6 +315,59 @@ class CLocalSearch {
   }
 
   std::vector<CDrillPoint> Holes() const { return route_.Holes(); }
+
+  // Shakes the route out of its local optimum `count` times: two short
+  // neighbouring runs change places, the moves above repair what is near,
+  // and the result is kept only when the route came out shorter.
+  void Kick(uint32_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    const uint32_t holes = route_.size() - 2;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t x = static_cast<uint32_t>(random() % holes);
+      const uint32_t run_b = 1 + static_cast<uint32_t>(random() % kKickRun);
+      const uint32_t run_c = 1 + static_cast<uint32_t>(random() % kKickRun);
+      uint32_t b1 = route_.Next(x);
+      uint32_t node = b1;
+      bool inside = b1 < holes;
+      for (uint32_t i = 1; inside && i < run_b + run_c; ++i) {
+        node = route_.Next(node);
+        inside = node < holes;
+      }
+      if (!inside) {
+        continue;
+      }
+      uint32_t b2 = b1;
+      for (uint32_t i = 1; i < run_b; ++i) {
+        b2 = route_.Next(b2);
+      }
+      const uint32_t c1 = route_.Next(b2);
+      const uint32_t c2 = node;
+      const uint32_t y = route_.Next(c2);
+      if (route_.IsFixedEdge(c2, y)) {
+        continue;
+      }
+      const double removed = route_.Distance(x, b1) + route_.Distance(b2, c1) +
+                             route_.Distance(c2, y);
+      const double added = route_.Distance(x, c1) + route_.Distance(c2, b1) +
+                           route_.Distance(b2, y);
+      route_.StartLog();
+      route_.Exchange(x, b1, c2, y);   // x c2..c1 b2..b1 y
+      route_.Exchange(x, c2, c1, b2);  // x c1..c2 b2..b1 y
+      route_.Exchange(c2, b2, b1, y);  // x c1..c2 b1..b2 y
+      gained_ = 0.0;
+      max_reversal_ = kKickReversal;
+      for (uint32_t n : {x, b1, b2, c1, c2, y}) {
+        Wake(n);
+      }
+      Run();
+      if (added - gained_ < removed - kRelativeEpsilon * removed) {
+        route_.StopLog();
+      } else {
+        route_.Undo();
+      }
+    }
+    max_reversal_ = kNoLimit;
+  }
 
  private:
   static bool Gains(double removed, double added) {
@@ -286,7 +415,9 @@ class CLocalSearch {
           break;  // the list is sorted: no later candidate can gain
         }
         const uint32_t d = direction == 0 ? route_.Next(c) : route_.Prev(c);
-        if (c == b || d == a || route_.IsFixedEdge(c, d)) {
+        if (c == b || d == a || route_.IsFixedEdge(c, d) ||
+            (direction == 0 ? route_.ReversalLength(b, c)
+                            : route_.ReversalLength(a, d)) > max_reversal_) {
           continue;
         }
         const double removed = ab + route_.Distance(c, d);
@@ -301,6 +432,7 @@ class CLocalSearch {
       }
     }
     if (best_gain > 0.0) {
+      gained_ += best_gain;
       route_.Exchange(best[0], best[1], best[2], best[3]);
       WakeAround(best[0], best[1], best[2], best[3]);
       return true;
@@ -336,7 +468,8 @@ class CLocalSearch {
         const uint32_t* near = NeighboursOf(tip);
         for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
           const uint32_t c = near[k];
-          if (InRun(c, first, length)) {
+          if (InRun(c, first, length) ||
+              route_.ReversalLength(first, c) > max_reversal_) {
             continue;
           }
           for (int side = 0; side < 2; ++side) {
@@ -354,6 +487,7 @@ class CLocalSearch {
                                  route_.Distance(c, tip) +
                                  route_.Distance(other, e);
             if (Gains(removed, added)) {
+              gained_ += removed - added;
               MoveRun(first, last, c, e, tip);
               WakeAround(before, after, c, e);
               Wake(first);
@@ -399,6 +533,8 @@ class CLocalSearch {
     }
   }
 
+  double gained_ = 0.0;  // by the moves since the last kick
+  uint32_t max_reversal_ = kNoLimit;
   CRoute route_;
   std::vector<uint32_t> neighbours_;
   std::vector<bool> queued_;
@@ -425,6 +561,7 @@ void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
   }
   CLocalSearch search(start, *holes, metric);
   search.Run();
+  search.Kick(KickCount(holes->size()), kKickSeed);
   std::vector<CDrillPoint> refined = search.Holes();
   if (RouteLength(start, refined, metric) <
       RouteLength(start, *holes, metric)) {

@@ -1,10 +1,14 @@
 // The built program on small files: console text, exit status and the
 // bytes of the output, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -535,6 +539,80 @@ TEST(LongOptions, RefineShortensTheRouteAndKeepsFileOrderWithoutAMeasure) {
             "G0 Z5.000\r\n" + HoleText("1.000", "0.000") +
                 HoleText("-1.100", "0.000") + HoleText("3.000", "0.000") +
                 kBlockEnd + kProgramEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the read offset of the program's first descriptor open on `path`,
+// or -1 while it has none.
+long ReadOffset(pid_t pid, const std::string& path) {
+  const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fd_dir, error)) {
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(entry.path(), link_error) == path) {
+      const std::string info =
+          ReadFile("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                   entry.path().filename().string());
+      const size_t at = info.find("pos:");
+      return at == std::string::npos ? -1 : std::atol(info.c_str() + at + 4);
+    }
+  }
+  return -1;
+}
+
+TEST(Failures, InputCutShortWhileRead) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX file semantics";
+  }
+  CTempDir dir;
+  const std::string input =
+      std::filesystem::canonical(dir.path()).string() + "/board.drl";
+  {
+    // Comment lines: a long read that stores no holes.
+    std::ofstream out(input, std::ios::binary);
+    const std::string line = ";" + std::string(1000, 'c') + "\n";
+    for (int i = 0; i < 300000; ++i) {
+      out << line;
+    }
+  }
+  const long size = static_cast<long>(std::filesystem::file_size(input));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out =
+        open((dir.path() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    execl(QUENLITH_NATIVE_BINARY, QUENLITH_NATIVE_BINARY,
+          ("-i" + input).c_str(), ("-o" + dir / "board.nc").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Cut the file once the program is part way through it.
+  bool cut = false;
+  for (int i = 0; i < 20000 && !cut; ++i) {
+    const long offset = ReadOffset(pid, input);
+    if (offset > 0 && offset < size) {
+      std::filesystem::resize_file(input, 1000);
+      cut = true;
+    } else {
+      usleep(100);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!cut) {
+    std::filesystem::remove(dir.path() + ".out");
+    GTEST_SKIP() << "the program read the file before it could be cut";
+  }
+  const std::string printed = ReadFile(dir.path() + ".out");
+  std::filesystem::remove(dir.path() + ".out");
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(printed,
+            Banner() + "Error reading source file \"" + input + "\"\n");
+  EXPECT_EQ(dir.List(), (Names{"board.drl"}));
 }
 
 }  // namespace

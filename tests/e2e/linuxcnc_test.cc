@@ -97,19 +97,6 @@ std::vector<Move> CanonicalMoves(const std::string& canon) {
   return moves;
 }
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
-    if (entry.is_regular_file() && entry.path().filename() != "README.md") {
-      files.push_back(entry.path().string());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // Runs rs274 on `program` in `dir`; returns its exit status.
 int RunInterpreter(const std::string& rs274, const CTempDir& dir,
                    const std::string& program, const std::set<long>& tools,

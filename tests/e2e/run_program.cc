@@ -130,4 +130,17 @@ bool FileExists(const std::string& path) {
          std::filesystem::file_type::not_found;
 }
 
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
+    if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::string Banner() { return "Quenlith v0.1.1\n" QUENLITH_HOMEPAGE "\n"; }

@@ -57,6 +57,9 @@ constexpr bool kTestingWindowsBuild =
 ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
                              const std::string& cwd);
 
+// The real drill files of the corpus, sorted; empty where it is absent.
+std::vector<std::string> CorpusFiles();
+
 // The two banner lines every run starts with.
 std::string Banner();
 

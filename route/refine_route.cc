@@ -19,15 +19,14 @@ constexpr uint32_t kKickRun = 30;
 // many holes, which keeps a kick cheap whatever the board's size.
 constexpr uint32_t kKickReversal = 1000;
 constexpr uint32_t kNoLimit = 0xffffffffu;
-// Kicks per hole, and at most this many per route: on small boards they
-// buy a few per cent, on large ones their cost would outgrow the gain.
-constexpr size_t kHolesPerKick = 4;
-constexpr size_t kMaxKicks = 5000;
+// One kick per this many holes: each costs a few microseconds and, on
+// uniform boards, this many buy about one per cent of the route.
+constexpr size_t kHolesPerKick = 2;
 // A fixed seed: the same board gives the same route on every run.
 constexpr uint32_t kKickSeed = 20261222;
 
 uint32_t KickCount(size_t holes) {
-  return static_cast<uint32_t>(std::min(holes / kHolesPerKick, kMaxKicks));
+  return static_cast<uint32_t>(holes / kHolesPerKick);
 }
 
 // A move must gain more than this share of its edges' length, so that
@@ -468,7 +467,10 @@ class CLocalSearch {
         const uint32_t* near = NeighboursOf(tip);
         for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
           const uint32_t c = near[k];
-          if (InRun(c, first, length) ||
+          // The new edge to c alone must cost less than taking the run
+          // out gains, or the move cannot pay (in all but rare cases).
+          const double tip_c = route_.Distance(tip, c);
+          if (!(tip_c < removed_gain) || InRun(c, first, length) ||
               route_.ReversalLength(first, c) > max_reversal_) {
             continue;
           }
@@ -483,8 +485,7 @@ class CLocalSearch {
             const double ce = route_.Distance(c, e);
             const double removed = route_.Distance(before, first) +
                                    route_.Distance(last, after) + ce;
-            const double added = route_.Distance(before, after) +
-                                 route_.Distance(c, tip) +
+            const double added = route_.Distance(before, after) + tip_c +
                                  route_.Distance(other, e);
             if (Gains(removed, added)) {
               gained_ += removed - added;

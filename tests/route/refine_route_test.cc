@@ -73,7 +73,7 @@ TEST(RefineRoute, FindsTheOptimumOnSquareGrids) {
     int stride;  // the holes are stored in the order cell = i * stride
     double greedy;
   };
-  for (const Case& c : {Case{4, 3, 20.606}, Case{6, 7, 45.055}}) {
+  for (const Case& c : {Case{4, 11, 20.893}, Case{6, 7, 45.055}}) {
     SCOPED_TRACE(c.side);
     const int count = c.side * c.side;
     Points holes;

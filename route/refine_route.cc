@@ -439,62 +439,80 @@ class CLocalSearch {
     return false;
   }
 
-  // Moves a run of one to three holes that starts at `first` to between a
-  // near hole and its neighbour, either way round.
-  bool TryOrOpt(uint32_t first) {
+  // Moves a run of one to three holes that starts or ends at `node` to
+  // between a near hole and its neighbour, either way round.
+  bool TryOrOpt(uint32_t node) {
+    const uint32_t holes = route_.size() - 2;
+    for (int length = 1; length <= 3; ++length) {
+      if (TryMoveRun(node, length)) {
+        return true;
+      }
+      if (length > 1) {
+        uint32_t first = node;
+        for (int i = 1; i < length && first < holes; ++i) {
+          first = route_.Prev(first);
+        }
+        if (first < holes && TryMoveRun(first, length)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Moves the run of `length` holes that starts at `first`, if that pays.
+  bool TryMoveRun(uint32_t first, int length) {
     const uint32_t holes = route_.size() - 2;
     if (first >= holes) {
       return false;
     }
     uint32_t last = first;
-    for (int length = 1; length <= 3; ++length) {
-      if (length > 1) {
-        last = route_.Next(last);
-        if (last >= holes) {
-          return false;
+    for (int i = 1; i < length; ++i) {
+      last = route_.Next(last);
+      if (last >= holes) {
+        return false;
+      }
+    }
+    const uint32_t before = route_.Prev(first);
+    const uint32_t after = route_.Next(last);
+    const double removed_gain = route_.Distance(before, first) +
+                                route_.Distance(last, after) -
+                                route_.Distance(before, after);
+    if (!(removed_gain > 0)) {
+      return false;
+    }
+    for (int end = 0; end < 2; ++end) {
+      const uint32_t tip = end == 0 ? first : last;
+      const uint32_t* near = NeighboursOf(tip);
+      for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
+        const uint32_t c = near[k];
+        // The new edge to c alone must cost less than taking the run
+        // out gains, or the move cannot pay (in all but rare cases).
+        const double tip_c = route_.Distance(tip, c);
+        if (!(tip_c < removed_gain) || InRun(c, first, length) ||
+            route_.ReversalLength(first, c) > max_reversal_) {
+          continue;
         }
-      }
-      const uint32_t before = route_.Prev(first);
-      const uint32_t after = route_.Next(last);
-      const double removed_gain = route_.Distance(before, first) +
-                                  route_.Distance(last, after) -
-                                  route_.Distance(before, after);
-      if (!(removed_gain > 0)) {
-        continue;
-      }
-      for (int end = 0; end < 2; ++end) {
-        const uint32_t tip = end == 0 ? first : last;
-        const uint32_t* near = NeighboursOf(tip);
-        for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
-          const uint32_t c = near[k];
-          // The new edge to c alone must cost less than taking the run
-          // out gains, or the move cannot pay (in all but rare cases).
-          const double tip_c = route_.Distance(tip, c);
-          if (!(tip_c < removed_gain) || InRun(c, first, length) ||
-              route_.ReversalLength(first, c) > max_reversal_) {
+        for (int side = 0; side < 2; ++side) {
+          // The run goes between c and its neighbour on `side`, with
+          // `tip` next to c.
+          const uint32_t e = side == 0 ? route_.Next(c) : route_.Prev(c);
+          if (InRun(e, first, length) || route_.IsFixedEdge(c, e)) {
             continue;
           }
-          for (int side = 0; side < 2; ++side) {
-            // The run goes between c and its neighbour on `side`, with
-            // `tip` next to c.
-            const uint32_t e = side == 0 ? route_.Next(c) : route_.Prev(c);
-            if (InRun(e, first, length) || route_.IsFixedEdge(c, e)) {
-              continue;
-            }
-            const uint32_t other = tip == first ? last : first;
-            const double ce = route_.Distance(c, e);
-            const double removed = route_.Distance(before, first) +
-                                   route_.Distance(last, after) + ce;
-            const double added = route_.Distance(before, after) + tip_c +
-                                 route_.Distance(other, e);
-            if (Gains(removed, added)) {
-              gained_ += removed - added;
-              MoveRun(first, last, c, e, tip);
-              WakeAround(before, after, c, e);
-              Wake(first);
-              Wake(last);
-              return true;
-            }
+          const uint32_t other = tip == first ? last : first;
+          const double ce = route_.Distance(c, e);
+          const double removed = route_.Distance(before, first) +
+                                 route_.Distance(last, after) + ce;
+          const double added = route_.Distance(before, after) + tip_c +
+                               route_.Distance(other, e);
+          if (Gains(removed, added)) {
+            gained_ += removed - added;
+            MoveRun(first, last, c, e, tip);
+            WakeAround(before, after, c, e);
+            Wake(first);
+            Wake(last);
+            return true;
           }
         }
       }

@@ -12,16 +12,24 @@ namespace {
 // (measured with bench/order_holes_bench.cc: even at about 400 holes).
 constexpr size_t kIndexedMinimum = 512;
 
-// The index needs distances that are never NaN and never overflow, so that
-// they compare the way the plain scan's do; beyond these limits (absurd
-// velocities or coordinates) the plain scan decides.
+// The index compares distances the way the plain scan does as long as none
+// is NaN; +infinity (from coordinates so far apart that their difference
+// overflows) compares like any other value. A NaN needs infinity times
+// zero: an infinite per-axis factor with two equal coordinates, or a zero
+// factor with an overflowing difference. Those rare settings keep the
+// plain scan.
 constexpr double kMaxIndexedCoordinate = 1e150;
 
 bool IndexGivesTheSameOrder(const std::vector<CDrillPoint>& holes,
                             const DistanceMetric& metric) {
-  if (metric.mode == DIST_1D &&
-      !(std::isfinite(metric.inv_vel_x) && std::isfinite(metric.inv_vel_y))) {
+  if (metric.mode != DIST_1D) {
+    return true;
+  }
+  if (!std::isfinite(metric.inv_vel_x) || !std::isfinite(metric.inv_vel_y)) {
     return false;
+  }
+  if (metric.inv_vel_x > 0 && metric.inv_vel_y > 0) {
+    return true;
   }
   for (const CDrillPoint& p : holes) {
     if (!(std::fabs(p.x) <= kMaxIndexedCoordinate &&

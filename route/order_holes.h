@@ -32,8 +32,8 @@ void OrderSlotReference(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
 // Orders one slot's holes with the k-d tree, with the very result of
 // OrderSlotReference. OrderHoles uses it for large slots; exposed so that
 // tests compare the two at every size.
-// REQUIRES: metric.mode != DIST_NONE, holes finite and at most 1e150 in
-// magnitude, and for DIST_1D finite inverse velocities (see OrderHoles).
+// REQUIRES: metric.mode != DIST_NONE, finite holes, and no distance that
+// comes out NaN (see IndexGivesTheSameOrder in order_holes.cc).
 void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
                       const DistanceMetric& metric);
 

@@ -94,6 +94,26 @@ TEST(OrderingDifferential, OrderHolesMatchesTheReferenceOnLargeSlots) {
   }
 }
 
+// Coordinates so far apart that differences overflow: distances come out
+// infinite, and infinities must tie and compare as in the plain scan.
+TEST(OrderingDifferential, OverflowingDistances) {
+  std::vector<CDrillPoint> holes;
+  for (int i = 0; i < 1200; ++i) {
+    const double big = (i % 3 == 0 ? 1.5e308 : -1.5e308) * ((i % 7) / 7.0);
+    holes.push_back({i % 2 == 0 ? big : -big, (i % 5) * 1e307});
+  }
+  for (const DistanceMetric& metric :
+       {DistanceMetric{DIST_2D, 1, 1}, DistanceMetric{DIST_1D, 0.5, 2}}) {
+    std::vector<CDrillPoint> fast = holes;
+    std::vector<CDrillPoint> plain = holes;
+    CDrillPoint fast_point;
+    CDrillPoint plain_point;
+    OrderSlotIndexed(&fast, &fast_point, metric);
+    OrderSlotReference(&plain, &plain_point, metric);
+    EXPECT_TRUE(fast == plain);
+  }
+}
+
 TEST(OrderingDifferential, ManySmallRandomBoards) {
   for (uint32_t seed = 0; seed < 60; ++seed) {
     ExpectSameOrder(static_cast<BoardShape>(seed % kShapeCount), 48 + seed * 7,

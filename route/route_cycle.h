@@ -1,0 +1,153 @@
+// The route of one slot as a cycle that local search can rewire: next and
+// previous holes, exchanges of two edges, and a log to take them back.
+// Knows nothing about which moves are worth making.
+#ifndef QUENLITH_ROUTE_ROUTE_CYCLE_H_
+#define QUENLITH_ROUTE_ROUTE_CYCLE_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "drill/drill_point.h"
+#include "route/distance.h"
+
+// The route as a cycle: the start point, the holes, and a free end that
+// costs nothing to reach and to leave. The edge from the end back to the
+// start is never broken, so the cycle always reads as start, holes, end.
+class CRoute {
+ public:
+  CRoute(CDrillPoint start, const std::vector<CDrillPoint>& holes,
+         const DistanceMetric& metric)
+      : holes_(holes), start_(start), metric_(metric) {
+    const uint32_t n = static_cast<uint32_t>(holes.size());
+    start_node_ = n;
+    end_node_ = n + 1;
+    size_ = n + 2;
+    order_.resize(size_);
+    position_.resize(size_);
+    order_[0] = start_node_;
+    for (uint32_t i = 0; i < n; ++i) {
+      order_[i + 1] = i;
+    }
+    order_[n + 1] = end_node_;
+    for (uint32_t p = 0; p < size_; ++p) {
+      position_[order_[p]] = p;
+    }
+  }
+
+  uint32_t size() const { return size_; }
+
+  // The number of entries Reverse(from, to) would turn around.
+  uint32_t ReversalLength(uint32_t from, uint32_t to) const {
+    const uint32_t length =
+        (position_[to] + size_ - position_[from]) % size_ + 1;
+    return std::min(length, size_ - length);
+  }
+  uint32_t start_node() const { return start_node_; }
+  uint32_t end_node() const { return end_node_; }
+  uint32_t Next(uint32_t node) const {
+    const uint32_t p = position_[node] + 1;
+    return order_[p == size_ ? 0 : p];
+  }
+  uint32_t Prev(uint32_t node) const {
+    const uint32_t p = position_[node];
+    return order_[p == 0 ? size_ - 1 : p - 1];
+  }
+  bool IsFixedEdge(uint32_t a, uint32_t b) const {
+    return (a == end_node_ && b == start_node_) ||
+           (a == start_node_ && b == end_node_);
+  }
+  CDrillPoint Point(uint32_t node) const {
+    return node == start_node_ ? start_ : holes_[node];
+  }
+  double Distance(uint32_t a, uint32_t b) const {
+    if (a == end_node_ || b == end_node_) {
+      return 0.0;
+    }
+    return HoleDistance(Point(a), Point(b), metric_);
+  }
+
+  // Reverses the stretch of the cycle from `from` to `to`, going forward.
+  // The cycle is undirected, so the shorter of the stretch and the rest is
+  // the one that is turned around.
+  void Reverse(uint32_t from, uint32_t to) {
+    uint32_t i = position_[from];
+    uint32_t j = position_[to];
+    uint32_t length = (j + size_ - i) % size_ + 1;
+    if (2 * length > size_) {
+      const uint32_t outer_i = (j + 1) % size_;
+      j = (i + size_ - 1) % size_;
+      i = outer_i;
+      length = size_ - length;
+    }
+    if (logging_) {
+      log_.push_back({i, length});
+    }
+    ReverseAt(i, length);
+  }
+
+  // Starts recording reversals, so that Undo() can take them back.
+  void StartLog() {
+    log_.clear();
+    logging_ = true;
+  }
+  void StopLog() { logging_ = false; }
+  void Undo() {
+    logging_ = false;
+    for (size_t k = log_.size(); k-- > 0;) {
+      ReverseAt(log_[k].first, log_[k].second);
+    }
+    log_.clear();
+  }
+
+  // Turns around `length` entries starting at position i, going forward.
+  void ReverseAt(uint32_t i, uint32_t length) {
+    uint32_t j = (i + length + size_ - 1) % size_;
+    for (uint32_t k = 0; k < length / 2; ++k) {
+      std::swap(order_[i], order_[j]);
+      position_[order_[i]] = i;
+      position_[order_[j]] = j;
+      i = i + 1 == size_ ? 0 : i + 1;
+      j = j == 0 ? size_ - 1 : j - 1;
+    }
+  }
+
+  // Replaces the edges a-b and c-d by a-c and b-d, where b and d lie on
+  // the same side of a and c (b follows a and d follows c, or b precedes a
+  // and d precedes c).
+  void Exchange(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    if (Next(a) == b) {
+      Reverse(b, c);
+    } else {
+      Reverse(a, d);
+    }
+  }
+
+  // The holes in route order, read from the start towards the end.
+  std::vector<CDrillPoint> Holes() const {
+    std::vector<CDrillPoint> result;
+    result.reserve(holes_.size());
+    const bool forward = Next(start_node_) != end_node_;
+    uint32_t node = forward ? Next(start_node_) : Prev(start_node_);
+    while (node != end_node_) {
+      result.push_back(holes_[node]);
+      node = forward ? Next(node) : Prev(node);
+    }
+    return result;
+  }
+
+ private:
+  const std::vector<CDrillPoint>& holes_;
+  CDrillPoint start_;
+  DistanceMetric metric_;
+  uint32_t start_node_ = 0;
+  uint32_t end_node_ = 0;
+  uint32_t size_ = 0;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> position_;
+  bool logging_ = false;
+  std::vector<std::pair<uint32_t, uint32_t>> log_;
+};
+
+#endif  // QUENLITH_ROUTE_ROUTE_CYCLE_H_

@@ -53,7 +53,13 @@ bool ResolveLinks(const std::string& path, std::string* resolved) {
     if (target.empty()) {
       return false;
     }
-    current = target[0] == '/' ? target : DirectoryOf(current) + "/" + target;
+    if (target[0] == '/') {
+      current = target;
+    } else {
+      current = DirectoryOf(current);
+      current += '/';
+      current += target;
+    }
   }
   return false;
 }

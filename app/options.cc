@@ -199,7 +199,7 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   if (options->input_file_name.empty()) {
     return {SCAN_NO_INPUT, {}};
   }
-  const ScanResult heights = CheckHeights(*settings);
+  ScanResult heights = CheckHeights(*settings);
   if (heights.action != SCAN_RUN) {
     return heights;
   }

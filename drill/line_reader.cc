@@ -5,7 +5,7 @@
 namespace {
 // Large blocks keep system calls rare; a line longer than this grows the
 // buffer, so lines of any length are read whole.
-constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kBlockSize = size_t{256} * 1024;
 constexpr char kCtrlZ = '\x1a';
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "gcode/gcode_writer.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace {
 
 // Text is gathered in one reused buffer and handed to the sink in large
 // pieces, so a million holes cost a few hundred writes.
-constexpr size_t kFlushSize = 256 * 1024;
+constexpr size_t kFlushSize = size_t{256} * 1024;
 // More than any one hole or line can take.
 constexpr size_t kMaxPieceSize = 8 * kMaxFixed3Size;
 
@@ -42,13 +42,11 @@ class COutputBuffer {
 
 template <size_t N>
 char* Put(const char (&text)[N], char* out) {
-  std::memcpy(out, text, N - 1);
-  return out + N - 1;
+  return std::copy(text, text + N - 1, out);  // without the terminating NUL
 }
 
 char* Put(const std::string& text, char* out) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  return std::copy(text.begin(), text.end(), out);
 }
 
 }  // namespace

@@ -24,21 +24,22 @@ double Clamp(double value, double low, double high) {
   return value < low ? low : (value > high ? high : value);
 }
 
+uint64_t Bits(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // Holes are the same entry only when their coordinates are bit-identical:
 // 0.0 and -0.0 are written differently, so they stay apart.
 bool KeyLess(const CDrillPoint& a, uint32_t a_id, const CDrillPoint& b,
              uint32_t b_id) {
-  uint64_t ax, ay, bx, by;
-  std::memcpy(&ax, &a.x, sizeof ax);
-  std::memcpy(&ay, &a.y, sizeof ay);
-  std::memcpy(&bx, &b.x, sizeof bx);
-  std::memcpy(&by, &b.y, sizeof by);
+  const uint64_t ax = Bits(a.x), ay = Bits(a.y), bx = Bits(b.x), by = Bits(b.y);
   return ax != bx ? ax < bx : (ay != by ? ay < by : a_id < b_id);
 }
 
 bool SameBits(const CDrillPoint& a, const CDrillPoint& b) {
-  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
-         std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+  return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y);
 }
 
 }  // namespace

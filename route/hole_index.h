@@ -93,8 +93,8 @@ class CHoleIndex {
   void GroupIdenticalHoles(const std::vector<CDrillPoint>& holes);
   uint32_t Build(uint32_t parent, uint32_t begin, uint32_t end,
                  const Box& cell);
-  bool Refresh(uint32_t node);
-  void RemoveEntry(uint32_t entry);
+  bool Refresh(uint32_t index);
+  void RemoveEntry(uint32_t index);
   void SiftDown(const Entry& entry);
   void SearchSubtree(uint32_t root, CDrillPoint from,
                      const DistanceMetric& metric, Best* best) const;

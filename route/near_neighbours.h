@@ -7,12 +7,12 @@
 
 #include "drill/drill_point.h"
 
-// The `k` nearest holes of every hole and of `start` (the last row), by
-// straight-line distance, nearest first: row i holds entries i*k to i*k+k-1.
-// Rows with fewer than k (boards of k holes or fewer) are filled with the
-// hole count.
+// The `row_size` nearest holes of every hole and of `start` (the last row),
+// by straight-line distance, nearest first: row i holds the entries from
+// i * row_size on. Rows with fewer (boards of row_size holes or fewer) are
+// filled up with the hole count.
 std::vector<uint32_t> NearNeighbours(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes,
-                                     uint32_t k);
+                                     uint32_t row_size);
 
 #endif  // QUENLITH_ROUTE_NEAR_NEIGHBOURS_H_

@@ -290,12 +290,17 @@ class CLocalSearch {
     const bool forward = route_.Next(c) == e;
     const uint32_t x = forward ? c : e;
     const uint32_t y = forward ? e : c;
+    const uint32_t next_to_x = forward ? tip : (tip == first ? last : first);
+    if (!route_.logging()) {
+      route_.MoveRunAfter(first, last, x, next_to_x == first);
+      return;
+    }
+    // A kick's repair must be undoable, and exchanges are logged:
     // before, run, after..x, y  becomes  before, x..after, last..first, y
     route_.Exchange(before, first, x, y);
     // ... then  before, after..x, last..first, y.
     route_.Exchange(before, x, after, last);
     // x now touches last; turn the run when `tip` must be next to c.
-    const uint32_t next_to_x = forward ? tip : (tip == first ? last : first);
     if (next_to_x == first) {
       route_.Exchange(x, last, first, y);
     }

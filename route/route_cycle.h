@@ -93,12 +93,66 @@ class CRoute {
     logging_ = true;
   }
   void StopLog() { logging_ = false; }
+  bool logging() const { return logging_; }
+
+  // Moves the run first..last (at most kMaxRun holes, in forward order) to
+  // between x and Next(x), `first` next to x when `first_next_to_x`, by
+  // shifting the holes on the shorter side of it: one pass instead of the
+  // reversals an exchange would take. Not logged.
+  // REQUIRES: !logging(), and x and Next(x) lie outside the run.
+  static constexpr uint32_t kMaxRun = 3;
+  void MoveRunAfter(uint32_t first, uint32_t last, uint32_t x,
+                    bool first_next_to_x) {
+    uint32_t run[kMaxRun];
+    uint32_t length = 0;
+    for (uint32_t node = first;; node = Next(node)) {
+      run[length++] = node;
+      if (node == last) {
+        break;
+      }
+    }
+    const uint32_t y = Next(x);
+    const uint32_t run_begin = position_[first];
+    const uint32_t run_end = position_[last];
+    // Holes between the run and x going forward, and between y and the run
+    // going backward: the run can travel either way.
+    const uint32_t ahead = (position_[x] + size_ - run_end) % size_;
+    const uint32_t behind = (run_begin + size_ - position_[y]) % size_;
+    uint32_t start;
+    if (ahead <= behind) {
+      uint32_t to = run_begin;
+      uint32_t from = (run_end + 1) % size_;
+      for (uint32_t k = 0; k < ahead; ++k) {
+        Place(order_[from], to);
+        to = to + 1 == size_ ? 0 : to + 1;
+        from = from + 1 == size_ ? 0 : from + 1;
+      }
+      start = to;
+    } else {
+      uint32_t to = run_end;
+      uint32_t from = (run_begin + size_ - 1) % size_;
+      for (uint32_t k = 0; k < behind; ++k) {
+        Place(order_[from], to);
+        to = to == 0 ? size_ - 1 : to - 1;
+        from = from == 0 ? size_ - 1 : from - 1;
+      }
+      start = (to + size_ + 1 - length) % size_;
+    }
+    for (uint32_t k = 0; k < length; ++k) {
+      Place(run[first_next_to_x ? k : length - 1 - k], (start + k) % size_);
+    }
+  }
   void Undo() {
     logging_ = false;
     for (size_t k = log_.size(); k-- > 0;) {
       ReverseAt(log_[k].first, log_[k].second);
     }
     log_.clear();
+  }
+
+  void Place(uint32_t node, uint32_t position) {
+    order_[position] = node;
+    position_[node] = position;
   }
 
   // Turns around `length` entries starting at position i, going forward.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/sizes.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
 
@@ -39,13 +40,8 @@ bool SweepOne(BoardShape shape, size_t n, const DistanceMetric& metric,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  }
-  if (sizes.empty()) {
-    sizes = {10000, 40000};
-  }
+  const std::vector<size_t> sizes =
+      SizesFromArguments(argc, argv, {10000, 40000});
   bool all_same = true;
   for (size_t n : sizes) {
     for (BoardShape shape : kAllShapes) {

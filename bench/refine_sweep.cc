@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/sizes.h"
 #include "route/order_holes.h"
 #include "route/refine_route.h"
 #include "tests/route/board_shapes.h"
@@ -20,13 +21,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  }
-  if (sizes.empty()) {
-    sizes = {10000, 100000, 1000000};
-  }
+  const std::vector<size_t> sizes =
+      SizesFromArguments(argc, argv, {10000, 100000, 1000000});
   std::printf("%-10s %8s %4s %12s %9s %12s %9s %8s\n", "board", "holes", "mode",
               "greedy", "seconds", "refined", "seconds", "saving");
   for (size_t n : sizes) {

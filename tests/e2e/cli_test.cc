@@ -384,14 +384,8 @@ TEST(LongOptions, UnknownOrAbbreviatedAreIgnored) {
 
 TEST(LongOptions, HelpAndVersion) {
   const std::string long_options =
-      "Long options (extensions; each one argument, the value after '='):\n"
-      "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
-      "line\n"
-      "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
-      "    --refine - shorten each tool's route further after the greedy "
-      "order\n"
-      "    --help - this help\n"
-      "    --version - print the version and exit\n";
+      ReadFile(QUENLITH_TEST_DATA "/long_options.golden");
+  ASSERT_FALSE(long_options.empty());
   CTempDir dir;
   ProgramRun run = RunQuenlith({"--help", "-iboard.drl"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);

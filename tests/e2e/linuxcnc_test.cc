@@ -115,7 +115,9 @@ int RunInterpreter(const std::string& rs274, const CTempDir& dir,
     command.insert(command.end(), {"-t", dir / "tools.tbl"});
   }
   command.insert(command.end(), {"-g", dir / program, dir / "canon.txt"});
-  std::string line;
+  // The interpreter keeps its tool table in $HOME/.tool.mmap and truncates
+  // it at start: runs side by side need homes of their own.
+  std::string line = "HOME='" + dir.path() + "' ";
   for (const std::string& part : command) {
     line += "'" + part + "' ";
   }

@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/fuzz_metric.h"
 #include "route/order_holes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) {
     return 0;
   }
-  DistanceMetric metric;
-  metric.mode = (data[0] & 1) != 0 ? DIST_1D : DIST_2D;
-  metric.inv_vel_x = 1.0 / (1 + (data[1] & 7));
-  metric.inv_vel_y = 1.0 / (1 + (data[1] >> 5));
+  const DistanceMetric metric = MetricFromFuzzBytes(data[0], data[1]);
   const int scale = 1 + (data[2] & 15);
   const int slots = 1 + data[3] % 3;
   CToolTable fast;

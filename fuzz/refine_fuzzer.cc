@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_metric.h"
 #include "route/order_holes.h"
 #include "route/refine_route.h"
 
@@ -20,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) {
     return 0;
   }
-  DistanceMetric metric;
-  metric.mode = (data[0] & 1) != 0 ? DIST_1D : DIST_2D;
-  metric.inv_vel_x = 1.0 / (1 + (data[1] & 7));
-  metric.inv_vel_y = 1.0 / (1 + (data[1] >> 5));
+  const DistanceMetric metric = MetricFromFuzzBytes(data[0], data[1]);
   const double scale = 0.001 * (1 + (data[2] & 15));
   std::vector<CDrillPoint> holes;
   for (size_t i = 3; i + 2 <= size; i += 2) {

@@ -7,6 +7,8 @@
 #include "app/platform.h"
 #include "app/usage.h"
 #include "drill/drill_reader.h"
+#include "drill/drill_survey.h"
+#include "drill/excellon_reader.h"
 #include "drill/tool_table.h"
 #include "gcode/gcode_writer.h"
 #include "route/order_holes.h"
@@ -33,6 +35,33 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   layout.feed = options.machine.feed;
   layout.spindle = options.machine.spindle;
   return layout;
+}
+
+// --units: the whole file is surveyed for its declarations first, then
+// read as they say.
+ReadResult ReadAsDeclared(ByteSource* input, const RunOptions& options,
+                          CToolTable* table) {
+  std::string text;
+  if (!ReadAllBytes(input, &text)) {
+    return {READ_IO_ERROR, 0};
+  }
+  const DrillFileFacts facts = SurveyDrillFile(text);
+  ExcellonSettings settings;
+  settings.output_unit = *options.output_unit;
+  settings.use_tools = options.use_tools;
+  ExcellonNotes notes;
+  const ReadResult read =
+      ReadExcellonFile(text, facts, settings, table, &notes);
+  PrintExcellonNotes(notes);
+  return read;
+}
+
+ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
+                     const RunOptions& options, CToolTable* table) {
+  if (options.output_unit) {
+    return ReadAsDeclared(input, options, table);
+  }
+  return ReadDrillFile(input, settings.unit, options.use_tools, table);
 }
 
 }  // namespace
@@ -76,8 +105,7 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return ReportOpenOutputFailed(options.output_file_name);
   }
   CToolTable table;
-  const ReadResult read =
-      ReadDrillFile(&input, settings.unit, options.use_tools, &table);
+  const ReadResult read = ReadHoles(&input, settings, options, &table);
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }

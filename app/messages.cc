@@ -56,3 +56,54 @@ int ReportOutOfMemory() {
   std::printf("Error: out of memory\n");
   return kExitFailure;
 }
+
+namespace {
+
+// The advice every warning ends with is what the reading did instead.
+void PrintWarning(const ExcellonWarning& warning) {
+  const char* text = "";
+  switch (warning.kind) {
+  case WARN_UNKNOWN_CODE:
+    std::printf("Warning: line %u: %s is not understood and was passed over\n",
+                warning.line, warning.code.c_str());
+    return;
+  case WARN_NO_UNITS:
+    std::printf(
+        "Warning: line %u: coordinates before any units were declared; "
+        "read as %s\n",
+        warning.line, warning.code.c_str());
+    return;
+  case WARN_BAD_NUMBER:
+    text = "a number that cannot be read was passed over";
+    break;
+  case WARN_SLOT_ENDS_ONLY:
+    text = "slot of a tool without a diameter; only its two ends are drilled";
+    break;
+  case WARN_SLOT_TOO_LONG:
+    text = "slot too long for its tool; only its two ends are drilled";
+    break;
+  case WARN_REPEAT_TOO_LARGE:
+    text = "repeat of more than 100000 holes was passed over";
+    break;
+  }
+  std::printf("Warning: line %u: %s\n", warning.line, text);
+}
+
+}  // namespace
+
+void PrintExcellonNotes(const ExcellonNotes& notes) {
+  for (const ExcellonWarning& warning : notes.warnings) {
+    PrintWarning(warning);
+  }
+  if (notes.route_moves_skipped > 0) {
+    std::printf("Route moves skipped, not drilled: %zu\n",
+                notes.route_moves_skipped);
+  }
+  if (notes.coordinate_lines_after_end > 0) {
+    std::printf(
+        "Line %u: %s ends the program; %zu lines with coordinates after it "
+        "were not drilled\n",
+        notes.end_line, notes.end_code.c_str(),
+        notes.coordinate_lines_after_end);
+  }
+}

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "drill/excellon_notes.h"
+
 // The two banner lines: name and version, then the project's web page.
 void PrintBanner();
 
@@ -18,5 +20,10 @@ int ReportTooManyTools(const std::string& input_name, unsigned line);
 // `option` is how the option is written, such as "-Z" or "--feed".
 int ReportOptionRange(const std::string& option);
 int ReportOutOfMemory();
+
+// What reading a file as Excellon found worth saying: one line per
+// warning, then the route moves skipped and what followed the end. Prints
+// nothing when there is nothing to say.
+void PrintExcellonNotes(const ExcellonNotes& notes);
 
 #endif  // QUENLITH_APP_MESSAGES_H_

@@ -95,6 +95,8 @@ void ApplyLongOption(std::string_view text, RunOptions* options) {
     options->feed = value.value_or(std::string());
   } else if (name == "spindle") {
     options->spindle = value.value_or(std::string());
+  } else if (name == "units") {
+    options->units = value.value_or(std::string());
   }
 }
 
@@ -179,6 +181,18 @@ bool ReadMachineWords(const RunOptions& options, MachineWords* words,
   return true;
 }
 
+bool ReadOutputUnit(RunOptions* options) {
+  if (!options->units) {
+    return true;
+  }
+  if (*options->units == "mm") {
+    options->output_unit = UNIT_MM;
+  } else if (*options->units == "inch") {
+    options->output_unit = UNIT_INCH;
+  }
+  return options->output_unit.has_value();
+}
+
 }  // namespace
 
 ScanResult ParseOptions(int argc, const char* const* argv,
@@ -206,6 +220,9 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   std::string bad_option;
   if (!ReadMachineWords(*options, &options->machine, &bad_option)) {
     return {SCAN_BAD_VALUE, bad_option};
+  }
+  if (!ReadOutputUnit(options)) {
+    return {SCAN_BAD_VALUE, "--units"};
   }
   return {};
 }

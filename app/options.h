@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/convert_settings.h"
+#include "drill/excellon_format.h"
 
 // The values of --feed and --spindle, once checked.
 struct MachineWords {
@@ -28,7 +29,10 @@ struct RunOptions {
   bool refine = false;                 // --refine
   std::optional<std::string> feed;     // --feed=RATE as written
   std::optional<std::string> spindle;  // --spindle=RPM as written
+  std::optional<std::string> units;    // --units=mm|inch as written
   MachineWords machine;  // their values, set once the scan checked them
+  // --units: read the file as Excellon and write this unit; -u is unused.
+  std::optional<LengthUnit> output_unit;
 };
 
 enum ScanAction {

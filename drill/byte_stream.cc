@@ -12,3 +12,20 @@ bool CStringSource::Read(char* buffer, size_t size, size_t* got) {
   *got = n;
   return true;
 }
+
+bool ReadAllBytes(ByteSource* source, std::string* data) {
+  constexpr size_t kBlock = 256 * 1024;
+  for (;;) {
+    const size_t old_size = data->size();
+    data->resize(old_size + kBlock);
+    size_t got = 0;
+    const bool ok = source->Read(&(*data)[old_size], kBlock, &got);
+    data->resize(old_size + got);
+    if (!ok) {
+      return false;
+    }
+    if (got == 0) {
+      return true;
+    }
+  }
+}

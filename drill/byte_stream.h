@@ -4,6 +4,7 @@
 #define QUENLITH_DRILL_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 class ByteSource {
@@ -20,6 +21,10 @@ class ByteSink {
   // Writes all of `data`. Returns false on a write error.
   virtual bool Write(std::string_view data) = 0;
 };
+
+// Appends everything `source` holds to *data. Returns false on a read
+// error.
+bool ReadAllBytes(ByteSource* source, std::string* data);
 
 // A source over bytes in memory, which must outlive it.
 class CStringSource : public ByteSource {

@@ -14,6 +14,7 @@ constexpr int kMaxSlots = 256;
 // One tool's block of holes.
 struct ToolSlot {
   int32_t tool = 0;
+  double diameter = 0.0;  // in output units; 0 when the file gives none
   std::vector<CDrillPoint> points;
 };
 
@@ -44,6 +45,10 @@ class CToolTable {
 
   // REQUIRES: 0 <= index < slot_count() for all accessors below.
   int32_t tool(int index) const { return slots_[index].tool; }
+  double diameter(int index) const { return slots_[index].diameter; }
+  void set_diameter(int index, double diameter) {
+    slots_[index].diameter = diameter;
+  }
   const std::vector<CDrillPoint>& holes(int index) const {
     return slots_[index].points;
   }

@@ -1,0 +1,164 @@
+#include "drill/drill_survey.h"
+
+#include <algorithm>
+
+#include "drill/byte_stream.h"
+#include "drill/drill_line.h"
+#include "drill/excellon_code.h"
+#include "drill/excellon_line.h"
+#include "drill/line_reader.h"
+
+namespace {
+
+void NoteFirst(unsigned line, unsigned* first) {
+  if (*first == 0) {
+    *first = line;
+  }
+}
+
+void SurveyComment(std::string_view comment, DrillFileFacts* facts) {
+  const std::string_view text = TrimSpace(comment);
+  if (text.rfind("LEADER:", 0) == 0 || text.rfind("HEADER:", 0) == 0) {
+    facts->allegro_banner = true;
+  }
+  if (!facts->hole_size_unit) {
+    facts->hole_size_unit = ReadHoleSizeUnit(text);
+  }
+  // The units line's digit pattern is the format's own declaration; of
+  // the comments, the last well-formed one counts.
+  if (facts->format_source == FORMAT_UNITS_LINE) {
+    return;
+  }
+  if (const std::optional<NumberFormat> format = ReadFormatComment(text)) {
+    facts->declared_format = *format;
+    facts->format_source =
+        text.find('{') != std::string_view::npos   ? FORMAT_BRACED_COMMENT
+        : text.find('=') != std::string_view::npos ? FORMAT_FILE_FORMAT
+                                                   : FORMAT_BANNER_COMMENT;
+  }
+}
+
+void SurveyUnits(const UnitsDeclaration& units, DrillFileFacts* facts) {
+  if (!facts->declared_unit) {
+    facts->declared_unit = units.unit;
+  }
+  if (facts->declared_zeros == ZEROS_UNDECLARED) {
+    facts->declared_zeros = units.zeros;
+  }
+  if (units.format.known()) {
+    facts->declared_format = units.format;
+    facts->format_source = FORMAT_UNITS_LINE;
+  }
+}
+
+void SurveyNumber(std::string_view value, DrillFileFacts* facts) {
+  std::string_view digits;
+  if (!IsPlainDigits(value, &digits)) {
+    if (value.find('.') != std::string_view::npos) {
+      ++facts->pointed_numbers;
+    }
+    return;
+  }
+  if (facts->plain_numbers == 0) {
+    facts->min_plain_digits = digits.size();
+    facts->max_plain_digits = digits.size();
+  }
+  ++facts->plain_numbers;
+  facts->min_plain_digits = std::min(facts->min_plain_digits, digits.size());
+  facts->max_plain_digits = std::max(facts->max_plain_digits, digits.size());
+  // A lone "0" is zero in every mode and tells nothing.
+  if (digits.size() > 1 && digits[0] == '0') {
+    facts->plain_with_leading_zero = true;
+  }
+}
+
+void SurveyCodes(const ExcellonLine& line, unsigned number,
+                 DrillFileFacts* facts) {
+  bool offset_line = false;
+  for (const ExcellonWord& word : line.words) {
+    const ExcellonCode code = ClassifyWord(word);
+    if (IsRouteCode(code)) {
+      NoteFirst(number, &facts->first_route_line);
+    } else if (code == CODE_G85_SLOT) {
+      NoteFirst(number, &facts->first_slot_line);
+    } else if (code == CODE_G93_OFFSET) {
+      NoteFirst(number, &facts->first_offset_line);
+      offset_line = true;
+    } else if (code == CODE_G91_INCREMENTAL) {
+      NoteFirst(number, &facts->first_incremental_line);
+    } else if (code == CODE_REPEAT && &word == &line.words.front()) {
+      NoteFirst(number, &facts->first_repeat_line);
+    }
+  }
+  if (offset_line || !line.HasCoordinates()) {
+    return;  // an offset's zeros say nothing about the coordinates' form
+  }
+  NoteFirst(number, &facts->first_coordinate_line);
+  for (const ExcellonWord& word : line.words) {
+    if (word.letter == 'X' || word.letter == 'Y') {
+      SurveyNumber(word.value, facts);
+    }
+  }
+}
+
+}  // namespace
+
+DrillFileFacts SurveyDrillFile(std::string_view text) {
+  DrillFileFacts facts;
+  CStringSource source(text);
+  CLineReader reader(&source);
+  CExcellonLineParser parser;
+  std::string_view raw;
+  unsigned number = 0;
+  while (reader.NextLine(&raw)) {
+    ++number;
+    const ExcellonLine& line = parser.Parse(raw);
+    if (!line.comment.empty()) {
+      SurveyComment(line.comment, &facts);
+    }
+    if (line.kind == LINE_KEYWORD || line.kind == LINE_CODES) {
+      if (const std::optional<UnitsDeclaration> units =
+              ReadUnitsLine(line.text)) {
+        SurveyUnits(*units, &facts);
+        continue;
+      }
+    }
+    if (line.kind == LINE_KEYWORD && line.text == "ICI,ON") {
+      NoteFirst(number, &facts.first_incremental_line);
+    } else if (line.kind == LINE_CODES) {
+      SurveyCodes(line, number, &facts);
+    }
+  }
+  return facts;
+}
+
+LengthUnit AssumedUnit(const DrillFileFacts& facts) {
+  return facts.hole_size_unit.value_or(UNIT_INCH);
+}
+
+ZeroMode EffectiveZeros(const DrillFileFacts& facts) {
+  if (facts.declared_zeros != ZEROS_UNDECLARED) {
+    return facts.declared_zeros;
+  }
+  // A file that kept leading zeros would write some of them.
+  if (!facts.plain_with_leading_zero) {
+    return ZEROS_TRAILING_KEPT;
+  }
+  if (facts.min_plain_digits != facts.max_plain_digits) {
+    return ZEROS_LEADING_KEPT;
+  }
+  return facts.allegro_banner ? ZEROS_TRAILING_KEPT : ZEROS_LEADING_KEPT;
+}
+
+NumberFormat EffectiveFormat(const DrillFileFacts& facts, LengthUnit unit) {
+  if (facts.declared_format.known()) {
+    return facts.declared_format;
+  }
+  if (facts.allegro_banner && unit == UNIT_INCH) {
+    NumberFormat allegro;
+    allegro.integers = 3;
+    allegro.decimals = 5;
+    return allegro;
+  }
+  return DefaultFormat(unit);
+}

@@ -1,0 +1,68 @@
+// What a drill file declares about itself and how its numbers look, read
+// in one pass before the holes are: the units, the zero mode and digit
+// counts (and where they were declared), whether coordinates carry decimal
+// points, and the first line of each construct a plain reading cannot
+// follow.
+#ifndef QUENLITH_DRILL_DRILL_SURVEY_H_
+#define QUENLITH_DRILL_DRILL_SURVEY_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "drill/excellon_format.h"
+
+enum FormatSource {
+  FORMAT_UNDECLARED,
+  FORMAT_UNITS_LINE,      // METRIC,TZ,000.000
+  FORMAT_FILE_FORMAT,     // ;FILE_FORMAT=m:n
+  FORMAT_BRACED_COMMENT,  // ;FORMAT={m:n/ ...}
+  FORMAT_BANNER_COMMENT,  // ; Format : m.n / ...
+};
+
+struct DrillFileFacts {
+  std::optional<LengthUnit> declared_unit;   // the first units line or M71/M72
+  std::optional<LengthUnit> hole_size_unit;  // named by tool-size comments
+  ZeroMode declared_zeros = ZEROS_UNDECLARED;  // the first LZ or TZ
+  NumberFormat declared_format;                // the last valid declaration
+  FormatSource format_source = FORMAT_UNDECLARED;
+  bool allegro_banner = false;  // ";LEADER:" and ";HEADER:" lines
+
+  // X and Y numbers, with and without a written point.
+  size_t pointed_numbers = 0;
+  size_t plain_numbers = 0;
+  size_t min_plain_digits = 0;  // over the plain numbers
+  size_t max_plain_digits = 0;
+  bool plain_with_leading_zero = false;  // some plain number starts with 0
+
+  // First line (1-based) of each construct; 0 when the file has none.
+  unsigned first_repeat_line = 0;       // R<n>X..Y..
+  unsigned first_slot_line = 0;         // G85
+  unsigned first_route_line = 0;        // G00 to G03, M15
+  unsigned first_offset_line = 0;       // G93
+  unsigned first_incremental_line = 0;  // G91, ICI,ON
+  unsigned first_coordinate_line = 0;
+
+  bool has_points() const { return pointed_numbers > 0; }
+};
+
+// Surveys `text`, the whole file, split into lines as the plain reading
+// splits them.
+DrillFileFacts SurveyDrillFile(std::string_view text);
+
+// The unit the file's coordinates are in where it declares none: a tool
+// size comment's, else inch, as Excellon assumes.
+LengthUnit AssumedUnit(const DrillFileFacts& facts);
+
+// Which zeros plain numbers keep: what the file declares, else what their
+// shapes show. Without a plain number that starts with '0', leading zeros
+// are dropped (TZ); with one, numbers of differing lengths drop trailing
+// zeros (LZ), and numbers all of one length keep both, read as LZ
+// (Allegro's fixed fields as TZ, which its 5 decimals need).
+ZeroMode EffectiveZeros(const DrillFileFacts& facts);
+
+// The digit counts for plain numbers in `unit`: the declared ones, else
+// the defaults (Allegro: 5 decimals in inch).
+NumberFormat EffectiveFormat(const DrillFileFacts& facts, LengthUnit unit);
+
+#endif  // QUENLITH_DRILL_DRILL_SURVEY_H_

@@ -1,0 +1,33 @@
+// What one code word of an Excellon line means to the format reading.
+#ifndef QUENLITH_DRILL_EXCELLON_CODE_H_
+#define QUENLITH_DRILL_EXCELLON_CODE_H_
+
+#include "drill/excellon_line.h"
+
+enum ExcellonCode {
+  CODE_X,
+  CODE_Y,
+  CODE_TOOL,        // T<n>
+  CODE_REPEAT,      // R<n>
+  CODE_ROUTE_MOVE,  // G00 to G03
+  CODE_ROUTE_DOWN,  // M15
+  CODE_ROUTE_UP,    // M16, M17
+  CODE_DRILL_MODE,  // G05, G81
+  CODE_G85_SLOT,    // X..Y..G85X..Y..
+  CODE_G90_ABSOLUTE,
+  CODE_G91_INCREMENTAL,
+  CODE_G93_OFFSET,
+  CODE_END,         // M30, M00
+  CODE_UNITS_MM,    // M71
+  CODE_UNITS_INCH,  // M72
+  CODE_PASSED,      // means nothing for the holes: feeds, M48, ...
+  CODE_UNKNOWN,     // cannot be honoured
+};
+
+ExcellonCode ClassifyWord(const ExcellonWord& word);
+
+inline bool IsRouteCode(ExcellonCode code) {
+  return code == CODE_ROUTE_MOVE || code == CODE_ROUTE_DOWN;
+}
+
+#endif  // QUENLITH_DRILL_EXCELLON_CODE_H_

@@ -1,0 +1,34 @@
+// What the format reading tells the user besides the holes: warnings for
+// what it could not honour, and counts of what it did not drill.
+#ifndef QUENLITH_DRILL_EXCELLON_NOTES_H_
+#define QUENLITH_DRILL_EXCELLON_NOTES_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum ExcellonWarningKind {
+  WARN_UNKNOWN_CODE,      // `code` holds it as written (upper case)
+  WARN_NO_UNITS,          // a coordinate before any units were declared
+  WARN_BAD_NUMBER,        // a coordinate or repeat count that is no number
+  WARN_SLOT_ENDS_ONLY,    // a G85 slot of a tool without a known diameter
+  WARN_SLOT_TOO_LONG,     // a G85 slot needing more holes than allowed
+  WARN_REPEAT_TOO_LARGE,  // an R code repeating more holes than allowed
+};
+
+struct ExcellonWarning {
+  ExcellonWarningKind kind = WARN_UNKNOWN_CODE;
+  unsigned line = 0;
+  std::string code;
+};
+
+struct ExcellonNotes {
+  // One warning per kind (per code for unknown codes), at its first line.
+  std::vector<ExcellonWarning> warnings;
+  size_t route_moves_skipped = 0;
+  unsigned end_line = 0;  // line of the M30 or M00 that ended the program
+  std::string end_code;
+  size_t coordinate_lines_after_end = 0;
+};
+
+#endif  // QUENLITH_DRILL_EXCELLON_NOTES_H_

@@ -1,0 +1,405 @@
+#include "drill/excellon_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "drill/byte_stream.h"
+#include "drill/decimal.h"
+#include "drill/excellon_code.h"
+#include "drill/excellon_line.h"
+#include "drill/line_reader.h"
+
+namespace {
+
+// The X and Y words of one part of a line, as written.
+struct AxisWords {
+  std::optional<std::string_view> x;
+  std::optional<std::string_view> y;
+  bool empty() const { return !x && !y; }
+};
+
+// Header words that change nothing about where holes are.
+bool IsPassedKeyword(std::string_view name) {
+  static constexpr std::string_view kPassed[] = {
+      "FMAT", "VER", "DETECT", "ATC", "BLKD",  "SBK", "SG",  "TCST",
+      "RSB",  "AFS", "CP",     "R",   "OSTOP", "PCR", "NCSL"};
+  for (std::string_view passed : kPassed) {
+    if (name == passed) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A word as the file writes it, for warnings.
+std::string WordText(const ExcellonWord& word) {
+  std::string text;
+  if (word.letter != 0) {
+    text += word.letter;
+  }
+  text += word.value;
+  return text;
+}
+
+class CExcellonReader {
+ public:
+  CExcellonReader(const DrillFileFacts& facts, const ExcellonSettings& settings,
+                  CToolTable* table, ExcellonNotes* notes)
+      : facts_(facts), settings_(settings), table_(table), notes_(notes) {
+    unit_ = std::nullopt;
+    const ZeroMode zeros = EffectiveZeros(facts);
+    inch_format_ = {zeros, EffectiveFormat(facts, UNIT_INCH)};
+    mm_format_ = {zeros, EffectiveFormat(facts, UNIT_MM)};
+  }
+
+  ReadResult ReadLine(const ExcellonLine& line, unsigned number);
+
+ private:
+  void ReadKeyword(const ExcellonLine& line);
+  ReadResult ReadCodes(const ExcellonLine& line);
+  ReadResult SelectTool(const ExcellonLine& line);
+  void SetOffset(const AxisWords& words);
+  ReadResult Repeat(const ExcellonWord& count, const AxisWords& step);
+  ReadResult DrillSlot(CDrillPoint start, CDrillPoint end);
+  ReadResult Drill(CDrillPoint point);
+
+  // The file's current unit; the first coordinate without one warns and
+  // settles on the assumed unit.
+  LengthUnit FileUnit();
+  double ToOutput(double file_value);
+  std::optional<double> ReadAxis(std::optional<std::string_view> value);
+  CDrillPoint Move(CDrillPoint from, const AxisWords& words);
+  void Warn(ExcellonWarningKind kind, std::string code = std::string());
+
+  const DrillFileFacts& facts_;
+  const ExcellonSettings& settings_;
+  CToolTable* table_;
+  ExcellonNotes* notes_;
+
+  std::optional<LengthUnit> unit_;
+  CoordinateFormat inch_format_;
+  CoordinateFormat mm_format_;
+  bool incremental_ = false;
+  bool route_mode_ = false;
+  bool ended_ = false;
+  CDrillPoint position_;
+  CDrillPoint offset_;
+  int current_slot_ = 0;
+  double current_diameter_ = 0.0;  // output units; 0 when not known
+  std::map<int32_t, double> diameters_;
+  unsigned line_ = 0;
+};
+
+void CExcellonReader::Warn(ExcellonWarningKind kind, std::string code) {
+  for (const ExcellonWarning& warning : notes_->warnings) {
+    if (warning.kind == kind && warning.code == code) {
+      return;
+    }
+  }
+  notes_->warnings.push_back({kind, line_, std::move(code)});
+}
+
+LengthUnit CExcellonReader::FileUnit() {
+  if (!unit_) {
+    // A tool-size comment that names the unit is the file's word for it.
+    unit_ = AssumedUnit(facts_);
+    if (!facts_.hole_size_unit) {
+      Warn(WARN_NO_UNITS, *unit_ == UNIT_INCH ? "inch" : "mm");
+    }
+  }
+  return *unit_;
+}
+
+double CExcellonReader::ToOutput(double file_value) {
+  const LengthUnit unit = unit_.value_or(AssumedUnit(facts_));
+  if (unit == settings_.output_unit) {
+    return file_value;
+  }
+  return unit == UNIT_INCH ? file_value * kMillimetresPerInch
+                           : file_value / kMillimetresPerInch;
+}
+
+std::optional<double> CExcellonReader::ReadAxis(
+    std::optional<std::string_view> value) {
+  if (!value) {
+    return std::nullopt;
+  }
+  const LengthUnit unit = FileUnit();
+  double file_value = 0.0;
+  if (!ReadCoordinate(*value, unit == UNIT_INCH ? inch_format_ : mm_format_,
+                      &file_value)) {
+    Warn(WARN_BAD_NUMBER);
+    return std::nullopt;
+  }
+  return ToOutput(file_value);
+}
+
+// A missing axis keeps its place; an incremental one moves by the value.
+CDrillPoint CExcellonReader::Move(CDrillPoint from, const AxisWords& words) {
+  const std::optional<double> x = ReadAxis(words.x);
+  const std::optional<double> y = ReadAxis(words.y);
+  CDrillPoint to = from;
+  if (x) {
+    to.x = incremental_ ? from.x + *x : offset_.x + *x;
+  }
+  if (y) {
+    to.y = incremental_ ? from.y + *y : offset_.y + *y;
+  }
+  return to;
+}
+
+ReadResult CExcellonReader::Drill(CDrillPoint point) {
+  // An infinite or NaN coordinate would reach the machine as "inf".
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+    return {READ_COORD_RANGE, line_};
+  }
+  table_->AppendHole(current_slot_, point);
+  return {};
+}
+
+void CExcellonReader::ReadKeyword(const ExcellonLine& line) {
+  const std::string_view name = line.KeywordName();
+  if (name == "ICI") {
+    incremental_ = line.text == "ICI,ON";
+  } else if (!IsPassedKeyword(name)) {
+    Warn(WARN_UNKNOWN_CODE, std::string(name));
+  }
+}
+
+// T<n>, with C<diameter> and other tool parameters when it defines the
+// tool. T0 unloads the tool unless the file defines a tool 0.
+ReadResult CExcellonReader::SelectTool(const ExcellonLine& line) {
+  const int32_t tool = ReadToolNumber(line.words.front().value);
+  for (const ExcellonWord& word : line.words) {
+    double diameter = 0.0;
+    if (word.letter == 'C' && ReadDecimal(word.value, &diameter) > 0 &&
+        std::isfinite(diameter) && diameter > 0) {
+      diameters_[tool] = ToOutput(diameter);
+    }
+  }
+  const auto known = diameters_.find(tool);
+  if (tool == 0 && known == diameters_.end()) {
+    current_diameter_ = 0.0;
+    return {};
+  }
+  current_diameter_ = known == diameters_.end() ? 0.0 : known->second;
+  if (!settings_.use_tools) {
+    return {};
+  }
+  int slot = table_->FindSlot(tool);
+  if (slot < 0) {
+    slot = table_->AddSlot(tool);
+  }
+  if (slot < 0) {
+    return {READ_TOO_MANY_TOOLS, line_};
+  }
+  current_slot_ = slot;
+  if (current_diameter_ > 0) {
+    table_->set_diameter(slot, current_diameter_);
+  }
+  return {};
+}
+
+void CExcellonReader::SetOffset(const AxisWords& words) {
+  if (const std::optional<double> x = ReadAxis(words.x)) {
+    offset_.x = *x;
+  }
+  if (const std::optional<double> y = ReadAxis(words.y)) {
+    offset_.y = *y;
+  }
+}
+
+ReadResult CExcellonReader::Repeat(const ExcellonWord& count,
+                                   const AxisWords& step) {
+  std::string_view digits;
+  if (!IsPlainDigits(count.value, &digits) || count.value[0] == '-') {
+    Warn(WARN_BAD_NUMBER);
+    return {};
+  }
+  double repeats = 0.0;
+  (void)ReadDecimal(digits, &repeats);
+  if (repeats > static_cast<double>(kMaxRepeatHoles)) {
+    Warn(WARN_REPEAT_TOO_LARGE);
+    return {};
+  }
+  // The step is always relative to the hole before.
+  const std::optional<double> dx = ReadAxis(step.x);
+  const std::optional<double> dy = ReadAxis(step.y);
+  for (long i = 0; i < static_cast<long>(repeats); ++i) {
+    position_.x += dx.value_or(0.0);
+    position_.y += dy.value_or(0.0);
+    const ReadResult drilled = Drill(position_);
+    if (!drilled.ok()) {
+      return drilled;
+    }
+  }
+  return {};
+}
+
+// A row of holes from one end to the other, at most half the diameter
+// apart, so that the row cuts the slot out.
+ReadResult CExcellonReader::DrillSlot(CDrillPoint start, CDrillPoint end) {
+  const double dx = end.x - start.x;
+  const double dy = end.y - start.y;
+  long count = 1;
+  if (!(current_diameter_ > 0)) {
+    Warn(WARN_SLOT_ENDS_ONLY);
+  } else {
+    const double steps =
+        std::ceil(std::hypot(dx, dy) / (current_diameter_ / 2));
+    if (steps < static_cast<double>(kMaxSlotHoles)) {
+      count = std::max(1L, static_cast<long>(steps));
+    } else {
+      Warn(WARN_SLOT_TOO_LONG);
+    }
+  }
+  ReadResult drilled = Drill(start);
+  for (long i = 1; i < count && drilled.ok(); ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(count);
+    drilled = Drill({start.x + dx * t, start.y + dy * t});
+  }
+  if (drilled.ok() && !(end == start)) {
+    drilled = Drill(end);
+  }
+  return drilled;
+}
+
+ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
+  AxisWords first;
+  AxisWords second;  // after G85
+  const ExcellonWord* repeat = nullptr;
+  bool slot = false;
+  bool route_line = false;
+  bool offset_line = false;
+  bool end_line = false;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    const ExcellonWord& word = line.words[i];
+    AxisWords& axes = slot ? second : first;
+    switch (ClassifyWord(word)) {
+    case CODE_X:
+      axes.x = word.value;
+      break;
+    case CODE_Y:
+      axes.y = word.value;
+      break;
+    case CODE_TOOL:
+    case CODE_REPEAT:
+      if (i == 0) {
+        repeat = word.letter == 'R' ? &word : nullptr;
+      } else {
+        Warn(WARN_UNKNOWN_CODE, WordText(word));
+      }
+      break;
+    case CODE_ROUTE_MOVE:
+    case CODE_ROUTE_DOWN:
+      route_mode_ = true;
+      route_line = true;
+      break;
+    case CODE_ROUTE_UP:
+      break;
+    case CODE_DRILL_MODE:
+      route_mode_ = false;
+      break;
+    case CODE_G85_SLOT:
+      slot = true;
+      break;
+    case CODE_G90_ABSOLUTE:
+      incremental_ = false;
+      break;
+    case CODE_G91_INCREMENTAL:
+      incremental_ = true;
+      break;
+    case CODE_G93_OFFSET:
+      offset_line = true;
+      break;
+    case CODE_END:
+      end_line = true;
+      notes_->end_line = line_;
+      notes_->end_code = WordText(word);
+      break;
+    case CODE_UNITS_MM:
+      unit_ = UNIT_MM;
+      break;
+    case CODE_UNITS_INCH:
+      unit_ = UNIT_INCH;
+      break;
+    case CODE_PASSED:
+      break;
+    case CODE_UNKNOWN:
+      Warn(WARN_UNKNOWN_CODE, WordText(word));
+      break;
+    }
+  }
+  ReadResult result;
+  if (line.words.front().letter == 'T') {
+    result = SelectTool(line);
+  }
+  if (end_line) {
+    ended_ = true;
+  }
+  if (!result.ok() || (first.empty() && second.empty())) {
+    return result;
+  }
+  if (offset_line) {
+    SetOffset(first);
+  } else if (repeat != nullptr) {
+    result = Repeat(*repeat, first);
+  } else if (route_mode_ || route_line) {
+    ++notes_->route_moves_skipped;
+    position_ = Move(Move(position_, first), second);
+  } else if (slot) {
+    const CDrillPoint start = Move(position_, first);
+    position_ = Move(start, second);
+    result = DrillSlot(start, position_);
+  } else {
+    position_ = Move(position_, first);
+    result = Drill(position_);
+  }
+  return result;
+}
+
+ReadResult CExcellonReader::ReadLine(const ExcellonLine& line,
+                                     unsigned number) {
+  line_ = number;
+  if (ended_) {
+    if (line.kind == LINE_CODES && line.HasCoordinates()) {
+      ++notes_->coordinate_lines_after_end;
+    }
+    return {};
+  }
+  if (line.kind == LINE_BLANK || line.kind == LINE_MARKER) {
+    return {};
+  }
+  if (const std::optional<UnitsDeclaration> units = ReadUnitsLine(line.text)) {
+    unit_ = units->unit;
+    return {};
+  }
+  if (line.kind == LINE_KEYWORD) {
+    ReadKeyword(line);
+    return {};
+  }
+  return ReadCodes(line);
+}
+
+}  // namespace
+
+ReadResult ReadExcellonFile(std::string_view text, const DrillFileFacts& facts,
+                            const ExcellonSettings& settings, CToolTable* table,
+                            ExcellonNotes* notes) {
+  CExcellonReader reader(facts, settings, table, notes);
+  CStringSource source(text);
+  CLineReader lines(&source);
+  CExcellonLineParser parser;
+  std::string_view raw;
+  unsigned number = 0;
+  while (lines.NextLine(&raw)) {
+    ++number;
+    const ReadResult result = reader.ReadLine(parser.Parse(raw), number);
+    if (!result.ok()) {
+      return result;
+    }
+  }
+  return {};
+}

@@ -413,6 +413,9 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
       {"--spindle=-1", "--spindle"},
       {"--spindle=", "--spindle"},
       {"--spindle=1e3", "--spindle"},
+      {"--units=cm", "--units"},
+      {"--units=", "--units"},
+      {"--units", "--units"},
   };
   for (const auto& [argument, option] : kCases) {
     SCOPED_TRACE(argument);

@@ -113,6 +113,48 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
   }
 }
 
+// Every line --units adds after the banner is one of its notes.
+bool EveryLineIsANote(const std::string& out) {
+  static const std::regex kNote(
+      "Warning: line [0-9]+: .*|Route moves skipped, not drilled: [0-9]+|"
+      "Line [0-9]+: M(30|00) ends the program; [0-9]+ lines with "
+      "coordinates after it were not drilled");
+  for (const std::string& line : SplitLines(out.substr(Banner().size()))) {
+    if (!std::regex_match(line, kNote)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Corpus, EveryFileReadsAsDeclared) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    CTempDir dir;
+    std::vector<std::string> file_order;
+    for (const char* ordering : {"-snone", "-s2d"}) {
+      const ProgramRun run = RunQuenlith(
+          {"-i" + file, "-oout.nc", "--units=mm", ordering}, dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.out;
+      EXPECT_EQ(run.out.substr(0, Banner().size()), Banner());
+      EXPECT_TRUE(EveryLineIsANote(run.out)) << run.out;
+      const std::string program = ReadFile(dir / "out.nc");
+      EXPECT_TRUE(EveryLineIsATemplate(program));
+      std::vector<std::string> lines = HoleLines(program);
+      std::sort(lines.begin(), lines.end());
+      if (file_order.empty()) {
+        file_order = lines;
+      } else {
+        EXPECT_EQ(lines, file_order);
+      }
+    }
+  }
+}
+
 TEST(Corpus, WindowsBuildWritesTheSameBytes) {
   if (!kTestingWindowsBuild) {
     GTEST_SKIP() << "no Windows build under test";
@@ -127,7 +169,9 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
       {"-t", "-u1"},
       {"-snone"},
       {"-s1d", "-x2", "-y1"},
-      {"--refine", "-t", "--feed=100", "--spindle=9000"}};
+      {"--refine", "-t", "--feed=100", "--spindle=9000"},
+      {"--units=mm", "-t"},
+      {"--units=inch", "-snone"}};
   for (const std::string& file : files) {
     for (const std::vector<std::string>& options : kOptionSets) {
       SCOPED_TRACE(file);

@@ -1,0 +1,90 @@
+// --units on small files: the program's bytes and what it says.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+constexpr char kBlockEnd[] = "\r\n;==================================\r\n";
+
+std::string Hole(const char* x, const char* y) {
+  return std::string("G0 X") + x + " Y" + y + "\r\nG1 Z0.000\r\nG0 Z5.000\r\n";
+}
+
+// An Altium-style inch file that drops trailing zeros, with a G85 slot, a
+// route section, an unknown code and holes after the end.
+constexpr char kBoard[] =
+    "M48\r\n"
+    ";FILE_FORMAT=2:4\r\n"
+    "INCH,LZ\r\n"
+    "T1C0.0200\r\n"
+    "T2C0.0400\r\n"
+    "%\r\n"
+    "T01\r\n"
+    "X0152Y00455\r\n"
+    "X03035Y0166\r\n"
+    "T02\r\n"
+    "X01Y01G85X0108Y01\r\n"
+    "G00X02Y02\r\n"
+    "M15\r\n"
+    "G01X03Y02\r\n"
+    "M16\r\n"
+    "G05\r\n"
+    "M09\r\n"
+    "X02Y02\r\n"
+    "M30\r\n"
+    "X05Y05\r\n";
+
+TEST(ConvertUnits, DeclaredFormatSlotsRoutesAndNotes) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--units=mm", "-t", "-snone"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner() +
+                         "Warning: line 17: M09 is not understood and was "
+                         "passed over\n"
+                         "Route moves skipped, not drilled: 2\n"
+                         "Line 19: M30 ends the program; 1 lines with "
+                         "coordinates after it were not drilled\n");
+  // The 0.08 inch slot of a 0.04 inch tool: four steps of 0.02 inch.
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            "G0 Z5.000\r\nT1 M06\r\n" + Hole("38.608", "11.557") +
+                Hole("77.089", "42.164") + kBlockEnd + "T2 M06\r\n" +
+                Hole("25.400", "25.400") + Hole("25.908", "25.400") +
+                Hole("26.416", "25.400") + Hole("26.924", "25.400") +
+                Hole("27.432", "25.400") + Hole("50.800", "50.800") +
+                kBlockEnd + "\r\nM30\r\n");
+}
+
+TEST(ConvertUnits, QuietFileSaysWhatThePlainReadingSays) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC,TZ\n%\nX25400Y12700\n");
+  for (const char* unit : {"-u0.001", "-u1", "-u25.4"}) {
+    SCOPED_TRACE(unit);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", "--units=inch", unit}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, Banner());
+    EXPECT_EQ(
+        ReadFile(dir / "board.nc"),
+        "G0 Z5.000\r\n" + Hole("1.000", "0.500") + kBlockEnd + "\r\nM30\r\n");
+  }
+}
+
+TEST(ConvertUnits, ErrorsAreReportedAsInThePlainReading) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "METRIC\nX1" + std::string(400, '0') + ".0Y1.0\n");
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "--units=mm"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error in source file \"board.drl\" line 2: "
+                         "coordinate out of range\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
+}
+
+}  // namespace

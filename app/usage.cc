@@ -66,6 +66,8 @@ constexpr char kLongOptionsText[] =
     "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
     "    --refine - shorten each tool's route further after the greedy "
     "order\n"
+    "    --units=mm|inch - read the file as Excellon declares it and write "
+    "this unit (-u is not used)\n"
     "    --help - this help\n"
     "    --version - print the version and exit\n";
 

@@ -1,17 +1,24 @@
 #include "app/driver.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/exit_status.h"
 #include "app/input_file.h"
 #include "app/messages.h"
 #include "app/output_file.h"
 #include "app/platform.h"
+#include "app/report.h"
 #include "app/usage.h"
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
 #include "drill/tool_table.h"
 #include "gcode/gcode_writer.h"
+#include "gcode/preview_svg.h"
 #include "route/order_holes.h"
+#include "route/route_figures.h"
 
 namespace {
 
@@ -37,31 +44,58 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   return layout;
 }
 
-// --units: the whole file is surveyed for its declarations first, then
-// read as they say.
-ReadResult ReadAsDeclared(ByteSource* input, const RunOptions& options,
-                          CToolTable* table) {
+// What the reading produced besides the holes: the survey of the file,
+// made when --units, --report or --preview needs it.
+struct ReadInfo {
+  DrillFileFacts facts;
+};
+
+bool NeedsSurvey(const RunOptions& options) {
+  return options.output_unit || options.report || options.preview_requested;
+}
+
+// With a survey the whole file is read first; --units then reads it as
+// its declarations say, the plain reading as always.
+ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
+                     const RunOptions& options, CToolTable* table,
+                     ReadInfo* info) {
+  if (!NeedsSurvey(options)) {
+    return ReadDrillFile(input, settings.unit, options.use_tools, table);
+  }
   std::string text;
   if (!ReadAllBytes(input, &text)) {
     return {READ_IO_ERROR, 0};
   }
-  const DrillFileFacts facts = SurveyDrillFile(text);
-  ExcellonSettings settings;
-  settings.output_unit = *options.output_unit;
-  settings.use_tools = options.use_tools;
+  info->facts = SurveyDrillFile(text);
+  if (!options.output_unit) {
+    CStringSource source(text);
+    return ReadDrillFile(&source, settings.unit, options.use_tools, table);
+  }
+  ExcellonSettings excellon;
+  excellon.output_unit = *options.output_unit;
+  excellon.use_tools = options.use_tools;
   ExcellonNotes notes;
   const ReadResult read =
-      ReadExcellonFile(text, facts, settings, table, &notes);
+      ReadExcellonFile(text, info->facts, excellon, table, &notes);
   PrintExcellonNotes(notes);
   return read;
 }
 
-ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
-                     const RunOptions& options, CToolTable* table) {
-  if (options.output_unit) {
-    return ReadAsDeclared(input, options, table);
+void OrderTable(const RunOptions& options, const DistanceMetric& metric,
+                CToolTable* table) {
+  if (options.refine) {
+    OrderHolesRefined(table, metric);
+  } else {
+    OrderHoles(table, metric);
   }
-  return ReadDrillFile(input, settings.unit, options.use_tools, table);
+}
+
+// Two output names for one file would lose the first one written.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, error);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, error);
+  return error ? a == b : pa == pb;
 }
 
 }  // namespace
@@ -104,21 +138,54 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   if (!output.Open(options.output_file_name, input.identity())) {
     return ReportOpenOutputFailed(options.output_file_name);
   }
+  COutputFile preview;
+  if (options.preview_requested &&
+      (SamePath(options.preview_file_name, options.output_file_name) ||
+       !preview.Open(options.preview_file_name, input.identity()))) {
+    return ReportOpenOutputFailed(options.preview_file_name);
+  }
   CToolTable table;
-  const ReadResult read = ReadHoles(&input, settings, options, &table);
+  ReadInfo info;
+  const ReadResult read = ReadHoles(&input, settings, options, &table, &info);
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }
-  if (options.refine) {
-    OrderHolesRefined(&table, MetricFromSettings(settings));
-  } else {
-    OrderHoles(&table, MetricFromSettings(settings));
+  const DistanceMetric metric = MetricFromSettings(settings);
+  FileOrderFigures file_order;
+  if (options.report) {
+    file_order = MeasureFileOrder(table, metric);
   }
+  OrderTable(options, metric, &table);
+  const bool refined = options.refine && metric.mode != DIST_NONE;
+  const std::vector<double> diameters = SlotDiameters(
+      table, info.facts, options.use_tools, options.output_unit, settings.unit);
+  // Both files are written in full before either replaces its name.
   if (!WriteGCode(&output, table, LayoutFor(settings, options))) {
     return ReportWriteFailed(options.output_file_name);
   }
+  if (options.preview_requested &&
+      !WritePreviewSvg(&preview, table,
+                       {diameters, RouteStarts(table, refined)})) {
+    return ReportWriteFailed(options.preview_file_name);
+  }
   if (!output.Commit()) {
     return ReportWriteFailed(options.output_file_name);
+  }
+  if (options.preview_requested && !preview.Commit()) {
+    return ReportWriteFailed(options.preview_file_name);
+  }
+  if (options.report) {
+    ReportInput report;
+    report.ordered = &table;
+    report.diameters = &diameters;
+    report.file_order = &file_order;
+    report.facts = &info.facts;
+    report.velocities = metric;
+    report.refined = refined;
+    report.use_tools = options.use_tools;
+    report.output_unit = options.output_unit;
+    report.unit = settings.unit;
+    PrintReport(report);
   }
   return kExitSuccess;
 }

@@ -97,6 +97,11 @@ void ApplyLongOption(std::string_view text, RunOptions* options) {
     options->spindle = value.value_or(std::string());
   } else if (name == "units") {
     options->units = value.value_or(std::string());
+  } else if (name == "report" && !value) {
+    options->report = true;
+  } else if (name == "preview") {
+    options->preview_file_name = value.value_or(std::string());
+    options->preview_requested = true;
   }
 }
 
@@ -223,6 +228,9 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   }
   if (!ReadOutputUnit(options)) {
     return {SCAN_BAD_VALUE, "--units"};
+  }
+  if (options->preview_requested && options->preview_file_name.empty()) {
+    return {SCAN_BAD_VALUE, "--preview"};
   }
   return {};
 }

@@ -1,8 +1,10 @@
 #include "drill/drill_survey.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "drill/byte_stream.h"
+#include "drill/decimal.h"
 #include "drill/drill_line.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
@@ -51,7 +53,14 @@ void SurveyUnits(const UnitsDeclaration& units, DrillFileFacts* facts) {
   }
 }
 
-void SurveyNumber(std::string_view value, DrillFileFacts* facts) {
+constexpr size_t kLengthsTracked = 32;
+
+// The first line of each plain number length, to find the first number
+// shorter than the longest once the whole file is seen.
+using FirstLineByLength = unsigned[kLengthsTracked + 1];
+
+void SurveyNumber(std::string_view value, unsigned line,
+                  FirstLineByLength first_line, DrillFileFacts* facts) {
   std::string_view digits;
   if (!IsPlainDigits(value, &digits)) {
     if (value.find('.') != std::string_view::npos) {
@@ -59,21 +68,41 @@ void SurveyNumber(std::string_view value, DrillFileFacts* facts) {
     }
     return;
   }
-  if (facts->plain_numbers == 0) {
+  ++facts->plain_numbers;
+  // Zero is zero in every mode: its digits tell nothing about the form.
+  if (digits.find_first_not_of('0') == std::string_view::npos) {
+    return;
+  }
+  if (facts->sized_numbers == 0) {
     facts->min_plain_digits = digits.size();
     facts->max_plain_digits = digits.size();
   }
-  ++facts->plain_numbers;
+  ++facts->sized_numbers;
+  NoteFirst(line, &first_line[std::min(digits.size(), kLengthsTracked)]);
   facts->min_plain_digits = std::min(facts->min_plain_digits, digits.size());
   facts->max_plain_digits = std::max(facts->max_plain_digits, digits.size());
-  // A lone "0" is zero in every mode and tells nothing.
-  if (digits.size() > 1 && digits[0] == '0') {
+  if (digits[0] == '0') {
     facts->plain_with_leading_zero = true;
   }
 }
 
+void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
+  const int32_t tool = ReadToolNumber(line.words.front().value);
+  for (const ExcellonWord& word : line.words) {
+    double diameter = 0.0;
+    if (word.letter == 'C' && ReadDecimal(word.value, &diameter) > 0 &&
+        std::isfinite(diameter) && diameter > 0 &&
+        facts->DiameterOf(tool) == 0.0) {
+      facts->tool_sizes.push_back({tool, diameter});
+    }
+  }
+}
+
 void SurveyCodes(const ExcellonLine& line, unsigned number,
-                 DrillFileFacts* facts) {
+                 FirstLineByLength first_line, DrillFileFacts* facts) {
+  if (line.words.front().letter == 'T') {
+    SurveyToolSize(line, facts);
+  }
   bool offset_line = false;
   for (const ExcellonWord& word : line.words) {
     const ExcellonCode code = ClassifyWord(word);
@@ -96,7 +125,7 @@ void SurveyCodes(const ExcellonLine& line, unsigned number,
   NoteFirst(number, &facts->first_coordinate_line);
   for (const ExcellonWord& word : line.words) {
     if (word.letter == 'X' || word.letter == 'Y') {
-      SurveyNumber(word.value, facts);
+      SurveyNumber(word.value, number, first_line, facts);
     }
   }
 }
@@ -110,6 +139,7 @@ DrillFileFacts SurveyDrillFile(std::string_view text) {
   CExcellonLineParser parser;
   std::string_view raw;
   unsigned number = 0;
+  FirstLineByLength first_line = {};
   while (reader.NextLine(&raw)) {
     ++number;
     const ExcellonLine& line = parser.Parse(raw);
@@ -126,10 +156,32 @@ DrillFileFacts SurveyDrillFile(std::string_view text) {
     if (line.kind == LINE_KEYWORD && line.text == "ICI,ON") {
       NoteFirst(number, &facts.first_incremental_line);
     } else if (line.kind == LINE_CODES) {
-      SurveyCodes(line, number, &facts);
+      SurveyCodes(line, number, first_line, &facts);
+    }
+  }
+  const size_t longest = std::min(facts.max_plain_digits, kLengthsTracked);
+  for (size_t length = 1; length < longest; ++length) {
+    if (first_line[length] != 0 &&
+        (facts.first_short_line == 0 ||
+         first_line[length] < facts.first_short_line)) {
+      facts.first_short_line = first_line[length];
     }
   }
   return facts;
+}
+
+double DrillFileFacts::DiameterOf(int32_t tool) const {
+  for (const ToolSize& size : tool_sizes) {
+    if (size.tool == tool) {
+      return size.diameter;
+    }
+  }
+  return 0.0;
+}
+
+bool DropsTrailingZeros(const DrillFileFacts& facts) {
+  return EffectiveZeros(facts) == ZEROS_LEADING_KEPT &&
+         facts.min_plain_digits != facts.max_plain_digits;
 }
 
 LengthUnit AssumedUnit(const DrillFileFacts& facts) {

@@ -7,8 +7,10 @@
 #define QUENLITH_DRILL_DRILL_SURVEY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "drill/excellon_format.h"
 
@@ -31,9 +33,12 @@ struct DrillFileFacts {
   // X and Y numbers, with and without a written point.
   size_t pointed_numbers = 0;
   size_t plain_numbers = 0;
-  size_t min_plain_digits = 0;  // over the plain numbers
+  size_t sized_numbers = 0;     // plain numbers other than zero
+  size_t min_plain_digits = 0;  // over the sized numbers
   size_t max_plain_digits = 0;
   bool plain_with_leading_zero = false;  // some plain number starts with 0
+  unsigned first_short_line = 0;         // first plain number shorter than the
+                                         // longest one
 
   // First line (1-based) of each construct; 0 when the file has none.
   unsigned first_repeat_line = 0;       // R<n>X..Y..
@@ -43,8 +48,23 @@ struct DrillFileFacts {
   unsigned first_incremental_line = 0;  // G91, ICI,ON
   unsigned first_coordinate_line = 0;
 
+  // Tool diameters as written (file units), at each tool's first
+  // definition, in the order of definition.
+  struct ToolSize {
+    int32_t tool = 0;
+    double diameter = 0.0;
+  };
+  std::vector<ToolSize> tool_sizes;
+
   bool has_points() const { return pointed_numbers > 0; }
+  // The diameter the file gives `tool`, or 0.
+  double DiameterOf(int32_t tool) const;
 };
+
+// Plain numbers whose trailing zeros are dropped, so that their length
+// says where the point stands: LZ declared or shown by their shapes, and
+// lengths that differ. No -u reads such a file right.
+bool DropsTrailingZeros(const DrillFileFacts& facts);
 
 // Surveys `text`, the whole file, split into lines as the plain reading
 // splits them.

@@ -1,0 +1,201 @@
+#include "gcode/preview_svg.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gcode/format_fixed.h"
+
+namespace {
+
+constexpr size_t kFlushSize = size_t{256} * 1024;
+
+// Distinct colours, repeated after the twelfth tool.
+constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                    "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
+                                    "#bcbd22", "#17becf", "#393b79", "#637939"};
+constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
+
+class CSvgText {
+ public:
+  explicit CSvgText(ByteSink* sink) : sink_(sink) { text_.reserve(kFlushSize); }
+
+  CSvgText& operator<<(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  CSvgText& operator<<(const std::string& text) {
+    text_ += text;
+    return *this;
+  }
+  // Lengths with three decimals, as the G-code has them.
+  CSvgText& Number(double value) {
+    AppendFixed3(value, &text_);
+    return *this;
+  }
+  CSvgText& Point(double x, double y) {
+    // The drawing's Y grows downwards; the board's grows upwards.
+    Number(x);
+    text_ += ',';
+    return Number(-y);
+  }
+  bool MaybeFlush() { return text_.size() < kFlushSize || Flush(); }
+  bool Flush() {
+    ok_ = ok_ && sink_->Write(text_);
+    text_.clear();
+    return ok_;
+  }
+
+ private:
+  ByteSink* sink_;
+  std::string text_;
+  bool ok_ = true;
+};
+
+struct Box {
+  CDrillPoint low;
+  CDrillPoint high;
+  bool any = false;
+  void Add(CDrillPoint p) {
+    if (!any) {
+      low = high = p;
+      any = true;
+    }
+    low.x = std::min(low.x, p.x);
+    low.y = std::min(low.y, p.y);
+    high.x = std::max(high.x, p.x);
+    high.y = std::max(high.y, p.y);
+  }
+};
+
+Box BoardBox(const CToolTable& table, const PreviewLayout& layout) {
+  Box box;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    const double radius = layout.diameters[slot] / 2;
+    for (const CDrillPoint& p : table.holes(slot)) {
+      box.Add({p.x - radius, p.y - radius});
+      box.Add({p.x + radius, p.y + radius});
+    }
+    if (!table.holes(slot).empty()) {
+      box.Add(layout.route_starts[slot]);  // where the route comes from
+    }
+  }
+  if (!box.any) {
+    box.Add({0, 0});
+  }
+  return box;
+}
+
+bool WriteHoles(CSvgText* svg, const std::vector<CDrillPoint>& holes,
+                double radius, const char* colour) {
+  *svg << "<path fill=\"" << colour << "\" fill-opacity=\"0.75\" d=\"";
+  for (const CDrillPoint& p : holes) {
+    *svg << "M";
+    svg->Point(p.x - radius, p.y) << "a";
+    svg->Number(radius) << ",";
+    svg->Number(radius) << " 0 1,0 ";
+    svg->Number(2 * radius) << ",0a";
+    svg->Number(radius) << ",";
+    svg->Number(radius) << " 0 1,0 ";
+    svg->Number(-2 * radius) << ",0";
+    if (!svg->MaybeFlush()) {
+      return false;
+    }
+  }
+  *svg << "\"/>\n";
+  return true;
+}
+
+bool WriteRoute(CSvgText* svg, CDrillPoint start,
+                const std::vector<CDrillPoint>& holes, double width,
+                const char* colour) {
+  *svg << "<path fill=\"none\" stroke=\"" << colour
+       << "\" stroke-opacity=\"0.6\" stroke-width=\"";
+  svg->Number(width) << "\" d=\"M";
+  svg->Point(start.x, start.y);
+  for (const CDrillPoint& p : holes) {
+    *svg << "L";
+    svg->Point(p.x, p.y);
+    if (!svg->MaybeFlush()) {
+      return false;
+    }
+  }
+  *svg << "\"/>\n";
+  return true;
+}
+
+}  // namespace
+
+bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
+                     const PreviewLayout& layout) {
+  const Box box = BoardBox(table, layout);
+  const double size =
+      std::max({box.high.x - box.low.x, box.high.y - box.low.y, 0.001});
+  const double margin = size / 20;
+  const double line = size / 25;  // legend line height
+  int drawn_tools = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    drawn_tools += table.holes(slot).empty() ? 0 : 1;
+  }
+  const double left = box.low.x - margin;
+  const double top = -box.high.y - margin;
+  const double width = std::max(box.high.x - box.low.x, size) + 2 * margin;
+  const double height =
+      box.high.y - box.low.y + 2 * margin + line * (drawn_tools + 1);
+
+  CSvgText svg(output);
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" "
+         "height=\"";
+  svg.Number(1000 * height / width) << "\" viewBox=\"";
+  svg.Number(left) << " ";
+  svg.Number(top) << " ";
+  svg.Number(width) << " ";
+  svg.Number(height) << "\">\n<rect x=\"";
+  svg.Number(left) << "\" y=\"";
+  svg.Number(top) << "\" width=\"";
+  svg.Number(width) << "\" height=\"";
+  svg.Number(height) << "\" fill=\"white\"/>\n";
+
+  const double default_diameter = size / 200;
+  const double stroke = size / 1000;
+  for (int slot = 0, drawn = 0; slot < table.slot_count(); ++slot) {
+    const std::vector<CDrillPoint>& holes = table.holes(slot);
+    if (holes.empty()) {
+      continue;
+    }
+    const char* colour = kColours[drawn % kColourCount];
+    const double diameter =
+        layout.diameters[slot] > 0 ? layout.diameters[slot] : default_diameter;
+    if (!WriteRoute(&svg, layout.route_starts[slot], holes, stroke, colour) ||
+        !WriteHoles(&svg, holes, diameter / 2, colour)) {
+      return false;
+    }
+    // The legend below the board: swatch, tool, diameter, count.
+    const double y =
+        box.high.y - box.low.y + 2 * margin + top + line * (drawn + 0.8);
+    svg << "<rect x=\"";
+    svg.Number(left + margin) << "\" y=\"";
+    svg.Number(y - line * 0.6) << "\" width=\"";
+    svg.Number(line * 0.6) << "\" height=\"";
+    svg.Number(line * 0.6) << "\" fill=\"" << colour << "\"/>\n<text x=\"";
+    svg.Number(left + margin + line) << "\" y=\"";
+    svg.Number(y) << "\" font-family=\"sans-serif\" font-size=\"";
+    svg.Number(line * 0.6) << "\">T" << std::to_string(table.tool(slot));
+    if (layout.diameters[slot] > 0) {
+      svg << " ";
+      svg.Number(layout.diameters[slot]);
+    }
+    svg << ": " << std::to_string(holes.size())
+        << (holes.size() == 1 ? " hole" : " holes") << "</text>\n";
+    ++drawn;
+  }
+  if (drawn_tools == 0) {
+    svg << "<text x=\"";
+    svg.Number(left + margin) << "\" y=\"";
+    svg.Number(top + height - line * 0.4) << "\" font-family=\"sans-serif\" "
+                                             "font-size=\"";
+    svg.Number(line * 0.6) << "\">no holes</text>\n";
+  }
+  svg << "</svg>\n";
+  return svg.Flush();
+}

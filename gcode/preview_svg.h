@@ -1,0 +1,28 @@
+// --preview: the board as the machine will drill it, as an SVG drawing.
+// Every hole a circle in its tool's colour, the rapid path of each tool as
+// a thin line in drilling order, a legend of tools; Y points up. One path
+// element per tool for the holes and one for the route, so that a million
+// holes stay a drawing a browser opens.
+#ifndef QUENLITH_GCODE_PREVIEW_SVG_H_
+#define QUENLITH_GCODE_PREVIEW_SVG_H_
+
+#include <vector>
+
+#include "drill/byte_stream.h"
+#include "drill/drill_point.h"
+#include "drill/tool_table.h"
+
+struct PreviewLayout {
+  // Per slot, in output units: the hole diameter (0 when the file gives
+  // none: a small fixed share of the board is drawn) and where its route
+  // starts.
+  std::vector<double> diameters;
+  std::vector<CDrillPoint> route_starts;
+};
+
+// Writes the drawing of `table`, whose slots are in drilling order.
+// Returns false on a write error.
+bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
+                     const PreviewLayout& layout);
+
+#endif  // QUENLITH_GCODE_PREVIEW_SVG_H_

@@ -149,8 +149,9 @@ std::string DeclarationsLine(const ReportInput& input) {
       break;
     }
   }
+  // Zeros without a point ("Y0") say nothing either way.
   const char* points = facts.pointed_numbers == 0 ? "no"
-                       : facts.plain_numbers == 0 ? "yes"
+                       : facts.sized_numbers == 0 ? "yes"
                                                   : "some";
   const std::string used =
       input.output_unit ? std::string("--units=") +
@@ -166,7 +167,30 @@ std::string WarningLine(unsigned line, const char* what) {
          "; --units=mm reads the file exactly\n";
 }
 
-// What the plain reading cannot follow, each at its first line.
+bool HasHoles(const CToolTable& table) {
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!table.holes(slot).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ScaleLines(const ReportInput& input) {
+  const ScaleAdvice advice = AdviseScale(*input.facts);
+  std::string text = "Scale: -u" + UnitText(advice.millimetre_unit) +
+                     " gives millimetres, -u" + UnitText(advice.inch_unit) +
+                     " gives inches (" + advice.reason + ")\n";
+  if (!SameUnit(input.unit, advice.millimetre_unit) &&
+      !SameUnit(input.unit, advice.inch_unit)) {
+    text += "Warning: -u" + UnitText(input.unit) +
+            " gives neither millimetres nor inches for this file\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string PlainReadingWarnings(const DrillFileFacts& facts) {
   std::string text;
   if (facts.first_repeat_line != 0) {
@@ -195,30 +219,6 @@ std::string PlainReadingWarnings(const DrillFileFacts& facts) {
   }
   return text;
 }
-
-bool HasHoles(const CToolTable& table) {
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (!table.holes(slot).empty()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string ScaleLines(const ReportInput& input) {
-  const ScaleAdvice advice = AdviseScale(*input.facts);
-  std::string text = "Scale: -u" + UnitText(advice.millimetre_unit) +
-                     " gives millimetres, -u" + UnitText(advice.inch_unit) +
-                     " gives inches (" + advice.reason + ")\n";
-  if (!SameUnit(input.unit, advice.millimetre_unit) &&
-      !SameUnit(input.unit, advice.inch_unit)) {
-    text += "Warning: -u" + UnitText(input.unit) +
-            " gives neither millimetres nor inches for this file\n";
-  }
-  return text;
-}
-
-}  // namespace
 
 std::vector<double> SlotDiameters(const CToolTable& table,
                                   const DrillFileFacts& facts, bool use_tools,

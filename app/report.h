@@ -44,6 +44,10 @@ struct ReportInput {
   double unit = 0.001;
 };
 
+// The warning lines for what the plain reading cannot follow in the file,
+// each at its first line; empty when it follows everything.
+std::string PlainReadingWarnings(const DrillFileFacts& facts);
+
 // The report's lines, each ending in '\n'.
 std::string FormatReport(const ReportInput& input);
 

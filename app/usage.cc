@@ -68,6 +68,10 @@ constexpr char kLongOptionsText[] =
     "order\n"
     "    --units=mm|inch - read the file as Excellon declares it and write "
     "this unit (-u is not used)\n"
+    "    --report - after the conversion, print the travel per tool before "
+    "and after ordering, the extent and the file's scale\n"
+    "    --preview=<file.svg> - also write a drawing of the holes and the "
+    "route\n"
     "    --help - this help\n"
     "    --version - print the version and exit\n";
 

@@ -85,7 +85,7 @@ ScaleAdvice AdviseScale(const DrillFileFacts& facts) {
   }
   advice.reason += inch ? ", inch" : ", metric";
   if (file.guessed) {
-    advice.reason += " (units guessed from the tool sizes)";
+    advice.reason += ", guessed from the tool sizes";
   }
   if (advice.decimals < 0) {
     advice.millimetre_unit = inch ? kMillimetresPerInch : 1.0;

@@ -36,7 +36,7 @@ class CSvgText {
     // The drawing's Y grows downwards; the board's grows upwards.
     Number(x);
     text_ += ',';
-    return Number(-y);
+    return Number(0.0 - y);  // and never "-0.000"
   }
   bool MaybeFlush() { return text_.size() < kFlushSize || Flush(); }
   bool Flush() {

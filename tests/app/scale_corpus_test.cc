@@ -1,0 +1,82 @@
+// On every real drill file of the corpus: the -u the report names for
+// millimetres reads the file as --units=mm does wherever the plain reading
+// can follow the file at all, and the report's warnings fire exactly where
+// it cannot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/report.h"
+#include "drill/byte_stream.h"
+#include "drill/drill_reader.h"
+#include "drill/excellon_reader.h"
+#include "drill/scale_advice.h"
+
+namespace {
+
+std::vector<CDrillPoint> PlainHoles(const std::string& text, double unit) {
+  CToolTable table;
+  CStringSource source(text);
+  EXPECT_TRUE(ReadDrillFile(&source, unit, false, &table).ok());
+  return table.holes(0);
+}
+
+std::vector<CDrillPoint> DeclaredHoles(const std::string& text,
+                                       const DrillFileFacts& facts) {
+  CToolTable table;
+  ExcellonNotes notes;
+  EXPECT_TRUE(
+      ReadExcellonFile(text, facts, ExcellonSettings(), &table, &notes).ok());
+  return table.holes(0);
+}
+
+// Within what three decimals of output can show.
+bool SameHoles(const std::vector<CDrillPoint>& a,
+               const std::vector<CDrillPoint>& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::fabs(a[i].x - b[i].x) > 1e-6 ||
+        std::fabs(a[i].y - b[i].y) > 1e-6) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
+  std::error_code error;
+  size_t files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "README.md") {
+      continue;
+    }
+    ++files;
+    const std::string name = entry.path().filename().string();
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const DrillFileFacts facts = SurveyDrillFile(text);
+    const std::vector<CDrillPoint> truth = DeclaredHoles(text, facts);
+    if (truth.empty()) {
+      continue;  // nothing to drill: any scale reads it right
+    }
+    const ScaleAdvice advice = AdviseScale(facts);
+    const bool right =
+        SameHoles(PlainHoles(text, advice.millimetre_unit), truth);
+    const std::string warnings = PlainReadingWarnings(facts);
+    EXPECT_EQ(right, warnings.empty())
+        << name << ": -u" << advice.millimetre_unit << " (" << advice.reason
+        << ") " << (right ? "reads it right" : "reads it wrong")
+        << "; warnings: " << warnings;
+  }
+  EXPECT_GT(files, 0u) << "no corpus at " QUENLITH_CORPUS_DIR;
+}
+
+}  // namespace

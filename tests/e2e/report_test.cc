@@ -1,0 +1,253 @@
+// --report and --preview on small files whose figures are worked out by
+// hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+// Two tools in millimetres with points. From (0, 0) the file order of T1
+// travels 3 + 2 + 1 = 6, the ordered 1 + 1 + 1 = 3; T2 starts where the
+// ordering leaves the reference point, the last hole but one of T1.
+constexpr char kTwoTools[] =
+    "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX3.0Y0\nX1.0Y0\nX2.0Y0\nT2\n"
+    "X2.0Y5.0\n";
+
+std::string ReportOf(const std::string& file, std::vector<std::string> args) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", file);
+  args.insert(args.begin(), "-iboard.drl");
+  const ProgramRun run = RunQuenlith(args, dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(run.out.substr(0, Banner().size()), Banner());
+  return run.out.substr(std::min(run.out.size(), Banner().size()));
+}
+
+// The report's lines from the first one that starts with `first`.
+std::string LinesFrom(const std::string& report, const std::string& first) {
+  const size_t at = report.find("\n" + first);
+  return at == std::string::npos ? "" : report.substr(at + 1);
+}
+
+TEST(ConvertReport, TravelPerToolAndTotalUnderThePerAxisMeasure) {
+  // Per-axis time with X twice as fast: 0.5 + 0.5 + 0.5, then 5.
+  EXPECT_EQ(
+      ReportOf(kTwoTools, {"-u1", "-t", "--report", "-s1d", "-x2", "-y1"}),
+      "Tool   Diameter  Holes  File order  Ordered  Saving  Rapid time\n"
+      "T1        0.800      3       6.000    3.000   50.0%       1.500\n"
+      "T2        1.000      1       5.000    5.000    0.0%       5.000\n"
+      "Total                4      11.000    8.000   27.3%       6.500\n"
+      "Extent: X 1.000 to 3.000, Y 0.000 to 5.000 (2.000 x 5.000)\n"
+      "File declares: units metric, zeros none, digits none, decimal "
+      "points yes; unit used: -u1\n"
+      "Scale: -u1 gives millimetres, -u0.03937007874 gives inches "
+      "(coordinates with decimal points, metric)\n");
+}
+
+TEST(ConvertReport, RefinedRouteStartsTheNextToolWhereItEnds) {
+  // T1 ends at (3, 0); T2 comes from there: the square root of 26.
+  const std::string report =
+      ReportOf(kTwoTools, {"-u1", "-t", "--report", "--refine"});
+  EXPECT_NE(report.find("T2        1.000      1       5.099    5.099    0.0%"
+                        "       5.000\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST(ConvertReport, NoOrderingSavesNothingAndUntoolsHaveNoDiameter) {
+  const std::string report = ReportOf(kTwoTools, {"-u1", "--report", "-snone"});
+  EXPECT_NE(report.find("T1            -      4      11.000   11.000    0.0%"),
+            std::string::npos)
+      << report;
+}
+
+struct ScaleCase {
+  const char* name;
+  const char* file;
+  const char* lines;  // from "Scale:" to the end
+};
+
+TEST(ConvertReport, ScaleRuleBranches) {
+  const ScaleCase kCases[] = {
+      {"points in an inch file", "INCH\nX1.5Y2.0\n",
+       "Scale: -u25.4 gives millimetres, -u1 gives inches (coordinates with "
+       "decimal points, inch)\n"
+       "Warning: -u0.001 gives neither millimetres nor inches for this "
+       "file\n"},
+      {"declared decimals", "M48\n;FILE_FORMAT=2:5\nINCH,TZ\n%\nX100000\n",
+       "Scale: -u0.000254 gives millimetres, -u1e-05 gives inches (5 "
+       "decimals declared by ;FILE_FORMAT, inch)\n"
+       "Warning: -u0.001 gives neither millimetres nor inches for this "
+       "file\n"},
+      {"digit pattern", "M48\nMETRIC,TZ,000.00\n%\nX12700\n",
+       "Scale: -u0.01 gives millimetres, -u0.0003937007874 gives inches (2 "
+       "decimals declared by the units line, metric)\n"
+       "Warning: -u0.001 gives neither millimetres nor inches for this "
+       "file\n"},
+      {"LZ of one length", "M48\nINCH,LZ\n%\nX00123456Y00234567\n",
+       "Scale: -u2.54e-05 gives millimetres, -u1e-06 gives inches (LZ with 8 "
+       "digits throughout, 2 integer digits, inch)\n"
+       "Warning: -u0.001 gives neither millimetres nor inches for this "
+       "file\n"},
+      {"metric default", "M48\nMETRIC,TZ\n%\nX12700\n",
+       "Scale: -u0.001 gives millimetres, -u3.937007874e-05 gives inches (no "
+       "digits declared, metric)\n"},
+      {"inch guessed from small tools", "M48\nT1C0.035\n%\nX12700\n",
+       "Scale: -u0.00254 gives millimetres, -u0.0001 gives inches (no digits "
+       "declared, inch, guessed from the tool sizes)\n"
+       "Warning: -u0.001 gives neither millimetres nor inches for this "
+       "file\n"},
+      {"metric guessed from large tools", "M48\nT1C0.8\n%\nX12700\n",
+       "Scale: -u0.001 gives millimetres, -u3.937007874e-05 gives inches (no "
+       "digits declared, metric, guessed from the tool sizes)\n"},
+  };
+  for (const ScaleCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LinesFrom(ReportOf(c.file, {"--report"}), "Scale:"), c.lines);
+  }
+}
+
+TEST(ConvertReport, TheInchScaleNeedsNoWarning) {
+  const std::string report = ReportOf("M48\nMETRIC,TZ\n%\nX12700\n",
+                                      {"--report", "-u3.937007874e-05"});
+  EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+}
+
+TEST(ConvertReport, WarningsForWhatThePlainReadingCannotFollow) {
+  const ScaleCase kCases[] = {
+      {"repeat", "M48\nMETRIC,TZ\n%\nX1000\nR2X1000\n",
+       "Warning: line 5: R repeat codes are not repeated; --units=mm reads "
+       "the file exactly\n"},
+      {"slot", "M48\nMETRIC,TZ\n%\nX1000\nX1000Y0G85X2000Y0\nX3000\n",
+       "Warning: line 5: G85 slots are drilled at their start only; "
+       "--units=mm reads the file exactly\n"},
+      {"route", "M48\nMETRIC,TZ\n%\nX1000\nG00X1000\nM15\nG01X2000\n",
+       "Warning: line 5: route moves are drilled as holes; --units=mm reads "
+       "the file exactly\n"},
+      {"offset", "M48\nMETRIC,TZ\n%\nG93X1000Y1000\nX1000\n",
+       "Warning: line 4: G93 offsets are not applied; --units=mm reads the "
+       "file exactly\n"},
+      {"incremental", "M48\nMETRIC,TZ\nICI,ON\n%\nX1000\nX1000\n",
+       "Warning: line 3: incremental coordinates are read as absolute; "
+       "--units=mm reads the file exactly\n"},
+      {"dropped trailing zeros", "M48\nINCH,LZ\n%\nX015Y0015\nX0152Y0015\n",
+       "Warning: line 4: trailing zeros are dropped, so no -u reads every "
+       "coordinate right; --units=mm reads the file exactly\n"},
+      {"dropped zeros shown by the numbers", "M48\n%\nM72\nX0152Y01\n",
+       "Warning: line 4: trailing zeros are dropped, so no -u reads every "
+       "coordinate right; --units=mm reads the file exactly\n"},
+  };
+  for (const ScaleCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        LinesFrom(ReportOf(c.file, {"--report", "-u0.00254"}), "Warning: line"),
+        c.lines);
+  }
+  // A declared TZ wins over the numbers' shapes.
+  const std::string report =
+      ReportOf("M48\nINCH,TZ\n%\nX0152Y01\n", {"--report"});
+  EXPECT_EQ(report.find("Warning: line"), std::string::npos) << report;
+}
+
+TEST(ConvertReport, DeclaredReadingNamesItsUnitAndHasNoScaleLine) {
+  const std::string report =
+      ReportOf("M48\n;FILE_FORMAT=2:4\nINCH,LZ\nT1C0.02\n%\nT1\nX01Y01\n",
+               {"--report", "--units=mm", "-t"});
+  EXPECT_EQ(report,
+            "Tool   Diameter  Holes  File order  Ordered  Saving  Rapid time\n"
+            "T1        0.508      1      35.921   35.921    0.0%      25.400\n"
+            "Total                1      35.921   35.921    0.0%      25.400\n"
+            "Extent: X 25.400 to 25.400, Y 25.400 to 25.400 (0.000 x 0.000)\n"
+            "File declares: units inch, zeros LZ, digits 2:4 (;FILE_FORMAT), "
+            "decimal points no; unit used: --units=mm\n");
+}
+
+// Counts the times `word` stands in `text`.
+size_t Count(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos;
+       at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool HaveCommand(const char* name) {
+  return std::system(
+             ("command -v " + std::string(name) + " >/dev/null").c_str()) == 0;
+}
+
+TEST(ConvertPreview, OnePathPerToolForHolesAndRouteYUp) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kTwoTools);
+  const ProgramRun run = RunQuenlith(
+      {"-iboard.drl", "-u1", "-t", "--preview=board.svg"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(run.out, Banner());
+  const std::string svg = ReadFile(dir / "board.svg");
+  EXPECT_EQ(Count(svg, "<path "), 4u);       // two tools: holes and route
+  EXPECT_EQ(Count(svg, " 0 1,0 "), 2u * 4);  // two arcs per hole
+  // T2's hole at (2, 5), radius 0.5: drawn from (1.5, -5); its route
+  // comes from the reference point (2, 0).
+  EXPECT_NE(svg.find("M1.500,-5.000a0.500,0.500"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("d=\"M2.000,0.000L2.000,-5.000\""), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">T1 0.800: 3 holes</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">T2 1.000: 1 hole</text>"), std::string::npos);
+}
+
+TEST(ConvertPreview, ParsesAsXmlAndRenders) {
+  const bool have_xmllint = HaveCommand("xmllint");
+  const bool have_rsvg = HaveCommand("rsvg-convert");
+  if (!have_xmllint && !have_rsvg) {
+    GTEST_SKIP() << "neither xmllint nor rsvg-convert is installed";
+  }
+  for (const char* file : {kTwoTools, "M48\nMETRIC\n%\nM30\n"}) {
+    CTempDir dir;
+    WriteFile(dir / "board.drl", file);
+    ASSERT_EQ(
+        RunQuenlith({"-iboard.drl", "-u1", "-t", "--preview=b.svg"}, dir.path())
+            .exit_status,
+        0);
+    if (have_xmllint) {
+      EXPECT_EQ(
+          std::system(("xmllint --noout '" + dir / "b.svg" + "'").c_str()), 0);
+    }
+    if (have_rsvg) {
+      EXPECT_EQ(std::system(("rsvg-convert -o '" + dir / "b.png" + "' '" +
+                             dir / "b.svg" + "'")
+                                .c_str()),
+                0);
+      EXPECT_GT(ReadFile(dir / "b.png").size(), 100u);
+    }
+  }
+}
+
+TEST(ConvertPreview, RefusedNamesLeaveNothingBehind) {
+  const std::vector<std::vector<std::string>> kCases = {
+      {"-iboard.drl", "--preview=board.nc"},   // the G-code's own name
+      {"-iboard.drl", "--preview=board.drl"},  // the input
+      {"-iboard.drl", "--preview=missing/board.svg"},
+  };
+  for (const std::vector<std::string>& args : kCases) {
+    SCOPED_TRACE(args[1]);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kTwoTools);
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + "Error opening file \"" + args[1].substr(10) +
+                           "\" for writeing\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
+  }
+  CTempDir dir;
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "--preview"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out,
+            Banner() + "Error: value of option --preview is out of range\n");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "drill/hole_extent.h"
 #include "drill/scale_advice.h"
 
 namespace {
@@ -91,24 +92,17 @@ std::string SlotTable(const ReportInput& input) {
 }
 
 std::string ExtentLine(const CToolTable& table) {
-  bool any = false;
-  CDrillPoint low;
-  CDrillPoint high;
+  HoleExtent extent;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     for (const CDrillPoint& p : table.holes(slot)) {
-      if (!any) {
-        low = high = p;
-        any = true;
-      }
-      low.x = std::min(low.x, p.x);
-      low.y = std::min(low.y, p.y);
-      high.x = std::max(high.x, p.x);
-      high.y = std::max(high.y, p.y);
+      extent.Add(p);
     }
   }
-  if (!any) {
+  if (!extent.any) {
     return "Extent: no holes\n";
   }
+  const CDrillPoint low = extent.low;
+  const CDrillPoint high = extent.high;
   return "Extent: X " + Fixed3(low.x) + " to " + Fixed3(high.x) + ", Y " +
          Fixed3(low.y) + " to " + Fixed3(high.y) + " (" +
          Fixed3(high.x - low.x) + " x " + Fixed3(high.y - low.y) + ")\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "drill/hole_extent.h"
 #include "gcode/format_fixed.h"
 
 namespace {
@@ -51,24 +52,8 @@ class CSvgText {
   bool ok_ = true;
 };
 
-struct Box {
-  CDrillPoint low;
-  CDrillPoint high;
-  bool any = false;
-  void Add(CDrillPoint p) {
-    if (!any) {
-      low = high = p;
-      any = true;
-    }
-    low.x = std::min(low.x, p.x);
-    low.y = std::min(low.y, p.y);
-    high.x = std::max(high.x, p.x);
-    high.y = std::max(high.y, p.y);
-  }
-};
-
-Box BoardBox(const CToolTable& table, const PreviewLayout& layout) {
-  Box box;
+HoleExtent BoardBox(const CToolTable& table, const PreviewLayout& layout) {
+  HoleExtent box;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     const double radius = layout.diameters[slot] / 2;
     for (const CDrillPoint& p : table.holes(slot)) {
@@ -127,7 +112,7 @@ bool WriteRoute(CSvgText* svg, CDrillPoint start,
 
 bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
                      const PreviewLayout& layout) {
-  const Box box = BoardBox(table, layout);
+  const HoleExtent box = BoardBox(table, layout);
   const double size =
       std::max({box.high.x - box.low.x, box.high.y - box.low.y, 0.001});
   const double margin = size / 20;

@@ -19,6 +19,7 @@
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
 #include "drill/tool_table.h"
+#include "tests/e2e/run_program.h"
 
 namespace {
 
@@ -204,18 +205,6 @@ bool GerbvRefuses(const std::string& name) {
     }
   }
   return false;
-}
-
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
-    if (entry.is_regular_file() && entry.path().filename() != "README.md") {
-      files.push_back(entry.path().string());
-    }
-  }
-  return files;
 }
 
 TEST(GerbvComparison, EveryCorpusFileReadsAsGerbvReadsItOrAsListed) {

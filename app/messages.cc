@@ -95,6 +95,11 @@ void PrintExcellonNotes(const ExcellonNotes& notes) {
   for (const ExcellonWarning& warning : notes.warnings) {
     PrintWarning(warning);
   }
+  if (notes.more_unknown_codes > 0) {
+    std::printf(
+        "Warning: line %u: %zu more codes not understood were passed over\n",
+        notes.more_unknown_line, notes.more_unknown_codes);
+  }
   if (notes.route_moves_skipped > 0) {
     std::printf("Route moves skipped, not drilled: %zu\n",
                 notes.route_moves_skipped);

@@ -91,9 +91,8 @@ void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
   for (const ExcellonWord& word : line.words) {
     double diameter = 0.0;
     if (word.letter == 'C' && ReadDecimal(word.value, &diameter) > 0 &&
-        std::isfinite(diameter) && diameter > 0 &&
-        facts->DiameterOf(tool) == 0.0) {
-      facts->tool_sizes.push_back({tool, diameter});
+        std::isfinite(diameter) && diameter > 0) {
+      facts->tool_sizes.emplace(tool, diameter);  // the first one stays
     }
   }
 }
@@ -171,12 +170,8 @@ DrillFileFacts SurveyDrillFile(std::string_view text) {
 }
 
 double DrillFileFacts::DiameterOf(int32_t tool) const {
-  for (const ToolSize& size : tool_sizes) {
-    if (size.tool == tool) {
-      return size.diameter;
-    }
-  }
-  return 0.0;
+  const auto size = tool_sizes.find(tool);
+  return size == tool_sizes.end() ? 0.0 : size->second;
 }
 
 bool DropsTrailingZeros(const DrillFileFacts& facts) {

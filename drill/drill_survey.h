@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "drill/excellon_format.h"
 
@@ -49,12 +49,8 @@ struct DrillFileFacts {
   unsigned first_coordinate_line = 0;
 
   // Tool diameters as written (file units), at each tool's first
-  // definition, in the order of definition.
-  struct ToolSize {
-    int32_t tool = 0;
-    double diameter = 0.0;
-  };
-  std::vector<ToolSize> tool_sizes;
+  // definition, by tool number.
+  std::map<int32_t, double> tool_sizes;
 
   bool has_points() const { return pointed_numbers > 0; }
   // The diameter the file gives `tool`, or 0.

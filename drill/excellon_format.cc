@@ -1,6 +1,7 @@
 #include "drill/excellon_format.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "drill/decimal.h"
@@ -203,8 +204,24 @@ bool ReadCoordinate(std::string_view text, const CoordinateFormat& format,
                             ? -static_cast<long>(format.digits.decimals)
                             : static_cast<long>(format.digits.integers) -
                                   static_cast<long>(digits.size());
-  // The digits and the implied point as one decimal, so that the value is
-  // correctly rounded however many digits the file writes.
+  // Up to 15 digits are an exact double, and so is a power of ten up to
+  // 10^22: one division or multiplication of the two is correctly rounded.
+  if (digits.size() <= 15 && exponent >= -22 && exponent <= 22) {
+    static constexpr double kPowers[] = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int64_t n = 0;
+    for (char c : digits) {
+      n = n * 10 + (c - '0');
+    }
+    const double magnitude = exponent < 0
+                                 ? static_cast<double>(n) / kPowers[-exponent]
+                                 : static_cast<double>(n) * kPowers[exponent];
+    *value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+  }
+  // Otherwise the digits and the implied point as one decimal, correctly
+  // rounded however many digits the file writes.
   std::string scaled(text);
   scaled += 'e';
   scaled += std::to_string(exponent);

@@ -22,9 +22,15 @@ struct ExcellonWarning {
   std::string code;
 };
 
+// Unknown codes are listed one by one up to this many; the rest are
+// counted, so that a file of nonsense gives a few lines, not millions.
+constexpr size_t kMaxListedCodes = 20;
+
 struct ExcellonNotes {
   // One warning per kind (per code for unknown codes), at its first line.
   std::vector<ExcellonWarning> warnings;
+  size_t more_unknown_codes = 0;   // distinct codes beyond kMaxListedCodes
+  unsigned more_unknown_line = 0;  // the first line of one of those
   size_t route_moves_skipped = 0;
   unsigned end_line = 0;  // line of the M30 or M00 that ended the program
   std::string end_code;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "drill/byte_stream.h"
 #include "drill/decimal.h"
@@ -33,13 +35,23 @@ bool IsPassedKeyword(std::string_view name) {
   return false;
 }
 
-// A word as the file writes it, for warnings.
+// A word as the file writes it, for warnings: bytes a console cannot show
+// become '?', and a long word is cut.
 std::string WordText(const ExcellonWord& word) {
+  constexpr size_t kMaxShown = 24;
   std::string text;
   if (word.letter != 0) {
     text += word.letter;
   }
-  text += word.value;
+  text += word.value.substr(0, kMaxShown);
+  for (char& c : text) {
+    if (c < ' ' || c > '~') {
+      c = '?';
+    }
+  }
+  if (word.value.size() > kMaxShown) {
+    text += "...";
+  }
   return text;
 }
 
@@ -89,13 +101,26 @@ class CExcellonReader {
   int current_slot_ = 0;
   double current_diameter_ = 0.0;  // output units; 0 when not known
   std::map<int32_t, double> diameters_;
+  std::set<std::string> unknown_codes_;
   unsigned line_ = 0;
 };
 
 void CExcellonReader::Warn(ExcellonWarningKind kind, std::string code) {
-  for (const ExcellonWarning& warning : notes_->warnings) {
-    if (warning.kind == kind && warning.code == code) {
+  if (kind == WARN_UNKNOWN_CODE) {
+    if (!unknown_codes_.insert(code).second) {
       return;
+    }
+    if (unknown_codes_.size() > kMaxListedCodes) {
+      if (notes_->more_unknown_codes++ == 0) {
+        notes_->more_unknown_line = line_;
+      }
+      return;
+    }
+  } else {
+    for (const ExcellonWarning& warning : notes_->warnings) {
+      if (warning.kind == kind) {
+        return;
+      }
     }
   }
   notes_->warnings.push_back({kind, line_, std::move(code)});

@@ -19,8 +19,8 @@ FileUnit UnitOf(const DrillFileFacts& facts) {
     return {*facts.hole_size_unit, false};
   }
   bool all_small = true;
-  for (const DrillFileFacts::ToolSize& size : facts.tool_sizes) {
-    all_small = all_small && size.diameter < 0.2;
+  for (const auto& [tool, diameter] : facts.tool_sizes) {
+    all_small = all_small && diameter < 0.2;
   }
   return {all_small ? UNIT_INCH : UNIT_MM, true};
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 namespace {
@@ -219,6 +221,23 @@ INSTANTIATE_TEST_SUITE_P(SlotsRoutesAndEnds, ExcellonFixture,
                          ::testing::ValuesIn(kSlotsRoutesAndEnds),
                          [](const auto& info) { return info.param.name; });
 
+TEST(ExcellonNotes, UnknownCodesAreListedUpToALimitAndShownSafely) {
+  std::string file = "METRIC\nD\x01\xff" + std::string(40, '.') + "\n";
+  for (int code = 0; code < 1000; ++code) {
+    file += "P" + std::to_string(code) + "\n";
+  }
+  CToolTable table;
+  ExcellonNotes notes;
+  ASSERT_TRUE(ReadExcellonFile(file, SurveyDrillFile(file), ExcellonSettings(),
+                               &table, &notes)
+                  .ok());
+  ASSERT_EQ(notes.warnings.size(), kMaxListedCodes);
+  EXPECT_EQ(notes.warnings[0].code, "D??" + std::string(22, '.') + "...");
+  EXPECT_EQ(notes.warnings[1].code, "P0");
+  EXPECT_EQ(notes.more_unknown_codes, 1000 + 1 - kMaxListedCodes);
+  EXPECT_EQ(notes.more_unknown_line, 2u + kMaxListedCodes);
+}
+
 TEST(ExcellonTools, HeaderWordsAreNotToolsAndToolsGroupWithT) {
   const Reading reading = Read(
       "M48\nINCH,TZ\nT1C0.8\nT2C1.0\n%\nT1\nX1000Y1000\nT2\nX2000\n"
@@ -274,6 +293,35 @@ TEST(ExcellonOutput, CoordinatesBeyondADoubleAreAnError) {
   const Reading reading = Read(huge);
   EXPECT_EQ(reading.result.status, READ_COORD_RANGE);
   EXPECT_EQ(reading.result.line, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Plain numbers read with the implied point must be the correctly rounded
+// value of the digits: what strtod makes of "<digits>e<exponent>".
+TEST(ExcellonNumbers, ImpliedPointIsCorrectlyRounded) {
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = random() % 2 == 0 ? "-" : "";
+    const int length = 1 + static_cast<int>(random() % 18);
+    for (int k = 0; k < length; ++k) {
+      digits += static_cast<char>('0' + random() % 10);
+    }
+    CoordinateFormat format;
+    format.zeros = random() % 2 == 0 ? ZEROS_LEADING_KEPT : ZEROS_TRAILING_KEPT;
+    format.digits.integers = static_cast<int>(random() % 10);
+    format.digits.decimals = static_cast<int>(random() % 10);
+    const int unsigned_length = length;
+    const long exponent = format.zeros == ZEROS_TRAILING_KEPT
+                              ? -format.digits.decimals
+                              : format.digits.integers - unsigned_length;
+    const std::string decimal = digits + "e" + std::to_string(exponent);
+    double value = 0.0;
+    ASSERT_TRUE(ReadCoordinate(digits, format, &value)) << digits;
+    ASSERT_EQ(value, std::strtod(decimal.c_str(), nullptr)) << decimal;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ bool SameHoles(const std::vector<CDrillPoint>& a,
 }
 
 TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
+  if (!std::filesystem::is_directory(QUENLITH_CORPUS_DIR)) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
   std::error_code error;
   size_t files = 0;
   for (const auto& entry :

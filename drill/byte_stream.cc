@@ -14,7 +14,7 @@ bool CStringSource::Read(char* buffer, size_t size, size_t* got) {
 }
 
 bool ReadAllBytes(ByteSource* source, std::string* data) {
-  constexpr size_t kBlock = 256 * 1024;
+  constexpr size_t kBlock = size_t{256} * 1024;
   for (;;) {
     const size_t old_size = data->size();
     data->resize(old_size + kBlock);

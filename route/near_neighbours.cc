@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "route/parallel_for.h"
+
 namespace {
 
 // A static k-d tree over the holes for candidate lists: each range of the
@@ -111,13 +113,22 @@ std::vector<uint32_t> NearNeighbours(CDrillPoint start,
   const uint32_t k = std::min(row_size, n);
   CNeighbourTree tree(holes);
   std::vector<uint32_t> result(static_cast<size_t>(n + 1) * row_size, n);
-  std::vector<std::pair<double, uint32_t>> best;
-  best.reserve(row_size);
-  for (uint32_t i = 0; i <= n; ++i) {
-    tree.Nearest(i == n ? start : holes[i], i == n ? n : i, k, &best);
-    for (size_t m = 0; m < best.size(); ++m) {
-      result[static_cast<size_t>(i) * row_size + m] = best[m].second;
+  // Every row is its own query of the tree: blocks of rows run side by
+  // side, each writing only its own rows.
+  constexpr uint32_t kRowsPerPiece = 4096;
+  const size_t pieces =
+      (static_cast<size_t>(n) + kRowsPerPiece) / kRowsPerPiece;
+  ParallelFor(pieces, [&](size_t piece) {
+    std::vector<std::pair<double, uint32_t>> best;
+    best.reserve(row_size);
+    const uint32_t first = static_cast<uint32_t>(piece) * kRowsPerPiece;
+    const uint32_t last = std::min(n, first + kRowsPerPiece - 1);
+    for (uint32_t i = first; i <= last; ++i) {
+      tree.Nearest(i == n ? start : holes[i], i == n ? n : i, k, &best);
+      for (size_t m = 0; m < best.size(); ++m) {
+        result[static_cast<size_t>(i) * row_size + m] = best[m].second;
+      }
     }
-  }
+  });
   return result;
 }

@@ -119,7 +119,20 @@ class CRoute {
     const uint32_t ahead = (position_[x] + size_ - run_end) % size_;
     const uint32_t behind = (run_begin + size_ - position_[y]) % size_;
     uint32_t start;
-    if (ahead <= behind) {
+    if (ahead <= behind && run_begin + length + ahead <= size_) {
+      // No wrap: the holes ahead slide back over the run in one block.
+      auto block = order_.begin() + run_begin;
+      std::copy(block + length, block + length + ahead, block);
+      Renumber(run_begin, run_begin + ahead);
+      start = run_begin + ahead;
+    } else if (ahead > behind && run_end + 1 >= length + behind) {
+      // No wrap: the holes behind slide forward over the run.
+      const uint32_t first_behind = run_end + 1 - length - behind;
+      auto block = order_.begin() + first_behind;
+      std::copy_backward(block, block + behind, block + behind + length);
+      Renumber(first_behind + length, first_behind + length + behind);
+      start = first_behind;
+    } else if (ahead <= behind) {
       uint32_t to = run_begin;
       uint32_t from = (run_end + 1) % size_;
       for (uint32_t k = 0; k < ahead; ++k) {
@@ -157,6 +170,13 @@ class CRoute {
 
   // Turns around `length` entries starting at position i, going forward.
   void ReverseAt(uint32_t i, uint32_t length) {
+    if (i + length <= size_) {
+      // One stretch of the array: turn it around, then renumber it; both
+      // passes run through memory in order, which long stretches need.
+      std::reverse(order_.begin() + i, order_.begin() + i + length);
+      Renumber(i, i + length);
+      return;
+    }
     uint32_t j = (i + length + size_ - 1) % size_;
     for (uint32_t k = 0; k < length / 2; ++k) {
       std::swap(order_[i], order_[j]);
@@ -164,6 +184,12 @@ class CRoute {
       position_[order_[j]] = j;
       i = i + 1 == size_ ? 0 : i + 1;
       j = j == 0 ? size_ - 1 : j - 1;
+    }
+  }
+
+  void Renumber(uint32_t begin, uint32_t end) {
+    for (uint32_t p = begin; p < end; ++p) {
+      position_[order_[p]] = p;
     }
   }
 

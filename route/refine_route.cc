@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <type_traits>
 #include <utility>
 
 #include "route/near_neighbours.h"
 #include "route/route_cycle.h"
+#include "route/segmented_route.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr size_t kHolesPerKick = 2;
 // A fixed seed: the same board gives the same route on every run.
 constexpr uint32_t kKickSeed = 20261222;
 
+// Routes this long reach their first local optimum on the segmented
+// cycle: below it, the array's long turns cost less than the segments.
+constexpr size_t kSegmentedMinimum = 50000;
+
 uint32_t KickCount(size_t holes) {
   return static_cast<uint32_t>(holes / kHolesPerKick);
 }
@@ -36,19 +42,33 @@ uint32_t KickCount(size_t holes) {
 // rounding can never make two moves undo each other forever.
 constexpr double kRelativeEpsilon = 1e-12;
 
+// Local search over a route held as `Route`: CRoute, whose moves can be
+// undone, or CSegmentedRoute, which turns long stretches around cheaply.
+// `neighbours` are the candidate rows of NearNeighbours. With
+// `queue_every_hole`, Run() first tries every hole; otherwise only the
+// holes later moves wake.
+template <typename Route>
 class CLocalSearch {
  public:
   CLocalSearch(CDrillPoint start, const std::vector<CDrillPoint>& holes,
-               const DistanceMetric& metric)
+               const DistanceMetric& metric, std::vector<uint32_t> neighbours,
+               bool queue_every_hole)
       : route_(start, holes, metric),
-        neighbours_(NearNeighbours(start, holes, kNeighbours)),
-        queued_(route_.size(), true) {
-    for (uint32_t node = 0; node < route_.size(); ++node) {
-      if (node != route_.end_node()) {
-        queue_.push_back(node);
+        neighbours_(std::move(neighbours)),
+        queued_(route_.size(), false) {
+    if (queue_every_hole) {
+      for (uint32_t node = 0; node < route_.size(); ++node) {
+        Wake(node);
       }
     }
-    queued_[route_.end_node()] = false;
+  }
+
+  const Route& route() const { return route_; }
+  // Makes Run() try every hole again.
+  void WakeAll() {
+    for (uint32_t node = 0; node < route_.size(); ++node) {
+      Wake(node);
+    }
   }
 
   void Run() {
@@ -63,6 +83,7 @@ class CLocalSearch {
   }
 
   std::vector<CDrillPoint> Holes() const { return route_.Holes(); }
+  const std::vector<uint32_t>& neighbours() const { return neighbours_; }
 
   // Shakes the route out of its local optimum `count` times: two short
   // neighbouring runs change places, the moves above repair what is near,
@@ -291,11 +312,13 @@ class CLocalSearch {
     const uint32_t x = forward ? c : e;
     const uint32_t y = forward ? e : c;
     const uint32_t next_to_x = forward ? tip : (tip == first ? last : first);
-    if (!route_.logging()) {
-      route_.MoveRunAfter(first, last, x, next_to_x == first);
-      return;
+    if constexpr (std::is_same_v<Route, CRoute>) {
+      if (route_.ShiftsRuns()) {
+        route_.MoveRunAfter(first, last, x, next_to_x == first);
+        return;
+      }
     }
-    // A kick's repair must be undoable, and exchanges are logged:
+    // As exchanges (which a kick's repair logs to undo):
     // before, run, after..x, y  becomes  before, x..after, last..first, y
     route_.Exchange(before, first, x, y);
     // ... then  before, after..x, last..first, y.
@@ -308,11 +331,56 @@ class CLocalSearch {
 
   double gained_ = 0.0;  // by the moves since the last kick
   uint32_t max_reversal_ = kNoLimit;
-  CRoute route_;
+  Route route_;
   std::vector<uint32_t> neighbours_;
   std::vector<bool> queued_;
   std::deque<uint32_t> queue_;
 };
+
+std::vector<CDrillPoint> RefineShort(CDrillPoint start,
+                                     const std::vector<CDrillPoint>& holes,
+                                     const DistanceMetric& metric) {
+  CLocalSearch<CRoute> search(start, holes, metric,
+                              NearNeighbours(start, holes, kNeighbours), true);
+  search.Run();
+  search.Kick(KickCount(holes.size()), kKickSeed);
+  return search.Holes();
+}
+
+// Long routes reach their local optimum with the segmented cycle, whose
+// long turns are cheap, and are then kicked on the array cycle, whose
+// moves can be undone; the candidate rows follow the holes across.
+std::vector<CDrillPoint> RefineLong(CDrillPoint start,
+                                    const std::vector<CDrillPoint>& holes,
+                                    const DistanceMetric& metric) {
+  CLocalSearch<CSegmentedRoute> first(
+      start, holes, metric, NearNeighbours(start, holes, kNeighbours), true);
+  first.Run();
+  // Holes next to a move are not looked at again unless the move touched
+  // their own edges: one more look at every hole finds what that missed.
+  first.WakeAll();
+  first.Run();
+  const std::vector<uint32_t> order = first.route().Order();
+  const uint32_t n = static_cast<uint32_t>(holes.size());
+  std::vector<uint32_t> renamed(n + 1, n);  // old index -> new; n stays n
+  std::vector<CDrillPoint> reordered(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    renamed[order[i]] = i;
+    reordered[i] = holes[order[i]];
+  }
+  const std::vector<uint32_t>& old_rows = first.neighbours();
+  std::vector<uint32_t> rows(old_rows.size());
+  for (uint32_t row = 0; row <= n; ++row) {
+    const uint32_t old_row = row == n ? n : order[row];
+    for (uint32_t k = 0; k < kNeighbours; ++k) {
+      rows[static_cast<size_t>(row) * kNeighbours + k] =
+          renamed[old_rows[static_cast<size_t>(old_row) * kNeighbours + k]];
+    }
+  }
+  CLocalSearch<CRoute> second(start, reordered, metric, std::move(rows), false);
+  second.Kick(KickCount(n), kKickSeed);
+  return second.Holes();
+}
 
 }  // namespace
 
@@ -332,10 +400,9 @@ void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
   if (metric.mode == DIST_NONE || holes->size() < 2) {
     return;
   }
-  CLocalSearch search(start, *holes, metric);
-  search.Run();
-  search.Kick(KickCount(holes->size()), kKickSeed);
-  std::vector<CDrillPoint> refined = search.Holes();
+  std::vector<CDrillPoint> refined = holes->size() >= kSegmentedMinimum
+                                         ? RefineLong(start, *holes, metric)
+                                         : RefineShort(start, *holes, metric);
   if (RouteLength(start, refined, metric) <
       RouteLength(start, *holes, metric)) {
     holes->swap(refined);

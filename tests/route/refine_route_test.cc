@@ -122,3 +122,26 @@ TEST(OrderHolesRefined, SlotsStayInOrderAndChainFromTheirEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long routes take their own path (the segmented cycle, then kicks on the
+// array one); it must keep every promise the short path keeps.
+TEST(RefineRoute, LongRoutesNeverLongerAndKeepEveryHole) {
+  for (const DistanceMetric& metric : {k2D, k1D}) {
+    Points holes = MakeBoard(SHAPE_UNIFORM, 60000, 7);
+    CDrillPoint reference{3.0, -1.0};
+    const CDrillPoint start = reference;
+    OrderSlotIndexed(&holes, &reference, metric);
+    const Points greedy = holes;
+    RefineRoute(start, metric, &holes);
+    EXPECT_LT(RouteLength(start, holes, metric),
+              0.9 * RouteLength(start, greedy, metric));
+    EXPECT_TRUE(SameHoles(holes, greedy));
+    Points again = greedy;
+    RefineRoute(start, metric, &again);
+    EXPECT_EQ(again, holes);  // deterministic
+  }
+}
+
+}  // namespace

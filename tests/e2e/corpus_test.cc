@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -185,6 +186,35 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
       EXPECT_EQ(windows.out, linux.out);
       EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
     }
+  }
+}
+
+// Long routes are refined on their own path, threads included: the
+// Windows build must still give the same bytes.
+TEST(Corpus, WindowsBuildRefinesLongRoutesTheSame) {
+  if (!kTestingWindowsBuild) {
+    GTEST_SKIP() << "no Windows build under test";
+  }
+  std::string board = "M48\nMETRIC,TZ\n%\n";
+  uint64_t state = 20261222;
+  for (int i = 0; i < 60000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    board += "X" + std::to_string((state >> 33) % 200000) + "Y" +
+             std::to_string((state >> 13) % 150000) + "\n";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", board);
+  for (const char* measure : {"-s2d", "-s1d"}) {
+    SCOPED_TRACE(measure);
+    const std::vector<std::string> args = {"-iboard.drl", "-owindows.nc",
+                                           "--refine", measure};
+    ASSERT_EQ(RunQuenlith(args, dir.path()).exit_status, 0);
+    ASSERT_EQ(
+        RunNativeQuenlith({"-iboard.drl", "-olinux.nc", "--refine", measure},
+                          dir.path())
+            .exit_status,
+        0);
+    EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
   }
 }
 

@@ -11,19 +11,16 @@
 
 #include "drill/drill_point.h"
 #include "route/distance.h"
+#include "route/route_geometry.h"
 
-// The route as a cycle: the start point, the holes, and a free end that
-// costs nothing to reach and to leave. The edge from the end back to the
-// start is never broken, so the cycle always reads as start, holes, end.
-class CRoute {
+// The route as a cycle held in an array of nodes in cycle order and the
+// position of every node in it.
+class CRoute : public CRouteGeometry {
  public:
   CRoute(CDrillPoint start, const std::vector<CDrillPoint>& holes,
          const DistanceMetric& metric)
-      : holes_(holes), start_(start), metric_(metric) {
-    const uint32_t n = static_cast<uint32_t>(holes.size());
-    start_node_ = n;
-    end_node_ = n + 1;
-    size_ = n + 2;
+      : CRouteGeometry(start, holes, metric) {
+    const uint32_t n = start_node_;
     order_.resize(size_);
     position_.resize(size_);
     order_[0] = start_node_;
@@ -36,16 +33,12 @@ class CRoute {
     }
   }
 
-  uint32_t size() const { return size_; }
-
   // The number of entries Reverse(from, to) would turn around.
   uint32_t ReversalLength(uint32_t from, uint32_t to) const {
     const uint32_t length =
         (position_[to] + size_ - position_[from]) % size_ + 1;
     return std::min(length, size_ - length);
   }
-  uint32_t start_node() const { return start_node_; }
-  uint32_t end_node() const { return end_node_; }
   uint32_t Next(uint32_t node) const {
     const uint32_t p = position_[node] + 1;
     return order_[p == size_ ? 0 : p];
@@ -53,19 +46,6 @@ class CRoute {
   uint32_t Prev(uint32_t node) const {
     const uint32_t p = position_[node];
     return order_[p == 0 ? size_ - 1 : p - 1];
-  }
-  bool IsFixedEdge(uint32_t a, uint32_t b) const {
-    return (a == end_node_ && b == start_node_) ||
-           (a == start_node_ && b == end_node_);
-  }
-  CDrillPoint Point(uint32_t node) const {
-    return node == start_node_ ? start_ : holes_[node];
-  }
-  double Distance(uint32_t a, uint32_t b) const {
-    if (a == end_node_ || b == end_node_) {
-      return 0.0;
-    }
-    return HoleDistance(Point(a), Point(b), metric_);
   }
 
   // Reverses the stretch of the cycle from `from` to `to`, going forward.
@@ -220,12 +200,6 @@ class CRoute {
   }
 
  private:
-  const std::vector<CDrillPoint>& holes_;
-  CDrillPoint start_;
-  DistanceMetric metric_;
-  uint32_t start_node_ = 0;
-  uint32_t end_node_ = 0;
-  uint32_t size_ = 0;
   std::vector<uint32_t> order_;
   std::vector<uint32_t> position_;
   bool logging_ = false;

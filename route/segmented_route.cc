@@ -16,11 +16,8 @@ CSegmentedRoute::CSegmentedRoute(CDrillPoint start,
                                  const std::vector<CDrillPoint>& holes,
                                  const DistanceMetric& metric,
                                  uint32_t segment_size)
-    : holes_(holes), start_(start), metric_(metric) {
-  const uint32_t n = static_cast<uint32_t>(holes.size());
-  start_node_ = n;
-  end_node_ = n + 1;
-  size_ = n + 2;
+    : CRouteGeometry(start, holes, metric) {
+  const uint32_t n = start_node_;
   segment_size_ = segment_size > 0
                       ? segment_size
                       : std::max<uint32_t>(1, static_cast<uint32_t>(std::sqrt(

@@ -12,17 +12,14 @@
 
 #include "drill/drill_point.h"
 #include "route/distance.h"
+#include "route/route_geometry.h"
 
-class CSegmentedRoute {
+class CSegmentedRoute : public CRouteGeometry {
  public:
   // The cycle start, holes in their order, free end. `segment_size` 0
   // picks the square root of the length; tests give small ones.
   CSegmentedRoute(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                   const DistanceMetric& metric, uint32_t segment_size = 0);
-
-  uint32_t size() const { return size_; }
-  uint32_t start_node() const { return start_node_; }
-  uint32_t end_node() const { return end_node_; }
 
   uint32_t Next(uint32_t node) const {
     const Segment& segment = segments_[parent_[node]];
@@ -55,20 +52,6 @@ class CSegmentedRoute {
   uint32_t ReversalLength(uint32_t from, uint32_t to) const {
     const uint32_t length = ForwardLength(from, to);
     return length < size_ - length ? length : size_ - length;
-  }
-
-  bool IsFixedEdge(uint32_t a, uint32_t b) const {
-    return (a == end_node_ && b == start_node_) ||
-           (a == start_node_ && b == end_node_);
-  }
-  CDrillPoint Point(uint32_t node) const {
-    return node == start_node_ ? start_ : holes_[node];
-  }
-  double Distance(uint32_t a, uint32_t b) const {
-    if (a == end_node_ || b == end_node_) {
-      return 0.0;
-    }
-    return HoleDistance(Point(a), Point(b), metric_);
   }
 
   // Reverses the stretch from `from` to `to`, going forward, or the rest
@@ -138,12 +121,6 @@ class CSegmentedRoute {
   void ComputeOffsets();
   void Build(const std::vector<uint32_t>& cycle);
 
-  const std::vector<CDrillPoint>& holes_;
-  CDrillPoint start_;
-  DistanceMetric metric_;
-  uint32_t start_node_ = 0;
-  uint32_t end_node_ = 0;
-  uint32_t size_ = 0;
   uint32_t segment_size_ = 0;
   std::vector<Segment> segments_;
   std::vector<uint32_t> by_rank_;  // segment ids along the cycle

@@ -1,0 +1,55 @@
+// What every representation of a slot's route as a cycle shares: node
+// numbers for the holes, the start point and a free end, and the distance
+// between two nodes. The end costs nothing to reach and to leave, and the
+// edge from it back to the start is never broken, so the cycle always
+// reads as start, holes, end.
+#ifndef QUENLITH_ROUTE_ROUTE_GEOMETRY_H_
+#define QUENLITH_ROUTE_ROUTE_GEOMETRY_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "drill/drill_point.h"
+#include "route/distance.h"
+
+class CRouteGeometry {
+ public:
+  // Holes are nodes 0 to n - 1, the start n and the end n + 1. `holes`
+  // must outlive the object.
+  CRouteGeometry(CDrillPoint start, const std::vector<CDrillPoint>& holes,
+                 const DistanceMetric& metric)
+      : holes_(holes),
+        start_(start),
+        metric_(metric),
+        start_node_(static_cast<uint32_t>(holes.size())),
+        end_node_(start_node_ + 1),
+        size_(start_node_ + 2) {}
+
+  uint32_t size() const { return size_; }
+  uint32_t start_node() const { return start_node_; }
+  uint32_t end_node() const { return end_node_; }
+
+  bool IsFixedEdge(uint32_t a, uint32_t b) const {
+    return (a == end_node_ && b == start_node_) ||
+           (a == start_node_ && b == end_node_);
+  }
+  CDrillPoint Point(uint32_t node) const {
+    return node == start_node_ ? start_ : holes_[node];
+  }
+  double Distance(uint32_t a, uint32_t b) const {
+    if (a == end_node_ || b == end_node_) {
+      return 0.0;
+    }
+    return HoleDistance(Point(a), Point(b), metric_);
+  }
+
+ protected:
+  const std::vector<CDrillPoint>& holes_;
+  CDrillPoint start_;
+  DistanceMetric metric_;
+  uint32_t start_node_;
+  uint32_t end_node_;
+  uint32_t size_;
+};
+
+#endif  // QUENLITH_ROUTE_ROUTE_GEOMETRY_H_

@@ -55,6 +55,24 @@ std::string AlignRows(const std::vector<Row>& rows) {
   return text;
 }
 
+// In output units where they are known; else as the file writes it, with
+// the file's unit, so that a wrong -u does not hide what the file says.
+std::string DiameterText(const ReportInput& input, int slot) {
+  const double diameter = (*input.diameters)[slot];
+  if (diameter > 0) {
+    return Fixed3(diameter);
+  }
+  const double written =
+      input.use_tools && !input.output_unit
+          ? input.facts->DiameterOf(input.ordered->tool(slot))
+          : 0.0;
+  if (!(written > 0)) {
+    return "-";
+  }
+  return Fixed3(written) +
+         (AdviseScale(*input.facts).file_unit == UNIT_INCH ? " in" : " mm");
+}
+
 std::string SlotTable(const ReportInput& input) {
   std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "File order",
                             "Ordered", "Saving", "Rapid time"}};
@@ -77,12 +95,11 @@ std::string SlotTable(const ReportInput& input) {
     total_file += file_order;
     total_ordered += ordered;
     total_holes += holes.size();
-    const double diameter = (*input.diameters)[slot];
-    rows.push_back(
-        {"T" + std::to_string(input.ordered->tool(slot)),
-         diameter > 0 ? Fixed3(diameter) : "-", std::to_string(holes.size()),
-         Fixed3(file_order.length), Fixed3(ordered.length),
-         Percent(file_order.length, ordered.length), Fixed3(ordered.time)});
+    rows.push_back({"T" + std::to_string(input.ordered->tool(slot)),
+                    DiameterText(input, slot), std::to_string(holes.size()),
+                    Fixed3(file_order.length), Fixed3(ordered.length),
+                    Percent(file_order.length, ordered.length),
+                    Fixed3(ordered.time)});
   }
   rows.push_back({"Total", "", std::to_string(total_holes),
                   Fixed3(total_file.length), Fixed3(total_ordered.length),

@@ -58,6 +58,22 @@ TEST(ConvertReport, RefinedRouteStartsTheNextToolWhereItEnds) {
       << report;
 }
 
+TEST(ConvertReport, DiametersFollowTheScale) {
+  // -u25.4 makes millimetres of this inch file: 0.035 inch is 0.889 mm;
+  // -u1 keeps inches. Under a -u that gives neither, the file's own value
+  // is shown with its unit.
+  const char* kInch = "M48\nINCH\nT1C0.035\n%\nT1\nX1.0Y1.0\n";
+  EXPECT_NE(ReportOf(kInch, {"-t", "--report", "-u25.4"})
+                .find("\nT1        0.889      1"),
+            std::string::npos);
+  EXPECT_NE(ReportOf(kInch, {"-t", "--report", "-u1"})
+                .find("\nT1        0.035      1"),
+            std::string::npos);
+  EXPECT_NE(ReportOf(kInch, {"-t", "--report", "-u0.5"})
+                .find("\nT1     0.035 in      1"),
+            std::string::npos);
+}
+
 TEST(ConvertReport, NoOrderingSavesNothingAndUntoolsHaveNoDiameter) {
   const std::string report = ReportOf(kTwoTools, {"-u1", "--report", "-snone"});
   EXPECT_NE(report.find("T1            -      4      11.000   11.000    0.0%"),

@@ -121,7 +121,6 @@ void SurveyCodes(const ExcellonLine& line, unsigned number,
   if (offset_line || !line.HasCoordinates()) {
     return;  // an offset's zeros say nothing about the coordinates' form
   }
-  NoteFirst(number, &facts->first_coordinate_line);
   for (const ExcellonWord& word : line.words) {
     if (word.letter == 'X' || word.letter == 'Y') {
       SurveyNumber(word.value, number, first_line, facts);

@@ -46,7 +46,6 @@ struct DrillFileFacts {
   unsigned first_route_line = 0;        // G00 to G03, M15
   unsigned first_offset_line = 0;       // G93
   unsigned first_incremental_line = 0;  // G91, ICI,ON
-  unsigned first_coordinate_line = 0;
 
   // Tool diameters as written (file units), at each tool's first
   // definition, by tool number.

@@ -44,21 +44,16 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   return layout;
 }
 
-// What the reading produced besides the holes: the survey of the file,
-// made when --units, --report or --preview needs it.
-struct ReadInfo {
-  DrillFileFacts facts;
-};
-
+// --units, --report and --preview need the file's survey.
 bool NeedsSurvey(const RunOptions& options) {
-  return options.output_unit || options.report || options.preview_requested;
+  return options.output_unit || options.report || options.preview;
 }
 
-// With a survey the whole file is read first; --units then reads it as
-// its declarations say, the plain reading as always.
+// With a survey (stored in *facts) the whole file is read first; --units
+// then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
                      const RunOptions& options, CToolTable* table,
-                     ReadInfo* info) {
+                     DrillFileFacts* facts) {
   if (!NeedsSurvey(options)) {
     return ReadDrillFile(input, settings.unit, options.use_tools, table);
   }
@@ -66,7 +61,7 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   if (!ReadAllBytes(input, &text)) {
     return {READ_IO_ERROR, 0};
   }
-  info->facts = SurveyDrillFile(text);
+  *facts = SurveyDrillFile(text);
   if (!options.output_unit) {
     CStringSource source(text);
     return ReadDrillFile(&source, settings.unit, options.use_tools, table);
@@ -76,7 +71,7 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   excellon.use_tools = options.use_tools;
   ExcellonNotes notes;
   const ReadResult read =
-      ReadExcellonFile(text, info->facts, excellon, table, &notes);
+      ReadExcellonFile(text, *facts, excellon, table, &notes);
   PrintExcellonNotes(notes);
   return read;
 }
@@ -139,14 +134,14 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return ReportOpenOutputFailed(options.output_file_name);
   }
   COutputFile preview;
-  if (options.preview_requested &&
-      (SamePath(options.preview_file_name, options.output_file_name) ||
-       !preview.Open(options.preview_file_name, input.identity()))) {
-    return ReportOpenOutputFailed(options.preview_file_name);
+  if (options.preview &&
+      (SamePath(*options.preview, options.output_file_name) ||
+       !preview.Open(*options.preview, input.identity()))) {
+    return ReportOpenOutputFailed(*options.preview);
   }
   CToolTable table;
-  ReadInfo info;
-  const ReadResult read = ReadHoles(&input, settings, options, &table, &info);
+  DrillFileFacts facts;
+  const ReadResult read = ReadHoles(&input, settings, options, &table, &facts);
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }
@@ -158,28 +153,28 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   OrderTable(options, metric, &table);
   const bool refined = options.refine && metric.mode != DIST_NONE;
   const std::vector<double> diameters = SlotDiameters(
-      table, info.facts, options.use_tools, options.output_unit, settings.unit);
+      table, facts, options.use_tools, options.output_unit, settings.unit);
   // Both files are written in full before either replaces its name.
   if (!WriteGCode(&output, table, LayoutFor(settings, options))) {
     return ReportWriteFailed(options.output_file_name);
   }
-  if (options.preview_requested &&
+  if (options.preview &&
       !WritePreviewSvg(&preview, table,
                        {diameters, RouteStarts(table, refined)})) {
-    return ReportWriteFailed(options.preview_file_name);
+    return ReportWriteFailed(*options.preview);
   }
   if (!output.Commit()) {
     return ReportWriteFailed(options.output_file_name);
   }
-  if (options.preview_requested && !preview.Commit()) {
-    return ReportWriteFailed(options.preview_file_name);
+  if (options.preview && !preview.Commit()) {
+    return ReportWriteFailed(*options.preview);
   }
   if (options.report) {
     ReportInput report;
     report.ordered = &table;
     report.diameters = &diameters;
     report.file_order = &file_order;
-    report.facts = &info.facts;
+    report.facts = &facts;
     report.velocities = metric;
     report.refined = refined;
     report.use_tools = options.use_tools;

@@ -100,8 +100,7 @@ void ApplyLongOption(std::string_view text, RunOptions* options) {
   } else if (name == "report" && !value) {
     options->report = true;
   } else if (name == "preview") {
-    options->preview_file_name = value.value_or(std::string());
-    options->preview_requested = true;
+    options->preview = value.value_or(std::string());
   }
 }
 
@@ -229,7 +228,7 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   if (!ReadOutputUnit(options)) {
     return {SCAN_BAD_VALUE, "--units"};
   }
-  if (options->preview_requested && options->preview_file_name.empty()) {
+  if (options->preview && options->preview->empty()) {
     return {SCAN_BAD_VALUE, "--preview"};
   }
   return {};

@@ -31,8 +31,7 @@ struct RunOptions {
   std::optional<std::string> spindle;  // --spindle=RPM as written
   std::optional<std::string> units;    // --units=mm|inch as written
   bool report = false;                 // --report
-  bool preview_requested = false;      // --preview, with or without value
-  std::string preview_file_name;       // --preview=FILE.svg
+  std::optional<std::string> preview;  // --preview=FILE.svg as written
   MachineWords machine;  // their values, set once the scan checked them
   // --units: read the file as Excellon and write this unit; -u is unused.
   std::optional<LengthUnit> output_unit;

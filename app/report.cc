@@ -5,12 +5,13 @@
 
 #include "drill/hole_extent.h"
 #include "drill/scale_advice.h"
+#include "gcode/format_fixed.h"
 
 namespace {
 
 std::string Fixed3(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string text;
+  AppendFixed3(value, &text);
   return text;
 }
 

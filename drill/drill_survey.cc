@@ -1,10 +1,8 @@
 #include "drill/drill_survey.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "drill/byte_stream.h"
-#include "drill/decimal.h"
 #include "drill/drill_line.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
@@ -31,12 +29,10 @@ void SurveyComment(std::string_view comment, DrillFileFacts* facts) {
   if (facts->format_source == FORMAT_UNITS_LINE) {
     return;
   }
-  if (const std::optional<NumberFormat> format = ReadFormatComment(text)) {
-    facts->declared_format = *format;
-    facts->format_source =
-        text.find('{') != std::string_view::npos   ? FORMAT_BRACED_COMMENT
-        : text.find('=') != std::string_view::npos ? FORMAT_FILE_FORMAT
-                                                   : FORMAT_BANNER_COMMENT;
+  if (const std::optional<FormatDeclaration> declared =
+          ReadFormatComment(text)) {
+    facts->declared_format = declared->format;
+    facts->format_source = declared->source;
   }
 }
 
@@ -87,13 +83,9 @@ void SurveyNumber(std::string_view value, unsigned line,
 }
 
 void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
-  const int32_t tool = ReadToolNumber(line.words.front().value);
-  for (const ExcellonWord& word : line.words) {
-    double diameter = 0.0;
-    if (word.letter == 'C' && ReadDecimal(word.value, &diameter) > 0 &&
-        std::isfinite(diameter) && diameter > 0) {
-      facts->tool_sizes.emplace(tool, diameter);  // the first one stays
-    }
+  const ToolWord word = ReadToolWord(line);
+  if (word.diameter > 0) {
+    facts->tool_sizes.emplace(word.tool, word.diameter);  // the first stays
   }
 }
 

@@ -14,14 +14,6 @@
 
 #include "drill/excellon_format.h"
 
-enum FormatSource {
-  FORMAT_UNDECLARED,
-  FORMAT_UNITS_LINE,      // METRIC,TZ,000.000
-  FORMAT_FILE_FORMAT,     // ;FILE_FORMAT=m:n
-  FORMAT_BRACED_COMMENT,  // ;FORMAT={m:n/ ...}
-  FORMAT_BANNER_COMMENT,  // ; Format : m.n / ...
-};
-
 struct DrillFileFacts {
   std::optional<LengthUnit> declared_unit;   // the first units line or M71/M72
   std::optional<LengthUnit> hole_size_unit;  // named by tool-size comments

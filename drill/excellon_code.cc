@@ -1,5 +1,9 @@
 #include "drill/excellon_code.h"
 
+#include <cmath>
+
+#include "drill/decimal.h"
+
 namespace {
 
 // The number of a G or M code; -1 when the value is not 1 to 3 digits.
@@ -98,4 +102,18 @@ ExcellonCode ClassifyWord(const ExcellonWord& word) {
   default:
     return CODE_UNKNOWN;
   }
+}
+
+ToolWord ReadToolWord(const ExcellonLine& line) {
+  ToolWord word;
+  word.tool = ReadToolNumber(line.words.front().value);
+  for (const ExcellonWord& parameter : line.words) {
+    double diameter = 0.0;
+    if (parameter.letter == 'C' &&
+        ReadDecimal(parameter.value, &diameter) > 0 &&
+        std::isfinite(diameter) && diameter > 0) {
+      word.diameter = diameter;
+    }
+  }
+  return word;
 }

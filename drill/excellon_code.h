@@ -2,6 +2,8 @@
 #ifndef QUENLITH_DRILL_EXCELLON_CODE_H_
 #define QUENLITH_DRILL_EXCELLON_CODE_H_
 
+#include <cstdint>
+
 #include "drill/excellon_line.h"
 
 enum ExcellonCode {
@@ -25,6 +27,15 @@ enum ExcellonCode {
 };
 
 ExcellonCode ClassifyWord(const ExcellonWord& word);
+
+// A line that starts with T<n>: the tool number and the diameter its C
+// word gives (the last one, if the line has more), 0 when none does.
+// REQUIRES: line.words.front().letter == 'T'.
+struct ToolWord {
+  int32_t tool = 0;
+  double diameter = 0.0;  // in the file's unit
+};
+ToolWord ReadToolWord(const ExcellonLine& line);
 
 inline bool IsRouteCode(ExcellonCode code) {
   return code == CODE_ROUTE_MOVE || code == CODE_ROUTE_DOWN;

@@ -134,7 +134,19 @@ std::optional<UnitsDeclaration> ReadUnitsLine(std::string_view text) {
   return declaration;
 }
 
-std::optional<NumberFormat> ReadFormatComment(std::string_view comment) {
+namespace {
+
+std::optional<FormatDeclaration> Declared(std::optional<NumberFormat> format,
+                                          FormatSource source) {
+  if (!format) {
+    return std::nullopt;
+  }
+  return FormatDeclaration{*format, source};
+}
+
+}  // namespace
+
+std::optional<FormatDeclaration> ReadFormatComment(std::string_view comment) {
   const std::string_view text = TrimSpace(comment);
   const size_t file_format = FindNoCase(text, "FILE_FORMAT");
   if (file_format != std::string_view::npos) {
@@ -142,17 +154,19 @@ std::optional<NumberFormat> ReadFormatComment(std::string_view comment) {
     if (equals >= text.size() || text[equals] != '=') {
       return std::nullopt;
     }
-    return ReadDigitPair(text, equals + 1, ':');
+    return Declared(ReadDigitPair(text, equals + 1, ':'), FORMAT_FILE_FORMAT);
   }
   const size_t braced = FindNoCase(text, "FORMAT={");
   if (braced != std::string_view::npos) {
-    return ReadDigitPair(text, braced + 8, ':');
+    return Declared(ReadDigitPair(text, braced + 8, ':'),
+                    FORMAT_BRACED_COMMENT);
   }
   // Mentor and VeriBest banners: "Format  : 2.4 / Absolute / Inch / ...".
   if (FindNoCase(text, "FORMAT") == 0) {
     const size_t colon = SkipSpaces(text, 6);
     if (colon < text.size() && text[colon] == ':') {
-      return ReadDigitPair(text, colon + 1, '.');
+      return Declared(ReadDigitPair(text, colon + 1, '.'),
+                      FORMAT_BANNER_COMMENT);
     }
   }
   return std::nullopt;

@@ -40,10 +40,24 @@ struct UnitsDeclaration {
 };
 std::optional<UnitsDeclaration> ReadUnitsLine(std::string_view text);
 
+// Where a file declares its digit counts.
+enum FormatSource {
+  FORMAT_UNDECLARED,
+  FORMAT_UNITS_LINE,      // METRIC,TZ,000.000
+  FORMAT_FILE_FORMAT,     // ;FILE_FORMAT=m:n
+  FORMAT_BRACED_COMMENT,  // ;FORMAT={m:n/ ...}
+  FORMAT_BANNER_COMMENT,  // ; Format : m.n / ...
+};
+
+struct FormatDeclaration {
+  NumberFormat format;
+  FormatSource source = FORMAT_UNDECLARED;
+};
+
 // The digit counts CAD tools write in comments (the text after ';'):
 // "FILE_FORMAT=m:n", "FORMAT={m:n/ ...}" and "Format : m.n / ...".
 // Anything malformed declares nothing.
-std::optional<NumberFormat> ReadFormatComment(std::string_view comment);
+std::optional<FormatDeclaration> ReadFormatComment(std::string_view comment);
 
 // The unit a tool-size comment names ("Holesize ... MILS", "... inch",
 // "... MM", "... METRIC"), which is all some files say about their units.

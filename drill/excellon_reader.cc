@@ -60,7 +60,6 @@ class CExcellonReader {
   CExcellonReader(const DrillFileFacts& facts, const ExcellonSettings& settings,
                   CToolTable* table, ExcellonNotes* notes)
       : facts_(facts), settings_(settings), table_(table), notes_(notes) {
-    unit_ = std::nullopt;
     const ZeroMode zeros = EffectiveZeros(facts);
     inch_format_ = {zeros, EffectiveFormat(facts, UNIT_INCH)};
     mm_format_ = {zeros, EffectiveFormat(facts, UNIT_MM)};
@@ -196,13 +195,10 @@ void CExcellonReader::ReadKeyword(const ExcellonLine& line) {
 // T<n>, with C<diameter> and other tool parameters when it defines the
 // tool. T0 unloads the tool unless the file defines a tool 0.
 ReadResult CExcellonReader::SelectTool(const ExcellonLine& line) {
-  const int32_t tool = ReadToolNumber(line.words.front().value);
-  for (const ExcellonWord& word : line.words) {
-    double diameter = 0.0;
-    if (word.letter == 'C' && ReadDecimal(word.value, &diameter) > 0 &&
-        std::isfinite(diameter) && diameter > 0) {
-      diameters_[tool] = ToOutput(diameter);
-    }
+  const ToolWord word = ReadToolWord(line);
+  const int32_t tool = word.tool;
+  if (word.diameter > 0) {
+    diameters_[tool] = ToOutput(word.diameter);
   }
   const auto known = diameters_.find(tool);
   if (tool == 0 && known == diameters_.end()) {

@@ -312,8 +312,10 @@ class CLocalSearch {
     const uint32_t x = forward ? c : e;
     const uint32_t y = forward ? e : c;
     const uint32_t next_to_x = forward ? tip : (tip == first ? last : first);
+    // The array cycle shifts a run in one pass unless the move must be
+    // undoable; the segmented one has no cheaper way than exchanges.
     if constexpr (std::is_same_v<Route, CRoute>) {
-      if (route_.ShiftsRuns()) {
+      if (!route_.logging()) {
         route_.MoveRunAfter(first, last, x, next_to_x == first);
         return;
       }

@@ -74,8 +74,6 @@ class CRoute : public CRouteGeometry {
   }
   void StopLog() { logging_ = false; }
   bool logging() const { return logging_; }
-  // Runs move by MoveRunAfter unless the move must be undoable.
-  bool ShiftsRuns() const { return !logging_; }
 
   // Moves the run first..last (at most kMaxRun holes, in forward order) to
   // between x and Next(x), `first` next to x when `first_next_to_x`, by

@@ -67,9 +67,6 @@ class CSegmentedRoute : public CRouteGeometry {
     }
   }
 
-  // Runs are moved by exchanges here: there is no cheaper shift.
-  bool ShiftsRuns() const { return false; }
-
   // The holes in route order, read from the start towards the end.
   std::vector<CDrillPoint> Holes() const;
 

@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/report.h"
@@ -15,6 +13,7 @@
 #include "drill/drill_reader.h"
 #include "drill/excellon_reader.h"
 #include "drill/scale_advice.h"
+#include "tests/e2e/run_program.h"
 
 namespace {
 
@@ -53,18 +52,10 @@ TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
   if (!std::filesystem::is_directory(QUENLITH_CORPUS_DIR)) {
     GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
   }
-  std::error_code error;
-  size_t files = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(QUENLITH_CORPUS_DIR, error)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "README.md") {
-      continue;
-    }
-    ++files;
-    const std::string name = entry.path().filename().string();
-    std::ifstream file(entry.path(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+  const std::vector<std::string> files = CorpusFiles();
+  for (const std::string& path : files) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string text = ReadFile(path);
     const DrillFileFacts facts = SurveyDrillFile(text);
     const std::vector<CDrillPoint> truth = DeclaredHoles(text, facts);
     if (truth.empty()) {
@@ -79,7 +70,7 @@ TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
         << ") " << (right ? "reads it right" : "reads it wrong")
         << "; warnings: " << warnings;
   }
-  EXPECT_GT(files, 0u) << "no corpus at " QUENLITH_CORPUS_DIR;
+  EXPECT_FALSE(files.empty()) << "no corpus at " QUENLITH_CORPUS_DIR;
 }
 
 }  // namespace

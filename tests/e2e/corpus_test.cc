@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -56,18 +57,27 @@ std::vector<std::string> HoleLines(const std::string& program) {
   return holes;
 }
 
+// The first line of `text` that `pattern` does not match, if any.
+std::optional<std::string> FirstLineNotMatching(const std::string& text,
+                                                const std::regex& pattern) {
+  for (const std::string& line : SplitLines(text)) {
+    if (!std::regex_match(line, pattern)) {
+      return line;
+    }
+  }
+  return std::nullopt;
+}
+
 bool EveryLineIsATemplate(const std::string& program) {
   static const std::regex kLine(
       "G0 Z-?[0-9]+\\.[0-9]{3}\r|G1 Z-?[0-9]+\\.[0-9]{3}\r|"
       "G0 X-?[0-9]+\\.[0-9]{3} Y-?[0-9]+\\.[0-9]{3}\r|T-?[0-9]+ M06\r|"
       "\r|;={34}\r|M30\r");
-  for (const std::string& line : SplitLines(program)) {
-    if (!std::regex_match(line, kLine)) {
-      ADD_FAILURE() << "unexpected line: " << line;
-      return false;
-    }
+  const std::optional<std::string> odd = FirstLineNotMatching(program, kLine);
+  if (odd) {
+    ADD_FAILURE() << "unexpected line: " << *odd;
   }
-  return true;
+  return !odd;
 }
 
 TEST(Corpus, EveryFileWithEveryOptionSet) {
@@ -120,12 +130,7 @@ bool EveryLineIsANote(const std::string& out) {
       "Warning: line [0-9]+: .*|Route moves skipped, not drilled: [0-9]+|"
       "Line [0-9]+: M(30|00) ends the program; [0-9]+ lines with "
       "coordinates after it were not drilled");
-  for (const std::string& line : SplitLines(out.substr(Banner().size()))) {
-    if (!std::regex_match(line, kNote)) {
-      return false;
-    }
-  }
-  return true;
+  return !FirstLineNotMatching(out.substr(Banner().size()), kNote);
 }
 
 TEST(Corpus, EveryFileReadsAsDeclared) {

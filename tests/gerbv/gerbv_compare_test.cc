@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,9 +67,7 @@ GerbvRead ReadWithGerbv(const std::string& path) {
 }
 
 std::vector<CDrillPoint> ReadWithQuenlith(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)),
-                         std::istreambuf_iterator<char>());
+  const std::string text = ReadFile(path);
   CToolTable table;
   ExcellonSettings settings;
   settings.output_unit = UNIT_MM;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/file_order_run.h"
 #include "app/input_file.h"
 #include "app/messages.h"
 #include "app/output_file.h"
@@ -76,6 +77,28 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   return read;
 }
 
+// Holes drilled in the order the file gives them go out as they are read:
+// none need to be kept.
+bool DrillsInFileOrder(const RunOptions& options,
+                       const DistanceMetric& metric) {
+  return metric.mode == DIST_NONE && !options.use_tools &&
+         !NeedsSurvey(options);
+}
+
+int ConvertInFileOrder(ByteSource* input, COutputFile* output,
+                       const ConvertSettings& settings,
+                       const RunOptions& options) {
+  const FileOrderResult result = ConvertInFileOrder(
+      input, settings.unit, LayoutFor(settings, options), output);
+  if (!result.read.ok()) {
+    return ReportReadError(result.read, options.input_file_name);
+  }
+  if (!result.written || !output->Commit()) {
+    return ReportWriteFailed(options.output_file_name);
+  }
+  return kExitSuccess;
+}
+
 void OrderTable(const RunOptions& options, const DistanceMetric& metric,
                 CToolTable* table) {
   if (options.refine) {
@@ -139,13 +162,16 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
        !preview.Open(*options.preview, input.identity()))) {
     return ReportOpenOutputFailed(*options.preview);
   }
+  const DistanceMetric metric = MetricFromSettings(settings);
+  if (DrillsInFileOrder(options, metric)) {
+    return ConvertInFileOrder(&input, &output, settings, options);
+  }
   CToolTable table;
   DrillFileFacts facts;
   const ReadResult read = ReadHoles(&input, settings, options, &table, &facts);
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }
-  const DistanceMetric metric = MetricFromSettings(settings);
   FileOrderFigures file_order;
   if (options.report) {
     file_order = MeasureFileOrder(table, metric);

@@ -1,47 +1,56 @@
 #include "drill/drill_reader.h"
 
-#include <cmath>
-#include <string_view>
+namespace {
 
-#include "drill/drill_line.h"
-#include "drill/line_reader.h"
+// Where the holes of the next run go, carried from run to run.
+struct ReadPosition {
+  CDrillPoint current;
+  int slot = 0;
+  unsigned lines = 0;  // lines before the run
+};
+
+// Stores the run's holes in their slots, opening a slot for each new tool.
+ReadResult StoreRun(DrillRun* run, ReadPosition* at, CToolTable* table) {
+  at->current = CompleteDrillRun(at->current, run);
+  const CDrillPoint* holes = run->holes.data();
+  size_t stored = 0;
+  for (const ToolSelection& selection : run->tools) {
+    table->AppendHoles(at->slot, holes + stored, holes + selection.hole);
+    stored = selection.hole;
+    int slot = table->FindSlot(selection.tool);
+    if (slot < 0) {
+      slot = table->AddSlot(selection.tool);
+    }
+    if (slot < 0) {
+      return {READ_TOO_MANY_TOOLS, at->lines + selection.line};
+    }
+    at->slot = slot;
+  }
+  table->AppendHoles(at->slot, holes + stored, holes + run->holes.size());
+  if (!run->result.ok()) {
+    return {run->result.status, at->lines + run->result.line};
+  }
+  at->lines += run->lines;
+  return {};
+}
+
+}  // namespace
 
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table) {
-  CLineReader reader(input);
-  CDrillPoint current;
-  int current_slot = 0;
-  unsigned line_number = 0;
-  std::string_view line;
-  while (reader.NextLine(&line)) {
-    ++line_number;
-    const DrillLine parsed = ParseDrillLine(line, use_tools);
-    if (parsed.has_x) {
-      current.x = parsed.x * unit;
-    }
-    if (parsed.has_y) {
-      current.y = parsed.y * unit;
-    }
-    if (parsed.has_tool) {
-      int slot = table->FindSlot(parsed.tool);
-      if (slot < 0) {
-        slot = table->AddSlot(parsed.tool);
-      }
-      if (slot < 0) {
-        return {READ_TOO_MANY_TOOLS, line_number};
-      }
-      current_slot = slot;
-    }
-    if (parsed.has_x || parsed.has_y) {
-      // An infinite or NaN coordinate would reach the machine as "inf".
-      if (!std::isfinite(current.x) || !std::isfinite(current.y)) {
-        return {READ_COORD_RANGE, line_number};
-      }
-      table->AppendHole(current_slot, current);
-    }
-  }
-  if (reader.failed()) {
+                         CToolTable* table, const RunReading& cut) {
+  RunReading reading = cut;
+  reading.unit = unit;
+  reading.use_tools = use_tools;
+  ReadPosition at;
+  ReadResult result;
+  const bool read_all = ReadDrillRuns(
+      input, reading, [](size_t, DrillRun*) {},
+      [&](size_t, DrillRun* run) {
+        result = StoreRun(run, &at, table);
+        return result.ok();
+      });
+  if (result.ok() && !read_all) {
     return {READ_IO_ERROR, 0};
   }
-  return {};
+  return result;
 }

@@ -4,6 +4,7 @@
 #define QUENLITH_DRILL_DRILL_READER_H_
 
 #include "drill/byte_stream.h"
+#include "drill/drill_run_reader.h"
 #include "drill/read_result.h"
 #include "drill/tool_table.h"
 
@@ -11,7 +12,9 @@
 // A coordinate missing from a line keeps its last value. With `use_tools`,
 // each T number switches to its own slot; otherwise all holes go to slot 0.
 // On an error the table holds the holes read before the offending line.
+// The file is read side by side in runs; `cut` (for tests) says how it is
+// cut, which changes nothing in the result.
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table);
+                         CToolTable* table, const RunReading& cut = {});
 
 #endif  // QUENLITH_DRILL_DRILL_READER_H_

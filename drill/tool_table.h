@@ -42,6 +42,11 @@ class CToolTable {
   void AppendHole(int slot, CDrillPoint point) {
     slots_[slot].points.push_back(point);
   }
+  // Stores [first, last) after the last hole of `slot`.
+  void AppendHoles(int slot, const CDrillPoint* first,
+                   const CDrillPoint* last) {
+    slots_[slot].points.insert(slots_[slot].points.end(), first, last);
+  }
 
   // REQUIRES: 0 <= index < slot_count() for all accessors below.
   int32_t tool(int index) const { return slots_[index].tool; }

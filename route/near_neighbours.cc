@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "route/parallel_for.h"
+#include "drill/parallel_for.h"
 
 namespace {
 

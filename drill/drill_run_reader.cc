@@ -164,7 +164,7 @@ bool ReadDrillRuns(ByteSource* input, const RunReading& reading,
                    const std::function<void(size_t, DrillRun*)>& work,
                    const std::function<bool(size_t, DrillRun*)>& take) {
   const size_t run_size = RunSize(reading);
-  CLineReader lines(input, std::max(CLineReader::kBlockSize, 2 * run_size));
+  CLineReader lines(input);
   std::vector<RunSlot> slots(RunSlots(reading));
   // Declared after the slots, so that its threads stop before they go.
   CRunWorkers workers(reading, &slots, work);

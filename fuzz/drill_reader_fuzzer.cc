@@ -1,13 +1,18 @@
 // Any bytes as a drill file, with tools on or off and a unit taken from the
 // input. Reading never crashes, the table keeps its shape, every stored
-// hole is finite, and reading the same bytes again gives the same table.
+// hole is finite, and reading the same bytes again, handed out in pieces
+// and cut into runs read side by side, gives the same table. Without tools
+// the conversion that keeps no holes writes what the table path writes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "app/file_order_run.h"
 #include "drill/drill_reader.h"
+#include "gcode/gcode_writer.h"
 
 namespace {
 
@@ -42,6 +47,15 @@ class CChoppedSource : public ByteSource {
   uint8_t step_;
 };
 
+class CStringSink : public ByteSink {
+ public:
+  bool Write(std::string_view data) override {
+    text.append(data);
+    return true;
+  }
+  std::string text;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,9 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view text(reinterpret_cast<const char*>(data) + header,
                               size - header);
+  RunReading one_run;
+  one_run.run_size = size_t{1} << 30;
+  one_run.workers = 1;
   CToolTable first;
   CStringSource whole(text);
-  const ReadResult result = ReadDrillFile(&whole, unit, use_tools, &first);
+  const ReadResult result =
+      ReadDrillFile(&whole, unit, use_tools, &first, one_run);
 
   if (first.slot_count() < 1 || first.slot_count() > kMaxSlots ||
       first.tool(0) != 1) {
@@ -77,12 +95,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  RunReading cut;
+  cut.run_size = step % 16 + 1;
+  cut.in_flight = step / 16 % 4 + 1;
+  cut.workers = step % 3 + 1;
   CToolTable second;
   CChoppedSource chopped(text, step);
-  const ReadResult again = ReadDrillFile(&chopped, unit, use_tools, &second);
+  const ReadResult again =
+      ReadDrillFile(&chopped, unit, use_tools, &second, cut);
   if (again.status != result.status || again.line != result.line ||
       !SameTable(first, second)) {
     __builtin_trap();
+  }
+  if (!use_tools) {
+    CStringSink table_program;
+    CStringSink file_order_program;
+    CStringSource source(text);
+    const FileOrderResult converted =
+        ConvertInFileOrder(&source, unit, {}, &file_order_program, cut);
+    if (converted.read.status != result.status ||
+        converted.read.line != result.line) {
+      __builtin_trap();
+    }
+    if (result.ok() &&
+        (!WriteGCode(&table_program, first, {}) || !converted.written ||
+         table_program.text != file_order_program.text)) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -112,3 +112,62 @@ TEST(LineReader, ReadErrorIsNotTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of at least `size` bytes from NextLines, and whether it failed.
+std::vector<std::string> ReadRuns(ByteSource* source, size_t size,
+                                  bool* failed) {
+  CLineReader reader(source, 16);  // a tiny block: runs outgrow it
+  std::vector<std::string> runs;
+  std::string_view run;
+  while (reader.NextLines(size, &run)) {
+    runs.emplace_back(run);
+  }
+  *failed = reader.failed();
+  return runs;
+}
+
+TEST(LineReader, RunsAreTheShortestWholeLinesOfAtLeastTheSize) {
+  const std::string data =
+      "M48\r\nT1C0.8\nX1Y2\rZ\n\n" + std::string(40, 'Y') + "\nlast";
+  const struct {
+    size_t size;
+    Lines runs;
+  } kCases[] = {
+      {1,
+       {"M48\r\n", "T1C0.8\n", "X1Y2\rZ\n", "\n", std::string(40, 'Y') + "\n",
+        "last"}},
+      {6,
+       {"M48\r\nT1C0.8\n", "X1Y2\rZ\n", "\n" + std::string(40, 'Y') + "\n",
+        "last"}},
+      {12,
+       {"M48\r\nT1C0.8\n", "X1Y2\rZ\n\n" + std::string(40, 'Y') + "\n",
+        "last"}},
+      {1000, {data}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    bool failed = true;
+    CStringSource whole(data);
+    EXPECT_EQ(ReadRuns(&whole, c.size, &failed), c.runs);
+    EXPECT_FALSE(failed);
+    COneByteSource bytes(data);
+    EXPECT_EQ(ReadRuns(&bytes, c.size, &failed), c.runs);
+  }
+}
+
+TEST(LineReader, RunsEndAtCtrlZ) {
+  bool failed = true;
+  CStringSource source("X1\nX2\x1aX3\n");
+  EXPECT_EQ(ReadRuns(&source, 100, &failed), (Lines{"X1\nX2"}));
+}
+
+TEST(LineReader, RunsAfterAReadErrorHoldOnlyWholeLines) {
+  CFailingSource source;
+  bool failed = false;
+  EXPECT_EQ(ReadRuns(&source, 100, &failed), (Lines{"X1\n"}));
+  EXPECT_TRUE(failed);
+}
+
+}  // namespace

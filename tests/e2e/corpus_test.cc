@@ -124,6 +124,35 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
   }
 }
 
+// -snone without -t writes the holes as it reads them, keeping none; with
+// --report the same run goes through the tool table. Both must write the
+// same bytes.
+TEST(Corpus, FileOrderWritesWhatTheTableWrites) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  const std::vector<std::vector<std::string>> kOptionSets = {
+      {"-snone"},
+      {"-snone", "-u0.0254", "-Z2.5", "-z-1.6", "--feed=300",
+       "--spindle=12000"}};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    CTempDir dir;
+    for (const std::vector<std::string>& options : kOptionSets) {
+      std::vector<std::string> args = {"-i" + file, "-ofile_order.nc"};
+      args.insert(args.end(), options.begin(), options.end());
+      ASSERT_EQ(RunQuenlith(args, dir.path()).exit_status, 0);
+      args[1] = "-otable.nc";
+      args.push_back("--report");
+      ASSERT_EQ(RunQuenlith(args, dir.path()).exit_status, 0);
+      const std::string program = ReadFile(dir / "file_order.nc");
+      ASSERT_EQ(program.rfind("G0 Z", 0), 0u);
+      EXPECT_EQ(program, ReadFile(dir / "table.nc"));
+    }
+  }
+}
+
 // Every line --units adds after the banner is one of its notes.
 bool EveryLineIsANote(const std::string& out) {
   static const std::regex kNote(

@@ -197,6 +197,28 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   return fd_ >= 0;
 }
 
+namespace {
+
+// Replacing a file by rename makes the file system write the new one to
+// disk first (ext4 does, so that a crash leaves the old text or the new).
+// Starting that writing as the text comes in lets the disk work while the
+// program does, instead of all of it waiting in the rename.
+constexpr uint64_t kSendToDiskStep = uint64_t{8} << 20;
+
+void StartWritingToDisk(int fd, uint64_t from, uint64_t to) {
+#ifdef __linux__
+  // Only a hint: whatever it says, the text is in the file.
+  (void)sync_file_range(fd, static_cast<off_t>(from),
+                        static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)from;
+  (void)to;
+#endif
+}
+
+}  // namespace
+
 bool COutputFile::Write(std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = write(fd_, data.data(), data.size());
@@ -207,6 +229,11 @@ bool COutputFile::Write(std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<size_t>(n));
+    written_ += static_cast<uint64_t>(n);
+  }
+  if (!temp_path_.empty() && written_ - sent_to_disk_ >= kSendToDiskStep) {
+    StartWritingToDisk(static_cast<int>(fd_), sent_to_disk_, written_);
+    sent_to_disk_ = written_;
   }
   return true;
 }

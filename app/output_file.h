@@ -5,6 +5,7 @@
 #ifndef QUENLITH_APP_OUTPUT_FILE_H_
 #define QUENLITH_APP_OUTPUT_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "app/input_file.h"
@@ -39,6 +40,8 @@ class COutputFile : public ByteSink {
   std::string temp_path_;    // empty when writing directly
   bool keep_mode_ = false;   // set when replacing an existing file
   unsigned mode_ = 0;
+  uint64_t written_ = 0;       // bytes written so far
+  uint64_t sent_to_disk_ = 0;  // bytes whose writing to disk was started
 };
 
 #endif  // QUENLITH_APP_OUTPUT_FILE_H_

@@ -6,12 +6,11 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "drill/line_reader.h"
+#include "drill/run_cutter.h"
 
 namespace {
 
@@ -32,80 +31,164 @@ size_t WorkerCount(const RunReading& reading) {
 }
 
 struct RunSlot {
-  std::string text;  // whole lines, copied out of the line reader
+  std::string text;  // whole lines
   DrillRun run;
-  bool read = false;  // guarded by the workers' mutex
+  bool read = false;  // guarded by the pipeline's mutex
 };
 
-// Threads that read submitted runs. They start as runs arrive, so a small
-// file costs one thread; the calling thread reads queued runs itself while
-// it waits, so the work gets done even where no thread can be started.
-class CRunWorkers {
+// Three kinds of thread share the runs in flight, each run in a slot of its
+// own: a feeder cuts the input into free slots and queues them, workers
+// read queued runs, and the calling thread takes the read runs in file
+// order and frees their slots. So the calling thread, which writes what
+// the runs hold, never waits for the input nor for threads being started.
+// A system that refuses threads makes the reading slower, not failed: the
+// calling thread then feeds, and reads the runs itself while no worker runs.
+class CRunPipeline {
  public:
-  CRunWorkers(const RunReading& reading, std::vector<RunSlot>* slots,
-              const std::function<void(size_t, DrillRun*)>& work)
+  CRunPipeline(ByteSource* input, const RunReading& reading,
+               const std::function<void(size_t, DrillRun*)>& work)
       : reading_(reading),
-        slots_(*slots),
         work_(work),
-        max_threads_(WorkerCount(reading)) {}
+        cutter_(input, RunSize(reading)),
+        slots_(RunSlots(reading)),
+        workers_(WorkerCount(reading)) {}
 
-  CRunWorkers(const CRunWorkers&) = delete;
-  CRunWorkers& operator=(const CRunWorkers&) = delete;
+  CRunPipeline(const CRunPipeline&) = delete;
+  CRunPipeline& operator=(const CRunPipeline&) = delete;
 
-  ~CRunWorkers() {
+  ~CRunPipeline() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
+    slot_free_.notify_all();
     work_ready_.notify_all();
-    for (std::thread& thread : threads_) {
-      thread.join();
+    // The feeder first: it is the one that starts workers.
+    if (feeder_.joinable()) {
+      feeder_.join();
+    }
+    for (std::thread& worker : workers_) {
+      if (worker.joinable()) {
+        worker.join();
+      }
     }
   }
 
-  void Submit(size_t slot) {
+  bool Run(const std::function<bool(size_t, DrillRun*)>& take) {
+    try {
+      feeder_ = std::thread([this] { Feed(); });
+    } catch (const std::system_error&) {
+    }
+    for (size_t next = 0;; ++next) {
+      if (!feeder_.joinable()) {
+        while (fed_ - taken_ < slots_.size() && FeedOne()) {
+        }
+      }
+      const size_t slot = next % slots_.size();
+      if (!WaitRead(next)) {
+        return !cutter_failed_;
+      }
+      if (!take(slot, &slots_[slot].run)) {
+        return true;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_ = next + 1;
+      }
+      slot_free_.notify_one();
+    }
+  }
+
+ private:
+  // Cuts the next run into the next slot and queues it; false once the
+  // data has ended. Called by one thread only, when a slot is free.
+  bool FeedOne() {
+    size_t slot;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slots_[slot].read = false;
-      queue_.push_back(slot);
+      slot = fed_ % slots_.size();
     }
-    work_ready_.notify_one();
-    if (threads_.size() < max_threads_) {
-      StartThread();
+    // The slot is free: no other thread touches it until it is queued.
+    const bool more = cutter_.Next(&slots_[slot].text);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (more) {
+        slots_[slot].read = false;
+        queue_.push_back(slot);
+        ++fed_;
+      } else {
+        input_ended_ = true;
+        cutter_failed_ = cutter_.failed();
+      }
+    }
+    if (more) {
+      work_ready_.notify_one();
+      StartWorker();
+    } else {
+      run_read_.notify_one();
+    }
+    return more;
+  }
+
+  void Feed() {
+    try {
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          slot_free_.wait(lock, [this] {
+            return stopping_ || fed_ - taken_ < slots_.size();
+          });
+          if (stopping_) {
+            return;
+          }
+        }
+        if (!FeedOne()) {
+          return;
+        }
+      }
+    } catch (...) {
+      Fail(std::current_exception());
     }
   }
 
-  // Returns once `slot` has been read, by a worker or by this thread.
-  void WaitRead(size_t slot) {
+  // Starts one more worker while there are fewer than asked for; called
+  // by the feeding thread only.
+  void StartWorker() {
+    if (started_ == workers_.size()) {
+      return;
+    }
+    try {
+      workers_[started_] = std::thread([this] { Serve(); });
+      ++started_;
+    } catch (const std::system_error&) {
+      started_ = workers_.size();  // no more: those there do the work
+    }
+  }
+
+  // Waits until run `next` is read; false when the data ended before it.
+  bool WaitRead(size_t next) {
+    const size_t slot = next % slots_.size();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (failure_) {
         std::rethrow_exception(failure_);
       }
-      if (slots_[slot].read) {
-        return;
+      if (next < fed_ && slots_[slot].read) {
+        return true;
       }
-      if (!queue_.empty()) {
-        const size_t next = queue_.front();
+      if (input_ended_ && next == fed_) {
+        return false;
+      }
+      if (running_ == 0 && !queue_.empty()) {
+        const size_t queued = queue_.front();
         queue_.pop_front();
         lock.unlock();
-        ReadSlot(next);  // on this thread: an exception goes to the caller
+        ReadSlot(queued);  // on this thread: an exception goes to the caller
         lock.lock();
-        slots_[next].read = true;
+        slots_[queued].read = true;
       } else {
         run_read_.wait(lock);
       }
-    }
-  }
-
- private:
-  void StartThread() {
-    // Without another thread the calling one reads every run: a system
-    // that refuses threads makes the run slower, not failed.
-    try {
-      threads_.emplace_back([this] { Serve(); });
-    } catch (const std::system_error&) {
-      max_threads_ = threads_.size();
     }
   }
 
@@ -118,6 +201,7 @@ class CRunWorkers {
 
   void Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++running_;
     for (;;) {
       work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (stopping_ || failure_) {
@@ -130,27 +214,47 @@ class CRunWorkers {
       try {
         ReadSlot(slot);
       } catch (...) {
-        failure = std::current_exception();  // thrown again by WaitRead
+        failure = std::current_exception();
       }
       lock.lock();
       slots_[slot].read = true;
       if (failure && !failure_) {
-        failure_ = failure;
+        failure_ = failure;  // thrown again by WaitRead
       }
       run_read_.notify_one();
     }
   }
 
+  void Fail(std::exception_ptr failure) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) {
+        failure_ = failure;
+      }
+    }
+    run_read_.notify_one();
+  }
+
   const RunReading& reading_;
-  std::vector<RunSlot>& slots_;
   const std::function<void(size_t, DrillRun*)>& work_;
-  size_t max_threads_;
-  std::vector<std::thread> threads_;
+  CRunCutter cutter_;  // used by the feeding thread only
+  std::vector<RunSlot> slots_;
+  std::thread feeder_;
+  std::vector<std::thread> workers_;
+  size_t started_ = 0;  // used by the feeding thread only
+
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable run_read_;
+  std::condition_variable slot_free_;   // the feeder waits on it
+  std::condition_variable work_ready_;  // the workers wait on it
+  std::condition_variable run_read_;    // the calling thread waits on it
+  // Guarded by mutex_:
+  size_t fed_ = 0;    // runs queued so far
+  size_t taken_ = 0;  // runs taken so far
   std::deque<size_t> queue_;
+  bool input_ended_ = false;
+  bool cutter_failed_ = false;
   std::exception_ptr failure_;
+  size_t running_ = 0;  // workers started and serving
   bool stopping_ = false;
 };
 
@@ -163,34 +267,6 @@ size_t RunSlots(const RunReading& reading) {
 bool ReadDrillRuns(ByteSource* input, const RunReading& reading,
                    const std::function<void(size_t, DrillRun*)>& work,
                    const std::function<bool(size_t, DrillRun*)>& take) {
-  const size_t run_size = RunSize(reading);
-  CLineReader lines(input);
-  std::vector<RunSlot> slots(RunSlots(reading));
-  // Declared after the slots, so that its threads stop before they go.
-  CRunWorkers workers(reading, &slots, work);
-  size_t submitted = 0;
-  size_t taken = 0;
-  bool more = true;
-  for (;;) {
-    while (more && submitted - taken < slots.size()) {
-      std::string_view text;
-      more = lines.NextLines(run_size, &text);
-      if (more) {
-        const size_t slot = submitted % slots.size();
-        slots[slot].text.assign(text);
-        workers.Submit(slot);
-        ++submitted;
-      }
-    }
-    if (taken == submitted) {
-      break;
-    }
-    const size_t slot = taken % slots.size();
-    workers.WaitRead(slot);
-    ++taken;
-    if (!take(slot, &slots[slot].run)) {
-      return true;
-    }
-  }
-  return !lines.failed();
+  CRunPipeline pipeline(input, reading, work);
+  return pipeline.Run(take);
 }

@@ -3,11 +3,14 @@
 #include <cstring>
 
 namespace {
+// Large blocks keep system calls rare; a line longer than this grows the
+// buffer, so lines of any length are read whole.
+constexpr size_t kBlockSize = size_t{256} * 1024;
 constexpr char kCtrlZ = '\x1a';
 }  // namespace
 
-CLineReader::CLineReader(ByteSource* source, size_t block_size)
-    : source_(source), buffer_(block_size) {}
+CLineReader::CLineReader(ByteSource* source)
+    : source_(source), buffer_(kBlockSize) {}
 
 bool CLineReader::Fill() {
   if (at_end_) {
@@ -69,44 +72,5 @@ bool CLineReader::NextLine(std::string_view* line) {
   }
   *line = std::string_view(buffer_.data() + begin_, end_ - begin_);
   begin_ = end_;
-  return true;
-}
-
-bool CLineReader::NextLines(size_t size, std::string_view* lines) {
-  // The run ends at the first line end at or after its size-th byte.
-  const size_t cut_from = size > 0 ? size - 1 : 0;
-  size_t scanned = cut_from;  // bytes after begin_ already searched
-  for (;;) {
-    const size_t unread = end_ - begin_;
-    if (scanned < unread) {
-      const void* lf = std::memchr(buffer_.data() + begin_ + scanned, '\n',
-                                   unread - scanned);
-      if (lf != nullptr) {
-        const char* first = buffer_.data() + begin_;
-        const size_t length =
-            static_cast<size_t>(static_cast<const char*>(lf) - first) + 1;
-        *lines = std::string_view(first, length);
-        begin_ += length;
-        return true;
-      }
-      scanned = unread;
-    }
-    if (!Fill()) {
-      break;
-    }
-  }
-  // The data ended before such a line end: the rest is the last run. After
-  // a read error only its whole lines count.
-  size_t length = end_ - begin_;
-  if (failed_) {
-    while (length > 0 && buffer_[begin_ + length - 1] != '\n') {
-      --length;
-    }
-  }
-  if (length == 0) {
-    return false;
-  }
-  *lines = std::string_view(buffer_.data() + begin_, length);
-  begin_ += length;
   return true;
 }

@@ -11,9 +11,8 @@
 
 class CLineReader {
  public:
-  // `source` must outlive the reader. Bytes are read `block_size` at a
-  // time.
-  explicit CLineReader(ByteSource* source, size_t block_size = kBlockSize);
+  // `source` must outlive the reader.
+  explicit CLineReader(ByteSource* source);
 
   CLineReader(const CLineReader&) = delete;
   CLineReader& operator=(const CLineReader&) = delete;
@@ -23,18 +22,7 @@ class CLineReader {
   // read error, which failed() then tells apart.
   bool NextLine(std::string_view* line);
 
-  // Stores in *lines the next run of whole lines with their line ends: the
-  // shortest one of at least `size` bytes, or the rest of the data, whose
-  // last line may lack its line end. The view stays valid until the next
-  // call. Returns false at the end of the data or on a read error, which
-  // failed() then tells apart.
-  bool NextLines(size_t size, std::string_view* lines);
-
   bool failed() const { return failed_; }
-
-  // Large blocks keep system calls rare; a line longer than a block grows
-  // the buffer, so lines of any length are read whole.
-  static constexpr size_t kBlockSize = size_t{256} * 1024;
 
  private:
   // Reads more bytes behind the unread ones; false when none came.

@@ -1,0 +1,65 @@
+#include "drill/run_cutter.h"
+
+#include <cstring>
+
+namespace {
+constexpr char kCtrlZ = '\x1a';
+}  // namespace
+
+CRunCutter::CRunCutter(ByteSource* source, size_t run_size)
+    : source_(source), run_size_(run_size) {}
+
+bool CRunCutter::ReadMore(std::string* run) {
+  if (at_end_) {
+    return false;
+  }
+  // A line longer than a run makes the reads grow with it.
+  const size_t old_size = run->size();
+  const size_t wanted = old_size < run_size_ ? run_size_ : old_size;
+  run->resize(old_size + wanted);
+  size_t got = 0;
+  if (!source_->Read(&(*run)[old_size], wanted, &got)) {
+    failed_ = true;
+    got = 0;
+  }
+  // A text-mode read ends the data at the first Ctrl-Z.
+  const void* ctrl_z = std::memchr(run->data() + old_size, kCtrlZ, got);
+  if (ctrl_z != nullptr) {
+    got = static_cast<size_t>(static_cast<const char*>(ctrl_z) -
+                              (run->data() + old_size));
+    at_end_ = true;
+  }
+  at_end_ = at_end_ || got == 0;
+  run->resize(old_size + got);
+  return got > 0;
+}
+
+bool CRunCutter::Next(std::string* run) {
+  run->assign(carry_);
+  carry_.clear();
+  // The run ends at the first line end at or after its run_size-th byte.
+  size_t searched = run_size_ - 1;
+  for (;;) {
+    if (run->size() > searched) {
+      const void* lf =
+          std::memchr(run->data() + searched, '\n', run->size() - searched);
+      if (lf != nullptr) {
+        const size_t cut =
+            static_cast<size_t>(static_cast<const char*>(lf) - run->data()) + 1;
+        carry_.assign(*run, cut, std::string::npos);
+        run->resize(cut);
+        return true;
+      }
+      searched = run->size();
+    }
+    if (!ReadMore(run)) {
+      break;
+    }
+  }
+  if (failed_) {
+    // The bytes after the last line end may be a line cut short.
+    const size_t last_lf = run->rfind('\n');
+    run->resize(last_lf == std::string::npos ? 0 : last_lf + 1);
+  }
+  return !run->empty();
+}

@@ -1,9 +1,11 @@
 #include "drill/run_cutter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr char kCtrlZ = '\x1a';
+constexpr size_t kMaxBlock = size_t{1} << 20;
 }  // namespace
 
 CRunCutter::CRunCutter(ByteSource* source, size_t run_size)
@@ -13,9 +15,10 @@ bool CRunCutter::ReadMore(std::string* run) {
   if (at_end_) {
     return false;
   }
-  // A line longer than a run makes the reads grow with it.
+  // A run is read a block at a time; a line longer than that makes the
+  // reads grow with it.
   const size_t old_size = run->size();
-  const size_t wanted = old_size < run_size_ ? run_size_ : old_size;
+  const size_t wanted = std::max(std::min(run_size_, kMaxBlock), old_size);
   run->resize(old_size + wanted);
   size_t got = 0;
   if (!source_->Read(&(*run)[old_size], wanted, &got)) {

@@ -96,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   RunReading cut;
-  cut.run_size = step % 16 + 1;
+  // A few dozen runs at most, cut anywhere: small inputs get runs of a
+  // byte or two, the corpus files runs of kilobytes.
+  cut.run_size = text.size() / (step % 32 + 1) + 1;
   cut.in_flight = step / 16 % 4 + 1;
   cut.workers = step % 3 + 1;
   CToolTable second;

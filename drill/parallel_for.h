@@ -7,28 +7,51 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 // Calls work(piece) once for every piece in [0, pieces), from up to one
-// thread per processor; returns when all are done.
+// thread per processor; returns when all are done. Where the system starts
+// fewer threads, the ones there do all the pieces. An exception thrown by
+// a piece stops the pieces not yet begun and is thrown again here.
 template <typename Work>
 void ParallelFor(size_t pieces, Work work) {
   std::atomic<size_t> next{0};
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
   auto run = [&]() {
-    for (size_t piece = next++; piece < pieces; piece = next++) {
-      work(piece);
+    try {
+      for (size_t piece = next++; piece < pieces; piece = next++) {
+        work(piece);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) {
+        failure = std::current_exception();
+      }
+      next = pieces;
     }
   };
   const size_t threads = std::min<size_t>(
       pieces, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
+  pool.reserve(threads);  // no reallocation once threads run
   for (size_t t = 1; t < threads; ++t) {
-    pool.emplace_back(run);
+    try {
+      pool.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
   run();
   for (std::thread& thread : pool) {
     thread.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
   }
 }
 

@@ -5,11 +5,16 @@
 #include <cstring>
 #include <utility>
 
+#include "drill/parallel_for.h"
+
 namespace {
 
 // Entries per leaf: few enough to scan in a handful of cache lines, many
 // enough to keep the tree shallow.
 constexpr uint32_t kLeafSize = 16;
+
+// Subtrees built side by side: enough to keep every processor busy.
+constexpr size_t kSubtreesBuiltApart = 64;
 
 // Room for the search stack: the tree over 2^32 holes is at most 30 levels
 // deep, and each level leaves at most one node waiting.
@@ -47,9 +52,7 @@ bool SameBits(const CDrillPoint& a, const CDrillPoint& b) {
 CHoleIndex::CHoleIndex(const std::vector<CDrillPoint>& holes)
     : entry_of_(holes.size()) {
   GroupIdenticalHoles(holes);
-  nodes_.reserve(2 * (entries_.size() / kLeafSize) + 2);
-  Build(kNoParent, 0, static_cast<uint32_t>(entries_.size()),
-        {-kInfinity, -kInfinity, kInfinity, kInfinity});
+  BuildTree();
   for (uint32_t e = 0; e < entries_.size(); ++e) {
     const Entry& entry = entries_[e];
     for (uint32_t m = 0; m < entry.member_count; ++m) {
@@ -83,19 +86,25 @@ void CHoleIndex::GroupIdenticalHoles(const std::vector<CDrillPoint>& holes) {
   entries_.resize(unique);
 }
 
-uint32_t CHoleIndex::Build(uint32_t parent, uint32_t begin, uint32_t end,
-                           const Box& cell) {
-  const uint32_t index = static_cast<uint32_t>(nodes_.size());
-  nodes_.push_back({{}, cell, end - begin, 0, 0, 0, parent});
+uint32_t CHoleIndex::NodeCount(uint32_t entries) {
+  return entries <= kLeafSize
+             ? 1
+             : 1 + NodeCount(entries / 2) + NodeCount(entries - entries / 2);
+}
+
+bool CHoleIndex::Split(const Subtree& tree, Subtree* left, Subtree* right) {
+  const uint32_t begin = tree.begin;
+  const uint32_t end = tree.end;
+  Node& node = nodes_[tree.index];
+  node = {{}, tree.cell, end - begin, begin, end, 0, tree.parent};
   if (end - begin <= kLeafSize) {
-    nodes_[index].begin = begin;
-    nodes_[index].end = end;
     for (uint32_t e = begin; e < end; ++e) {
-      entries_[e].leaf = index;
+      entries_[e].leaf = tree.index;
     }
-    Refresh(index);
-    return index;
+    Refresh(tree.index);
+    return false;
   }
+  node.begin = node.end = 0;
   const CDrillPoint first = entries_[begin].point;
   Box box{first.x, first.y, first.x, first.y};
   for (uint32_t e = begin + 1; e < end; ++e) {
@@ -112,18 +121,66 @@ uint32_t CHoleIndex::Build(uint32_t parent, uint32_t begin, uint32_t end,
       });
   // Entries before the middle are <= the split value, those from it >=.
   const CDrillPoint split = entries_[middle].point;
-  Box left_cell = cell;
-  Box right_cell = cell;
+  *left = {tree.index + 1, tree.index, begin, middle, tree.cell};
+  *right = {0, tree.index, middle, end, tree.cell};
   if (split_x) {
-    left_cell.max_x = right_cell.min_x = split.x;
+    left->cell.max_x = right->cell.min_x = split.x;
   } else {
-    left_cell.max_y = right_cell.min_y = split.y;
+    left->cell.max_y = right->cell.min_y = split.y;
   }
-  Build(index, begin, middle, left_cell);
-  const uint32_t right = Build(index, middle, end, right_cell);
-  nodes_[index].right = right;
-  Refresh(index);
-  return index;
+  return true;
+}
+
+uint32_t CHoleIndex::Build(const Subtree& tree) {
+  Subtree left;
+  Subtree right;
+  if (!Split(tree, &left, &right)) {
+    return tree.index + 1;
+  }
+  right.index = Build(left);
+  nodes_[tree.index].right = right.index;
+  const uint32_t next = Build(right);
+  Refresh(tree.index);
+  return next;
+}
+
+// The top levels are split one level at a time, each level's nodes side by
+// side, and the subtrees below them built side by side. Nodes lie in the
+// order of a depth-first walk, left child first, whose place is fixed by
+// the entry counts alone: the tree is the same however it was built.
+void CHoleIndex::BuildTree() {
+  nodes_.resize(NodeCount(static_cast<uint32_t>(entries_.size())));
+  std::vector<Subtree> level = {
+      {0,
+       kNoParent,
+       0,
+       static_cast<uint32_t>(entries_.size()),
+       {-kInfinity, -kInfinity, kInfinity, kInfinity}}};
+  std::vector<uint32_t> split_nodes;  // parents before their children
+  while (!level.empty() && level.size() < kSubtreesBuiltApart) {
+    std::vector<Subtree> halves(2 * level.size());
+    std::vector<char> was_split(level.size());
+    ParallelFor(level.size(), [&](size_t i) {
+      was_split[i] = Split(level[i], &halves[2 * i], &halves[2 * i + 1]);
+    });
+    std::vector<Subtree> next;
+    for (size_t i = 0; i < level.size(); ++i) {
+      if (was_split[i]) {
+        Subtree& right = halves[2 * i + 1];
+        right.index = halves[2 * i].index +
+                      NodeCount(halves[2 * i].end - halves[2 * i].begin);
+        nodes_[level[i].index].right = right.index;
+        split_nodes.push_back(level[i].index);
+        next.push_back(halves[2 * i]);
+        next.push_back(right);
+      }
+    }
+    level.swap(next);  // empty once only leaves were left
+  }
+  ParallelFor(level.size(), [&](size_t i) { Build(level[i]); });
+  for (auto node = split_nodes.rbegin(); node != split_nodes.rend(); ++node) {
+    Refresh(*node);
+  }
 }
 
 // Recomputes whether a node holds entries and the box of those, from its

@@ -91,8 +91,22 @@ class CHoleIndex {
   };
 
   void GroupIdenticalHoles(const std::vector<CDrillPoint>& holes);
-  uint32_t Build(uint32_t parent, uint32_t begin, uint32_t end,
-                 const Box& cell);
+  // A subtree to build: its root's place in nodes_, its entries and the
+  // region the splits above give it.
+  struct Subtree {
+    uint32_t index;
+    uint32_t parent;
+    uint32_t begin;
+    uint32_t end;
+    Box cell;
+  };
+  static uint32_t NodeCount(uint32_t entries);
+  void BuildTree();
+  // Makes tree's root a leaf (and returns false) or splits its entries
+  // into two halves, whose roots' places are left to the caller.
+  bool Split(const Subtree& tree, Subtree* left, Subtree* right);
+  // Returns the place after the subtree's last node.
+  uint32_t Build(const Subtree& tree);
   bool Refresh(uint32_t index);
   void RemoveEntry(uint32_t index);
   void SiftDown(const Entry& entry);

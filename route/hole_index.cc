@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "drill/parallel_for.h"
+#include "drill/parallel_sort.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ constexpr uint32_t kLeafSize = 16;
 
 // Subtrees built side by side: enough to keep every processor busy.
 constexpr size_t kSubtreesBuiltApart = 64;
+// The sort of all holes: split five levels deep into parts sorted side by
+// side, down to parts of 65536 holes.
+constexpr int kSortSplits = 5;
+constexpr size_t kSortAlone = size_t{1} << 16;
 
 // Room for the search stack: the tree over 2^32 holes is at most 30 levels
 // deep, and each level leaves at most one node waiting.
@@ -68,10 +73,11 @@ void CHoleIndex::GroupIdenticalHoles(const std::vector<CDrillPoint>& holes) {
   for (uint32_t i = 0; i < holes.size(); ++i) {
     entries_[i] = {holes[i], i, i, 1, 0};  // first_member holds the id here
   }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) {
-              return KeyLess(a.point, a.first_member, b.point, b.first_member);
-            });
+  SortSideBySide(entries_.data(), entries_.data() + entries_.size(),
+                 kSortSplits, kSortAlone, [](const Entry& a, const Entry& b) {
+                   return KeyLess(a.point, a.first_member, b.point,
+                                  b.first_member);
+                 });
   members_.resize(holes.size());
   size_t unique = 0;
   for (uint32_t i = 0; i < entries_.size(); ++i) {

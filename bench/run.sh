@@ -2,7 +2,9 @@
 # End-to-end timing on generated boards: for 100,000 and 1,000,000 holes of
 # each shape (fixed seed), the wall time and peak memory of a conversion
 # with -snone, the default -s2d and -s1d -x2 -y1, next to cp of a file as
-# large as the output, with the ratios, all from this one run.
+# large as the output, with the ratios, all from this one run. Each time is
+# the median of RUNS runs (default 5) that replace the output of the one
+# before, as rerunning a Makefile does; the peak is the largest seen.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,14 +14,23 @@ make_board=$build/bench/quenlith_make_board
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "seconds peak_kib" of one command: the wall time measured here to
-# the microsecond, the peak from /usr/bin/time.
+runs=${RUNS:-5}
+
+# Prints "seconds peak_kib" of a command: the median wall time of $runs
+# runs, measured here to the microsecond, and the largest peak that
+# /usr/bin/time saw.
 measure() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1
-  local end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" -v k="$(cat "$work/time")" \
-    'BEGIN { printf "%.4f %d\n", e - s, k }'
+  local times=() peak=0 start end kib
+  for ((run = 0; run < runs; ++run)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')")
+    kib=$(cat "$work/time")
+    ((kib > peak)) && peak=$kib
+  done
+  printf '%s\n' "${times[@]}" | sort -n |
+    awk -v k="$peak" '{ t[NR] = $1 } END { printf "%.4f %d\n", t[int((NR + 1) / 2)], k }'
 }
 
 printf '%-10s %9s %-14s %8s %9s %10s %8s\n' shape holes options seconds \

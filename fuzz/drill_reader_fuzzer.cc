@@ -13,6 +13,7 @@
 #include "app/file_order_run.h"
 #include "drill/drill_reader.h"
 #include "gcode/gcode_writer.h"
+#include "tests/byte_streams.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ class CChoppedSource : public ByteSource {
  private:
   std::string_view data_;
   uint8_t step_;
-};
-
-class CStringSink : public ByteSink {
- public:
-  bool Write(std::string_view data) override {
-    text.append(data);
-    return true;
-  }
-  std::string text;
 };
 
 }  // namespace

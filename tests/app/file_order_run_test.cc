@@ -7,26 +7,10 @@
 
 #include "drill/drill_reader.h"
 #include "gcode/gcode_writer.h"
+#include "tests/byte_streams.h"
 #include "tests/drill/random_drill_text.h"
 
 namespace {
-
-class CStringSink : public ByteSink {
- public:
-  explicit CStringSink(size_t writes = SIZE_MAX) : writes_left_(writes) {}
-  bool Write(std::string_view data) override {
-    if (writes_left_ == 0) {
-      return false;
-    }
-    --writes_left_;
-    text.append(data);
-    return true;
-  }
-  std::string text;
-
- private:
-  size_t writes_left_;
-};
 
 struct Conversion {
   ReadResult read;
@@ -113,23 +97,8 @@ TEST(FileOrderRun, AReadErrorAfterAWriteErrorIsTheOneReported) {
   }
 }
 
-class CFailingSource : public ByteSource {
- public:
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    if (sent_) {
-      return false;
-    }
-    sent_ = true;
-    *got = std::string_view("X1\nX2\nX").copy(buffer, size);
-    return true;
-  }
-
- private:
-  bool sent_ = false;
-};
-
 TEST(FileOrderRun, AReadErrorWritesNoProgramEnd) {
-  CFailingSource source;
+  CFailingSource source("X1\nX2\nX");
   CStringSink sink;
   const FileOrderResult result = ConvertInFileOrder(&source, 1.0, {}, &sink);
   EXPECT_EQ(result.read.status, READ_IO_ERROR);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/byte_streams.h"
+
 namespace {
 
 std::vector<std::string> ReadLines(std::string_view data) {
@@ -47,23 +49,6 @@ TEST(LineReader, NulIsAnOrdinaryByte) {
 
 // A source that hands out one byte at a time finds every boundary case of
 // the block logic.
-class COneByteSource : public ByteSource {
- public:
-  explicit COneByteSource(std::string data) : data_(std::move(data)) {}
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    *got = 0;
-    if (size > 0 && next_ < data_.size()) {
-      buffer[0] = data_[next_++];
-      *got = 1;
-    }
-    return true;
-  }
-
- private:
-  std::string data_;
-  size_t next_ = 0;
-};
-
 TEST(LineReader, LinesLongerThanABlock) {
   const std::string long_line(3 * 1024 * 1024 + 17, 'X');
   const std::string data = "a\r\n" + long_line + "\r\nb";
@@ -72,7 +57,7 @@ TEST(LineReader, LinesLongerThanABlock) {
 
 TEST(LineReader, ByteByByteSourceGivesTheSameLines) {
   const std::string data = "M48\r\nT1C0.8\r\n%\r\nX1Y2\rZ\nlast";
-  COneByteSource source(data);
+  CSteppedSource source(data, 1);
   CLineReader reader(&source);
   Lines lines;
   std::string_view line;
@@ -82,26 +67,8 @@ TEST(LineReader, ByteByByteSourceGivesTheSameLines) {
   EXPECT_EQ(lines, (Lines{"M48", "T1C0.8", "%", "X1Y2\rZ", "last"}));
 }
 
-class CFailingSource : public ByteSource {
- public:
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    if (!sent_) {
-      sent_ = true;
-      const std::string_view first = "X1\nX2";
-      first.copy(buffer, std::min(size, first.size()));
-      *got = first.size();
-      return true;
-    }
-    *got = 0;
-    return false;
-  }
-
- private:
-  bool sent_ = false;
-};
-
 TEST(LineReader, ReadErrorIsNotTheEnd) {
-  CFailingSource source;
+  CFailingSource source("X1\nX2");
   CLineReader reader(&source);
   std::string_view line;
   ASSERT_TRUE(reader.NextLine(&line));

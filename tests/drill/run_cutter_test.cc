@@ -6,27 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/byte_streams.h"
+
 namespace {
 
 using Runs = std::vector<std::string>;
-
-// Hands the data out `step` bytes at a time, as a pipe might.
-class CSteppedSource : public ByteSource {
- public:
-  CSteppedSource(std::string data, size_t step)
-      : data_(std::move(data)), step_(step) {}
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    *got = std::min({size, step_, data_.size() - next_});
-    data_.copy(buffer, *got, next_);
-    next_ += *got;
-    return true;
-  }
-
- private:
-  std::string data_;
-  size_t step_;
-  size_t next_ = 0;
-};
 
 Runs CutRuns(ByteSource* source, size_t size, bool* failed) {
   CRunCutter cutter(source, size);
@@ -78,24 +62,8 @@ TEST(RunCutter, CtrlZEndsTheData) {
   EXPECT_EQ(CutRuns(&stepped, 1, &failed), (Runs{"X1\n", "X2\n"}));
 }
 
-class CFailingSource : public ByteSource {
- public:
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    if (sent_) {
-      *got = 0;
-      return false;
-    }
-    sent_ = true;
-    *got = std::string_view("X1\nX2").copy(buffer, size);
-    return true;
-  }
-
- private:
-  bool sent_ = false;
-};
-
 TEST(RunCutter, AfterAReadErrorOnlyWholeLinesCount) {
-  CFailingSource source;
+  CFailingSource source("X1\nX2");
   bool failed = false;
   // The unterminated "X2" may be a line cut short: it is not passed on.
   EXPECT_EQ(CutRuns(&source, 100, &failed), (Runs{"X1\n"}));

@@ -4,16 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "tests/byte_streams.h"
 
-class CStringSink : public ByteSink {
- public:
-  bool Write(std::string_view data) override {
-    text.append(data);
-    return true;
-  }
-  std::string text;
-};
+namespace {
 
 std::string Write(const CToolTable& table, const GCodeLayout& layout) {
   CStringSink sink;
@@ -59,22 +52,13 @@ TEST(WriteGCode, ToolChangesForEverySlotEvenEmptyOnes) {
                 kBlockEnd + "\r\nM30\r\n");
 }
 
-class CFailAfterSink : public ByteSink {
- public:
-  explicit CFailAfterSink(int writes) : writes_left_(writes) {}
-  bool Write(std::string_view) override { return writes_left_-- > 0; }
-
- private:
-  int writes_left_;
-};
-
 TEST(WriteGCode, ReportsWriteErrors) {
   CToolTable table;
   for (int i = 0; i < 100000; ++i) {
     table.AppendHole(0, {i * 1.0, 0});
   }
   for (int writes = 0; writes < 3; ++writes) {
-    CFailAfterSink sink(writes);
+    CStringSink sink(writes);
     EXPECT_FALSE(WriteGCode(&sink, table, {}));
   }
 }

@@ -29,25 +29,6 @@ bool SameTable(const CToolTable& a, const CToolTable& b) {
   return true;
 }
 
-// A source that hands the data out in pieces of varying size, so block
-// boundaries fall everywhere.
-class CChoppedSource : public ByteSource {
- public:
-  CChoppedSource(std::string_view data, uint8_t step)
-      : data_(data), step_(step == 0 ? 1 : step) {}
-  bool Read(char* buffer, size_t size, size_t* got) override {
-    const size_t n = std::min({size, data_.size(), size_t{step_}});
-    std::memcpy(buffer, data_.data(), n);
-    data_.remove_prefix(n);
-    *got = n;
-    return true;
-  }
-
- private:
-  std::string_view data_;
-  uint8_t step_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cut.in_flight = step / 16 % 4 + 1;
   cut.workers = step % 3 + 1;
   CToolTable second;
-  CChoppedSource chopped(text, step);
+  // Handed out in pieces of varying size, so block boundaries fall
+  // everywhere.
+  CSteppedSource chopped(std::string(text), step);
   const ReadResult again =
       ReadDrillFile(&chopped, unit, use_tools, &second, cut);
   if (again.status != result.status || again.line != result.line ||

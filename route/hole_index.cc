@@ -16,10 +16,9 @@ constexpr uint32_t kLeafSize = 16;
 
 // Subtrees built side by side: enough to keep every processor busy.
 constexpr size_t kSubtreesBuiltApart = 64;
-// The sort of all holes: split five levels deep into parts sorted side by
-// side, down to parts of 65536 holes.
+// The sort of all holes is split five levels deep into parts sorted side
+// by side.
 constexpr int kSortSplits = 5;
-constexpr size_t kSortAlone = size_t{1} << 16;
 
 // Room for the search stack: the tree over 2^32 holes is at most 30 levels
 // deep, and each level leaves at most one node waiting.
@@ -54,10 +53,11 @@ bool SameBits(const CDrillPoint& a, const CDrillPoint& b) {
 
 }  // namespace
 
-CHoleIndex::CHoleIndex(const std::vector<CDrillPoint>& holes)
+CHoleIndex::CHoleIndex(const std::vector<CDrillPoint>& holes,
+                       size_t built_alone)
     : entry_of_(holes.size()) {
-  GroupIdenticalHoles(holes);
-  BuildTree();
+  GroupIdenticalHoles(holes, built_alone);
+  BuildTree(built_alone);
   for (uint32_t e = 0; e < entries_.size(); ++e) {
     const Entry& entry = entries_[e];
     for (uint32_t m = 0; m < entry.member_count; ++m) {
@@ -68,13 +68,14 @@ CHoleIndex::CHoleIndex(const std::vector<CDrillPoint>& holes)
 
 // Makes one entry per distinct position, its members in increasing order
 // of id, which is a valid heap of their starting positions.
-void CHoleIndex::GroupIdenticalHoles(const std::vector<CDrillPoint>& holes) {
+void CHoleIndex::GroupIdenticalHoles(const std::vector<CDrillPoint>& holes,
+                                     size_t built_alone) {
   entries_.resize(holes.size());
   for (uint32_t i = 0; i < holes.size(); ++i) {
     entries_[i] = {holes[i], i, i, 1, 0};  // first_member holds the id here
   }
   SortSideBySide(entries_.data(), entries_.data() + entries_.size(),
-                 kSortSplits, kSortAlone, [](const Entry& a, const Entry& b) {
+                 kSortSplits, built_alone, [](const Entry& a, const Entry& b) {
                    return KeyLess(a.point, a.first_member, b.point,
                                   b.first_member);
                  });
@@ -154,7 +155,7 @@ uint32_t CHoleIndex::Build(const Subtree& tree) {
 // side, and the subtrees below them built side by side. Nodes lie in the
 // order of a depth-first walk, left child first, whose place is fixed by
 // the entry counts alone: the tree is the same however it was built.
-void CHoleIndex::BuildTree() {
+void CHoleIndex::BuildTree(size_t built_alone) {
   nodes_.resize(NodeCount(static_cast<uint32_t>(entries_.size())));
   std::vector<Subtree> level = {
       {0,
@@ -163,7 +164,9 @@ void CHoleIndex::BuildTree() {
        static_cast<uint32_t>(entries_.size()),
        {-kInfinity, -kInfinity, kInfinity, kInfinity}}};
   std::vector<uint32_t> split_nodes;  // parents before their children
-  while (!level.empty() && level.size() < kSubtreesBuiltApart) {
+  const size_t subtrees =
+      entries_.size() < built_alone ? 1 : kSubtreesBuiltApart;
+  while (!level.empty() && level.size() < subtrees) {
     std::vector<Subtree> halves(2 * level.size());
     std::vector<char> was_split(level.size());
     ParallelFor(level.size(), [&](size_t i) {

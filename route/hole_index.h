@@ -4,6 +4,7 @@
 #ifndef QUENLITH_ROUTE_HOLE_INDEX_H_
 #define QUENLITH_ROUTE_HOLE_INDEX_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -22,7 +23,13 @@ class CHoleIndex {
 
   // Indexes all of `holes`; each hole's position starts out as its index.
   // REQUIRES: !holes.empty() and holes.size() < 2^32 - 1.
-  explicit CHoleIndex(const std::vector<CDrillPoint>& holes);
+  // With `built_alone` holes or more the index is sorted and built on every
+  // processor (tests ask for it on small boards); the index is the same.
+  explicit CHoleIndex(const std::vector<CDrillPoint>& holes,
+                      size_t built_alone = kBuiltAlone);
+
+  // Fewer holes are sorted and built faster than threads start.
+  static constexpr size_t kBuiltAlone = size_t{1} << 16;
 
   CHoleIndex(const CHoleIndex&) = delete;
   CHoleIndex& operator=(const CHoleIndex&) = delete;
@@ -90,7 +97,8 @@ class CHoleIndex {
     uint32_t entry;
   };
 
-  void GroupIdenticalHoles(const std::vector<CDrillPoint>& holes);
+  void GroupIdenticalHoles(const std::vector<CDrillPoint>& holes,
+                           size_t built_alone);
   // A subtree to build: its root's place in nodes_, its entries and the
   // region the splits above give it.
   struct Subtree {
@@ -101,7 +109,7 @@ class CHoleIndex {
     Box cell;
   };
   static uint32_t NodeCount(uint32_t entries);
-  void BuildTree();
+  void BuildTree(size_t built_alone);
   // Makes tree's root a leaf (and returns false) or splits its entries
   // into two halves, whose roots' places are left to the caller.
   bool Split(const Subtree& tree, Subtree* left, Subtree* right);

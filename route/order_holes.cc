@@ -76,14 +76,14 @@ void ApplyOrder(std::vector<uint32_t>* order, std::vector<CDrillPoint>* holes) {
 // names the hole the scan would pick, and the hole that stood there moves
 // to the picked hole's position.
 void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
-                      const DistanceMetric& metric) {
+                      const DistanceMetric& metric, size_t built_alone) {
   if (holes->size() < 2) {
     return;
   }
   const uint32_t count = static_cast<uint32_t>(holes->size());
   std::vector<uint32_t> id_at(count);  // the hole at each position
   {
-    CHoleIndex index(*holes);
+    CHoleIndex index(*holes, built_alone);
     for (uint32_t i = 0; i < count; ++i) {
       id_at[i] = i;
     }

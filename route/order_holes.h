@@ -8,6 +8,7 @@
 #include "drill/drill_point.h"
 #include "drill/tool_table.h"
 #include "route/distance.h"
+#include "route/hole_index.h"
 
 // Re-orders the holes of every slot: starting from (0, 0), each position
 // takes the nearest hole not yet placed; ties go to the hole stored first.
@@ -34,7 +35,9 @@ void OrderSlotReference(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
 // tests compare the two at every size.
 // REQUIRES: metric.mode != DIST_NONE, finite holes, and no distance that
 // comes out NaN (see IndexGivesTheSameOrder in order_holes.cc).
+// `built_alone` is passed to CHoleIndex.
 void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
-                      const DistanceMetric& metric);
+                      const DistanceMetric& metric,
+                      size_t built_alone = CHoleIndex::kBuiltAlone);
 
 #endif  // QUENLITH_ROUTE_ORDER_HOLES_H_

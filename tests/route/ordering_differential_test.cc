@@ -26,7 +26,9 @@ const MetricCase kMetrics[] = {
 
 // Fills a table with several slots of `shape`, so the reference point is
 // carried from slot to slot, and orders it both ways.
-void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed) {
+// `built_alone` as for CHoleIndex.
+void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed,
+                     size_t built_alone = CHoleIndex::kBuiltAlone) {
   for (const MetricCase& m : kMetrics) {
     SCOPED_TRACE(std::string(ShapeName(shape)) + " " + m.name +
                  " n=" + std::to_string(holes_per_slot) +
@@ -47,7 +49,8 @@ void ExpectSameOrder(BoardShape shape, size_t holes_per_slot, uint32_t seed) {
     CDrillPoint fast_point;
     CDrillPoint reference_point;
     for (int slot = 0; slot < fast.slot_count(); ++slot) {
-      OrderSlotIndexed(&fast.mutable_holes(slot), &fast_point, m.metric);
+      OrderSlotIndexed(&fast.mutable_holes(slot), &fast_point, m.metric,
+                       built_alone);
       OrderSlotReference(&reference.mutable_holes(slot), &reference_point,
                          m.metric);
       ASSERT_TRUE(fast_point == reference_point);
@@ -69,6 +72,16 @@ TEST(OrderingDifferential, EveryShapeEveryMetric) {
   for (BoardShape shape : kAllShapes) {
     for (size_t n : {1u, 2u, 3u, 9u, 50u, 200u, 1500u}) {
       ExpectSameOrder(shape, n, 11);
+    }
+  }
+}
+
+// Large boards sort and build their index on every processor; small ones
+// asked to do the same must still order exactly as the plain scan does.
+TEST(OrderingDifferential, IndexBuiltSideBySide) {
+  for (BoardShape shape : kAllShapes) {
+    for (size_t n : {20u, 300u, 2000u}) {
+      ExpectSameOrder(shape, n, 5, /*built_alone=*/16);
     }
   }
 }

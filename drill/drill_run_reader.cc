@@ -225,7 +225,7 @@ class CRunPipeline {
     }
   }
 
-  void Fail(std::exception_ptr failure) {
+  void Fail(const std::exception_ptr& failure) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!failure_) {

@@ -44,13 +44,10 @@ bool CRunCutter::Next(std::string* run) {
   size_t searched = run_size_ - 1;
   for (;;) {
     if (run->size() > searched) {
-      const void* lf =
-          std::memchr(run->data() + searched, '\n', run->size() - searched);
-      if (lf != nullptr) {
-        const size_t cut =
-            static_cast<size_t>(static_cast<const char*>(lf) - run->data()) + 1;
-        carry_.assign(*run, cut, std::string::npos);
-        run->resize(cut);
+      const size_t lf = run->find('\n', searched);
+      if (lf != std::string::npos) {
+        carry_.assign(*run, lf + 1, std::string::npos);
+        run->resize(lf + 1);
         return true;
       }
       searched = run->size();

@@ -40,12 +40,9 @@ void WriteHoles(const CProgramText& program, const DrillRun& run, size_t first,
 
 FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
                                    const GCodeLayout& layout, ByteSink* output,
-                                   const RunReading& cut) {
-  RunReading reading = cut;
-  reading.unit = unit;
-  reading.use_tools = false;
+                                   const RunCut& cut) {
   const CProgramText program(layout);
-  std::vector<CTextBuffer> run_texts(RunSlots(reading));
+  std::vector<CTextBuffer> run_texts(RunSlots(cut));
   CTextBuffer text;
   text.Took(program.WriteStart(text.Room()));
   bool written = output->Write(text.text());
@@ -53,7 +50,7 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
   ReadResult read;
   unsigned lines = 0;  // before the run at hand
   const bool read_all = ReadDrillRuns(
-      input, reading,
+      input, unit, /*use_tools=*/false, cut,
       // The holes after a run's open ones need nothing from other runs.
       [&](size_t slot, DrillRun* run) {
         CTextBuffer& out = run_texts[slot];

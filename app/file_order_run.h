@@ -23,6 +23,6 @@ struct FileOrderResult {
 // REQUIRES: !layout.use_tools.
 FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
                                    const GCodeLayout& layout, ByteSink* output,
-                                   const RunReading& cut = {});
+                                   const RunCut& cut = {});
 
 #endif  // QUENLITH_APP_FILE_ORDER_RUN_H_

@@ -37,14 +37,11 @@ ReadResult StoreRun(DrillRun* run, ReadPosition* at, CToolTable* table) {
 }  // namespace
 
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table, const RunReading& cut) {
-  RunReading reading = cut;
-  reading.unit = unit;
-  reading.use_tools = use_tools;
+                         CToolTable* table, const RunCut& cut) {
   ReadPosition at;
   ReadResult result;
   const bool read_all = ReadDrillRuns(
-      input, reading, [](size_t, DrillRun*) {},
+      input, unit, use_tools, cut, [](size_t, DrillRun*) {},
       [&](size_t, DrillRun* run) {
         result = StoreRun(run, &at, table);
         return result.ok();

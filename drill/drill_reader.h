@@ -15,6 +15,6 @@
 // The file is read side by side in runs; `cut` (for tests) says how it is
 // cut, which changes nothing in the result.
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table, const RunReading& cut = {});
+                         CToolTable* table, const RunCut& cut = {});
 
 #endif  // QUENLITH_DRILL_DRILL_READER_H_

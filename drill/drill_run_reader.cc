@@ -22,12 +22,12 @@ size_t Processors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-size_t RunSize(const RunReading& reading) {
-  return reading.run_size > 0 ? reading.run_size : kDefaultRunSize;
+size_t RunSize(const RunCut& cut) {
+  return cut.run_size > 0 ? cut.run_size : kDefaultRunSize;
 }
 
-size_t WorkerCount(const RunReading& reading) {
-  return reading.workers > 0 ? reading.workers : Processors();
+size_t WorkerCount(const RunCut& cut) {
+  return cut.workers > 0 ? cut.workers : Processors();
 }
 
 struct RunSlot {
@@ -45,13 +45,15 @@ struct RunSlot {
 // calling thread then feeds, and reads the runs itself while no worker runs.
 class CRunPipeline {
  public:
-  CRunPipeline(ByteSource* input, const RunReading& reading,
+  CRunPipeline(ByteSource* input, double unit, bool use_tools,
+               const RunCut& cut,
                const std::function<void(size_t, DrillRun*)>& work)
-      : reading_(reading),
+      : unit_(unit),
+        use_tools_(use_tools),
         work_(work),
-        cutter_(input, RunSize(reading)),
-        slots_(RunSlots(reading)),
-        workers_(WorkerCount(reading)) {}
+        cutter_(input, RunSize(cut)),
+        slots_(RunSlots(cut)),
+        workers_(WorkerCount(cut)) {}
 
   CRunPipeline(const CRunPipeline&) = delete;
   CRunPipeline& operator=(const CRunPipeline&) = delete;
@@ -194,8 +196,7 @@ class CRunPipeline {
 
   void ReadSlot(size_t slot) {
     RunSlot& run_slot = slots_[slot];
-    ReadDrillRun(run_slot.text, reading_.unit, reading_.use_tools,
-                 &run_slot.run);
+    ReadDrillRun(run_slot.text, unit_, use_tools_, &run_slot.run);
     work_(slot, &run_slot.run);
   }
 
@@ -235,7 +236,8 @@ class CRunPipeline {
     run_read_.notify_one();
   }
 
-  const RunReading& reading_;
+  const double unit_;
+  const bool use_tools_;
   const std::function<void(size_t, DrillRun*)>& work_;
   CRunCutter cutter_;  // used by the feeding thread only
   std::vector<RunSlot> slots_;
@@ -260,13 +262,14 @@ class CRunPipeline {
 
 }  // namespace
 
-size_t RunSlots(const RunReading& reading) {
-  return reading.in_flight > 0 ? reading.in_flight : 2 * WorkerCount(reading);
+size_t RunSlots(const RunCut& cut) {
+  return cut.in_flight > 0 ? cut.in_flight : 2 * WorkerCount(cut);
 }
 
-bool ReadDrillRuns(ByteSource* input, const RunReading& reading,
+bool ReadDrillRuns(ByteSource* input, double unit, bool use_tools,
+                   const RunCut& cut,
                    const std::function<void(size_t, DrillRun*)>& work,
                    const std::function<bool(size_t, DrillRun*)>& take) {
-  CRunPipeline pipeline(input, reading, work);
+  CRunPipeline pipeline(input, unit, use_tools, cut, work);
   return pipeline.Run(take);
 }

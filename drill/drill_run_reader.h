@@ -12,26 +12,27 @@
 #include "drill/byte_stream.h"
 #include "drill/drill_run.h"
 
-struct RunReading {
-  double unit = 1.0;
-  bool use_tools = false;
-  // How the text is cut, for tests: 0 picks the default.
+// How the text is cut into runs and read, for tests: 0 picks the default.
+// The result is the same for every cut.
+struct RunCut {
   size_t run_size = 0;   // bytes a run is cut at, about
   size_t in_flight = 0;  // runs read ahead of the one taken
   size_t workers = 0;    // threads reading runs
 };
 
-// The number of runs in flight for `reading`: slot indices passed to the
+// The number of runs in flight for `cut`: slot indices passed to the
 // callbacks below are less than this.
-size_t RunSlots(const RunReading& reading);
+size_t RunSlots(const RunCut& cut);
 
-// Reads all of `input`. For each run, `work(slot, run)` is called on the
-// worker thread that read it, for more work that needs nothing from the
-// other runs, then `take(slot, run)` on the calling thread, in file order.
-// When `take` returns false no more runs are taken. Returns false on a read
-// error (after taking the runs before it), true otherwise. An exception
+// Reads all of `input`, coordinates scaled by `unit`, T numbers read when
+// `use_tools` is set (see ReadDrillRun). For each run, `work(slot, run)` is
+// called on the worker thread that read it, for more work that needs nothing
+// from the other runs, then `take(slot, run)` on the calling thread, in file
+// order. When `take` returns false no more runs are taken. Returns false on a
+// read error (after taking the runs before it), true otherwise. An exception
 // thrown on a worker is thrown again on the calling thread.
-bool ReadDrillRuns(ByteSource* input, const RunReading& reading,
+bool ReadDrillRuns(ByteSource* input, double unit, bool use_tools,
+                   const RunCut& cut,
                    const std::function<void(size_t, DrillRun*)>& work,
                    const std::function<bool(size_t, DrillRun*)>& take);
 

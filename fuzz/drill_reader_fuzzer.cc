@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view text(reinterpret_cast<const char*>(data) + header,
                               size - header);
-  RunReading one_run;
+  RunCut one_run;
   one_run.run_size = size_t{1} << 30;
   one_run.workers = 1;
   CToolTable first;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  RunReading cut;
+  RunCut cut;
   // A few dozen runs at most, cut anywhere: small inputs get runs of a
   // byte or two, the corpus files runs of kilobytes.
   cut.run_size = text.size() / (step % 32 + 1) + 1;

@@ -34,7 +34,7 @@ Conversion ThroughTheTable(const std::string& text, double unit,
 }
 
 Conversion InFileOrder(const std::string& text, double unit,
-                       const GCodeLayout& layout, const RunReading& cut,
+                       const GCodeLayout& layout, const RunCut& cut,
                        size_t writes = SIZE_MAX) {
   CStringSource source(text);
   CStringSink sink(writes);
@@ -62,15 +62,12 @@ TEST(FileOrderRun, WritesWhatTheTablePathWrites) {
       RandomDrillText(11, 5000),
       RandomDrillText(12, 5000) + "Y-1e400\n" + RandomDrillText(13, 50),
   };
-  const RunReading kCuts[] = {{1.0, false, 1, 3, 2},
-                              {1.0, false, 7, 1, 1},
-                              {1.0, false, 200, 5, 4},
-                              {}};
+  const RunCut kCuts[] = {{1, 3, 2}, {7, 1, 1}, {200, 5, 4}, {}};
   for (size_t t = 0; t < kTexts.size(); ++t) {
     SCOPED_TRACE("text " + std::to_string(t));
     for (const GCodeLayout& layout : {GCodeLayout{}, MachineLayout()}) {
       const Conversion expected = ThroughTheTable(kTexts[t], 0.01, layout);
-      for (const RunReading& cut : kCuts) {
+      for (const RunCut& cut : kCuts) {
         SCOPED_TRACE("run size " + std::to_string(cut.run_size));
         const Conversion got = InFileOrder(kTexts[t], 0.01, layout, cut);
         EXPECT_EQ(got.read.status, expected.read.status);
@@ -84,7 +81,7 @@ TEST(FileOrderRun, WritesWhatTheTablePathWrites) {
 
 TEST(FileOrderRun, AReadErrorAfterAWriteErrorIsTheOneReported) {
   const std::string text = RandomDrillText(14, 5000) + "X1e999\n";
-  const RunReading cut = {1.0, false, 100, 4, 3};
+  const RunCut cut = {100, 4, 3};
   for (const size_t writes : {0, 1, 5}) {
     SCOPED_TRACE(writes);
     const Conversion failed = InFileOrder(text, 1.0, {}, cut, writes);

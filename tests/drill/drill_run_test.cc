@@ -38,8 +38,8 @@ struct TableText {
   std::vector<std::vector<CDrillPoint>> holes;
 };
 
-TableText ReadTable(const std::string& text, bool use_tools,
-                    const RunReading& cut, double unit = 0.001) {
+TableText ReadTable(const std::string& text, bool use_tools, const RunCut& cut,
+                    double unit = 0.001) {
   CStringSource source(text);
   CToolTable table;
   TableText read;
@@ -51,7 +51,7 @@ TableText ReadTable(const std::string& text, bool use_tools,
   return read;
 }
 
-const RunReading kOneRun = {1.0, false, size_t{1} << 30, 1, 1};
+const RunCut kOneRun = {size_t{1} << 30, 1, 1};
 
 // How a file is cut into runs, and how many threads read them, must not
 // show in what is read: not in the holes, the slots, nor in the line an
@@ -78,16 +78,15 @@ TEST(DrillRun, ReadingIsTheSameHoweverTheFileIsCut) {
       RandomDrillText(1, 3000),
       RandomDrillText(2, 3000) + "X1e999\n" + RandomDrillText(3, 100),
   };
-  const RunReading kCuts[] = {
-      {1.0, false, 1, 1, 1},    {1.0, false, 2, 3, 2},   {1.0, false, 3, 7, 4},
-      {1.0, false, 8, 2, 3},    {1.0, false, 13, 64, 8}, {1.0, false, 64, 5, 2},
-      {1.0, false, 4096, 0, 0},
+  const RunCut kCuts[] = {
+      {1, 1, 1},   {2, 3, 2},  {3, 7, 4},    {8, 2, 3},
+      {13, 64, 8}, {64, 5, 2}, {4096, 0, 0},
   };
   for (size_t t = 0; t < kTexts.size(); ++t) {
     SCOPED_TRACE("text " + std::to_string(t));
     for (const bool use_tools : {false, true}) {
       const TableText whole = ReadTable(kTexts[t], use_tools, kOneRun);
-      for (const RunReading& cut : kCuts) {
+      for (const RunCut& cut : kCuts) {
         SCOPED_TRACE("run size " + std::to_string(cut.run_size));
         const TableText pieces = ReadTable(kTexts[t], use_tools, cut);
         EXPECT_EQ(pieces.result.status, whole.result.status);
@@ -113,11 +112,11 @@ TEST(DrillRun, AnExceptionOnAWorkerReachesTheCaller) {
   const std::string text = RandomDrillText(4, 2000);
   for (const size_t workers : {1, 3}) {
     CStringSource source(text);
-    RunReading reading;
-    reading.run_size = 100;
-    reading.workers = workers;
+    RunCut cut;
+    cut.run_size = 100;
+    cut.workers = workers;
     EXPECT_THROW(ReadDrillRuns(
-                     &source, reading,
+                     &source, 1.0, false, cut,
                      [](size_t, DrillRun*) {
                        throw std::runtime_error("a worker fails");
                      },
@@ -129,11 +128,11 @@ TEST(DrillRun, AnExceptionOnAWorkerReachesTheCaller) {
 TEST(DrillRun, RunsStopWhenTakeSaysSo) {
   const std::string text = RandomDrillText(5, 2000);
   CStringSource source(text);
-  RunReading reading;
-  reading.run_size = 100;
+  RunCut cut;
+  cut.run_size = 100;
   size_t taken = 0;
   EXPECT_TRUE(ReadDrillRuns(
-      &source, reading, [](size_t, DrillRun*) {},
+      &source, 1.0, false, cut, [](size_t, DrillRun*) {},
       [&](size_t, DrillRun*) { return ++taken < 3; }));
   EXPECT_EQ(taken, 3u);
 }

@@ -1,6 +1,6 @@
-// Reads a drill file run by run, side by side: the main thread cuts the
+// Reads a drill file run by run, side by side: a feeder thread cuts the
 // text into runs of whole lines, worker threads read them (one per
-// processor), and the runs come back to the main thread in file order.
+// processor), and the runs come back to the calling thread in file order.
 // Each run is read on its own, so how the text was cut, and which thread
 // read what, changes nothing once the runs are completed in that order.
 #ifndef QUENLITH_DRILL_DRILL_RUN_READER_H_

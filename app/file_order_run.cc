@@ -7,7 +7,7 @@
 namespace {
 
 // Text grown as it is written, kMaxPieceSize bytes of room at a time; the
-// storage is kept from round to round.
+// storage is kept from run to run.
 class CTextBuffer {
  public:
   char* Room() {

@@ -1,8 +1,9 @@
 // A conversion whose holes are drilled in the order the file gives them:
 // one tool block, no reordering. Nothing needs the holes once they are
-// written, so none are kept: the file is read in rounds of runs side by
-// side, each run's holes are formatted on the thread that read them, and
-// the text goes out in file order, the same bytes WriteGCode writes.
+// written, so none are kept: the file is read in runs side by side
+// (ReadDrillRuns), each run's holes are formatted on the thread that read
+// them, and the text goes out in file order, the same bytes WriteGCode
+// writes.
 #ifndef QUENLITH_APP_FILE_ORDER_RUN_H_
 #define QUENLITH_APP_FILE_ORDER_RUN_H_
 

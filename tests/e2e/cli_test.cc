@@ -499,21 +499,50 @@ TEST(Failures, FullFileSystem) {
   }
   WriteFile(dir / "board.drl", board);
   WriteFile(mount_point + "/board.nc", "old program\r\n");
-  const ProgramRun run =
-      RunQuenlith({"-iboard.drl", "-osmall/board.nc"}, dir.path());
-  const std::string old = ReadFile(mount_point + "/board.nc");
-  const std::vector<std::string> left = [&] {
-    std::vector<std::string> names;
+  // Ordered, and in file order, which writes as it reads.
+  for (const char* ordering : {"-s2d", "-snone"}) {
+    SCOPED_TRACE(ordering);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", "-osmall/board.nc", ordering}, dir.path());
+    const std::string old = ReadFile(mount_point + "/board.nc");
+    std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(mount_point)) {
-      names.push_back(e.path().filename().string());
+      left.push_back(e.path().filename().string());
     }
-    return names;
-  }();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + "Error writing file \"small/board.nc\"\n");
+    EXPECT_EQ(old, "old program\r\n");
+    EXPECT_EQ(left, (Names{"board.nc"}));
+  }
   std::system(("umount '" + mount_point + "'").c_str());
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, Banner() + "Error writing file \"small/board.nc\"\n");
-  EXPECT_EQ(old, "old program\r\n");
-  EXPECT_EQ(left, (Names{"board.nc"}));
+}
+
+// A board large enough to be read in many runs on many threads, and to be
+// sent to disk while it is written: in file order, written as it is read,
+// it must come out as the tool table path writes it.
+TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
+  CTempDir dir;
+  std::string board = "M48\r\nMETRIC\r\nT1C0.8\r\n%\r\n";
+  uint32_t state = 12345;
+  for (int i = 0; i < 300000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const uint32_t x = state >> 8;
+    state = state * 1103515245u + 12345u;
+    board += "X" + std::to_string(x % 400000) +
+             (i % 97 == 0 ? "" : "Y" + std::to_string(state % 300000)) + "\r\n";
+  }
+  WriteFile(dir / "board.drl", board);
+  const std::vector<std::string> options = {"-iboard.drl", "-snone", "-u0.001"};
+  std::vector<std::string> file_order = options;
+  file_order.push_back("-ofile_order.nc");
+  ASSERT_EQ(RunQuenlith(file_order, dir.path()).exit_status, 0);
+  std::vector<std::string> table = options;
+  table.push_back("-otable.nc");
+  table.push_back("--report");
+  ASSERT_EQ(RunQuenlith(table, dir.path()).exit_status, 0);
+  const std::string program = ReadFile(dir / "file_order.nc");
+  EXPECT_GT(program.size(), size_t{8} << 20);
+  EXPECT_TRUE(program == ReadFile(dir / "table.nc"));
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ namespace {
 // enough that the runs in flight stay in the processors' caches.
 constexpr size_t kDefaultRunSize = size_t{64} * 1024;
 
+// One writer takes what about this many workers read; more would only
+// hold more runs in memory.
+constexpr size_t kMaxWorkers = 16;
+
 size_t Processors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -27,7 +31,7 @@ size_t RunSize(const RunCut& cut) {
 }
 
 size_t WorkerCount(const RunCut& cut) {
-  return cut.workers > 0 ? cut.workers : Processors();
+  return cut.workers > 0 ? cut.workers : std::min(Processors(), kMaxWorkers);
 }
 
 struct RunSlot {
@@ -83,7 +87,9 @@ class CRunPipeline {
     }
     for (size_t next = 0;; ++next) {
       if (!feeder_.joinable()) {
-        while (fed_ - taken_ < slots_.size() && FeedOne()) {
+        // No feeder: this thread fills the free slots itself. Nothing
+        // else changes fed_, taken_ or input_ended_ then.
+        while (!input_ended_ && fed_ - taken_ < slots_.size() && FeedOne()) {
         }
       }
       const size_t slot = next % slots_.size();

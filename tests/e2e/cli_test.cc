@@ -517,21 +517,26 @@ TEST(Failures, FullFileSystem) {
   std::system(("umount '" + mount_point + "'").c_str());
 }
 
-// A board large enough to be read in many runs on many threads, and to be
-// sent to disk while it is written: in file order, written as it is read,
-// it must come out as the tool table path writes it.
-TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
-  CTempDir dir;
+// A board of `holes` pseudo-random holes, every 97th without a Y.
+std::string LargeBoard(int holes) {
   std::string board = "M48\r\nMETRIC\r\nT1C0.8\r\n%\r\n";
   uint32_t state = 12345;
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < holes; ++i) {
     state = state * 1103515245u + 12345u;
     const uint32_t x = state >> 8;
     state = state * 1103515245u + 12345u;
     board += "X" + std::to_string(x % 400000) +
              (i % 97 == 0 ? "" : "Y" + std::to_string(state % 300000)) + "\r\n";
   }
-  WriteFile(dir / "board.drl", board);
+  return board;
+}
+
+// A board large enough to be read in many runs on many threads, and to be
+// sent to disk while it is written: in file order, written as it is read,
+// it must come out as the tool table path writes it.
+TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", LargeBoard(300000));
   const std::vector<std::string> options = {"-iboard.drl", "-snone", "-u0.001"};
   std::vector<std::string> file_order = options;
   file_order.push_back("-ofile_order.nc");
@@ -543,6 +548,35 @@ TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
   const std::string program = ReadFile(dir / "file_order.nc");
   EXPECT_GT(program.size(), size_t{8} << 20);
   EXPECT_TRUE(program == ReadFile(dir / "table.nc"));
+}
+
+// Where no thread can be started, reading, ordering (whose index is built
+// side by side from 65,536 holes) and refining still do all their work.
+TEST(Convert, WithoutThreadsTheSameBytes) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs POSIX process limits";
+  }
+  CTempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  WriteFile(dir / "board.drl", LargeBoard(100000));
+  ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
+  for (const char* options : {"-snone", "-s2d", "--refine"}) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(RunQuenlith({"-iboard.drl", "-othreads.nc", options}, dir.path())
+                  .exit_status,
+              0);
+    bool ran = false;
+    bool limit_holds = false;
+    const ProgramRun run = RunQuenlithWithoutThreads(
+        {"-iboard.drl", "-oalone.nc", options}, dir.path(), &ran, &limit_holds);
+    if (!ran) {
+      GTEST_SKIP() << "no prlimit (or setpriv) here";
+    }
+    ASSERT_TRUE(limit_holds) << "the process limit does not stop threads";
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, Banner());
+    EXPECT_TRUE(ReadFile(dir / "alone.nc") == ReadFile(dir / "threads.nc"));
+  }
 }
 
 }  // namespace

@@ -46,6 +46,27 @@ ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
       args, cwd);
 }
 
+ProgramRun RunQuenlithWithoutThreads(const std::vector<std::string>& args,
+                                     const std::string& cwd, bool* ran,
+                                     bool* limit_holds) {
+  const char* const kPrlimit = "/usr/bin/prlimit";
+  const char* const kSetpriv = "/usr/bin/setpriv";
+  std::vector<std::string> prefix = {kPrlimit, "--nproc=1:1", "--"};
+  if (geteuid() == 0) {
+    prefix.insert(prefix.end(), {kSetpriv, "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", "--"});
+  }
+  *ran = access(kPrlimit, X_OK) == 0 &&
+         (geteuid() != 0 || access(kSetpriv, X_OK) == 0);
+  if (!*ran) {
+    return {};
+  }
+  const ProgramRun shell =
+      RunCommand("/bin/sh", prefix, {"-c", "true & wait $!"}, cwd);
+  *limit_holds = shell.exit_status != 0;
+  return RunCommand(QUENLITH_BINARY, prefix, args, cwd);
+}
+
 namespace {
 
 ProgramRun RunCommand(const std::string& program,

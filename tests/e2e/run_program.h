@@ -22,6 +22,15 @@ ProgramRun RunQuenlith(const std::vector<std::string>& args,
 ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
                                    const std::string& cwd, bool* ran);
 
+// The same with the processes of the user it runs as limited to one, so
+// that the program cannot start a thread: through prlimit, as "nobody"
+// through setpriv when root (whom the limit does not bind). Returns false
+// in *ran when that is not possible; *limit_holds tells whether a shell
+// under the same limit was refused a child, as the program's threads are.
+ProgramRun RunQuenlithWithoutThreads(const std::vector<std::string>& args,
+                                     const std::string& cwd, bool* ran,
+                                     bool* limit_holds);
+
 // A fresh directory, removed with everything in it when the object dies.
 class CTempDir {
  public:

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "drill/parallel_sort.h"
@@ -24,16 +26,20 @@ TEST(ParallelFor, EveryPieceRunsOnce) {
 }
 
 TEST(ParallelFor, AnExceptionInAPieceReachesTheCaller) {
+  // The first piece fails; the others take a millisecond each, so running
+  // them all would take seconds on any number of processors.
   std::atomic<size_t> begun{0};
-  EXPECT_THROW(ParallelFor(100000,
-                           [&](size_t piece) {
-                             ++begun;
-                             if (piece == 10) {
-                               throw std::runtime_error("a piece fails");
-                             }
-                           }),
-               std::runtime_error);
-  EXPECT_LT(begun.load(), 100000u);  // the pieces after it were not begun
+  EXPECT_THROW(
+      ParallelFor(20000,
+                  [&](size_t piece) {
+                    ++begun;
+                    if (piece == 0) {
+                      throw std::runtime_error("a piece fails");
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }),
+      std::runtime_error);
+  EXPECT_LT(begun.load(), 20000u);  // the pieces not begun were left
 }
 
 }  // namespace

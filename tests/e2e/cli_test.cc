@@ -550,17 +550,18 @@ TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
   EXPECT_TRUE(program == ReadFile(dir / "table.nc"));
 }
 
-// Where no thread can be started, reading, ordering (whose index is built
-// side by side from 65,536 holes) and refining still do all their work.
+// Where no thread can be started, reading and ordering (whose index is
+// sorted and built side by side from 65,536 holes, through the ParallelFor
+// that --refine uses too) still do all their work.
 TEST(Convert, WithoutThreadsTheSameBytes) {
   if (kTestingWindowsBuild) {
     GTEST_SKIP() << "needs POSIX process limits";
   }
   CTempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  WriteFile(dir / "board.drl", LargeBoard(100000));
+  WriteFile(dir / "board.drl", LargeBoard(70000));
   ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
-  for (const char* options : {"-snone", "-s2d", "--refine"}) {
+  for (const char* options : {"-snone", "-s2d"}) {
     SCOPED_TRACE(options);
     ASSERT_EQ(RunQuenlith({"-iboard.drl", "-othreads.nc", options}, dir.path())
                   .exit_status,

@@ -51,7 +51,15 @@ ProgramRun RunQuenlithWithoutThreads(const std::vector<std::string>& args,
                                      bool* limit_holds) {
   const char* const kPrlimit = "/usr/bin/prlimit";
   const char* const kSetpriv = "/usr/bin/setpriv";
-  std::vector<std::string> prefix = {kPrlimit, "--nproc=1:1", "--"};
+  // LeakSanitizer needs a thread of its own to look for leaks at exit; the
+  // other tests look for them.
+  const char* const asan_options = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> prefix = {
+      "/usr/bin/env",
+      std::string("ASAN_OPTIONS=") +
+          (asan_options != nullptr ? std::string(asan_options) + ":" : "") +
+          "detect_leaks=0",
+      kPrlimit, "--nproc=1:1", "--"};
   if (geteuid() == 0) {
     prefix.insert(prefix.end(), {kSetpriv, "--reuid=65534", "--regid=65534",
                                  "--clear-groups", "--"});

@@ -34,7 +34,8 @@ struct DrillRun {
   // holes and tools before that line are kept, a tool on it too.
   ReadResult result;
 
-  // The holes from here on are complete without the lines before the run.
+  // How many leading holes are open; the ones after them need nothing from
+  // the lines before the run.
   size_t open_holes() const {
     return without_x > without_y ? without_x : without_y;
   }

@@ -85,9 +85,8 @@ bool DrillsInFileOrder(const RunOptions& options,
          !NeedsSurvey(options);
 }
 
-int ConvertInFileOrder(ByteSource* input, COutputFile* output,
-                       const ConvertSettings& settings,
-                       const RunOptions& options) {
+int RunInFileOrder(ByteSource* input, COutputFile* output,
+                   const ConvertSettings& settings, const RunOptions& options) {
   const FileOrderResult result = ConvertInFileOrder(
       input, settings.unit, LayoutFor(settings, options), output);
   if (!result.read.ok()) {
@@ -164,7 +163,7 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   }
   const DistanceMetric metric = MetricFromSettings(settings);
   if (DrillsInFileOrder(options, metric)) {
-    return ConvertInFileOrder(&input, &output, settings, options);
+    return RunInFileOrder(&input, &output, settings, options);
   }
   CToolTable table;
   DrillFileFacts facts;

@@ -157,53 +157,55 @@ void CSegmentedRoute::SplitAfter(uint32_t node, bool keep_front) {
   }
 }
 
-void CSegmentedRoute::MoveToPrevious(uint32_t segment, uint32_t count) {
-  Segment& from = segments_[segment];
-  const uint32_t rank = from.rank;
-  const uint32_t target = by_rank_[rank == 0 ? by_rank_.size() - 1 : rank - 1];
-  Segment& to = segments_[target];
-  // The first `count` entries along the cycle, in that order.
+std::vector<uint32_t> CSegmentedRoute::TakeAlongCycle(Segment* segment,
+                                                      uint32_t count,
+                                                      bool first) {
+  std::vector<uint32_t>& nodes = segment->nodes;
   std::vector<uint32_t> moved;
-  if (!from.reversed) {
-    moved.assign(from.nodes.begin(), from.nodes.begin() + count);
-    from.nodes.erase(from.nodes.begin(), from.nodes.begin() + count);
+  // The cycle's first entries of a reversed segment stand at its back.
+  if (first != segment->reversed) {
+    moved.assign(nodes.begin(), nodes.begin() + count);
+    nodes.erase(nodes.begin(), nodes.begin() + count);
   } else {
-    moved.assign(from.nodes.rbegin(), from.nodes.rbegin() + count);
-    from.nodes.resize(from.nodes.size() - count);
+    moved.assign(nodes.end() - count, nodes.end());
+    nodes.resize(nodes.size() - count);
   }
-  // After the last entry of the previous segment, along the cycle.
-  if (!to.reversed) {
-    to.nodes.insert(to.nodes.end(), moved.begin(), moved.end());
+  if (segment->reversed) {
+    std::reverse(moved.begin(), moved.end());
+  }
+  return moved;
+}
+
+void CSegmentedRoute::PutAlongCycle(Segment* segment,
+                                    const std::vector<uint32_t>& moved,
+                                    bool first) {
+  std::vector<uint32_t>& nodes = segment->nodes;
+  const auto at = first != segment->reversed ? nodes.begin() : nodes.end();
+  if (segment->reversed) {
+    nodes.insert(at, moved.rbegin(), moved.rend());
   } else {
-    to.nodes.insert(to.nodes.begin(), moved.rbegin(), moved.rend());
+    nodes.insert(at, moved.begin(), moved.end());
   }
+}
+
+void CSegmentedRoute::MoveToPrevious(uint32_t segment, uint32_t count) {
+  const uint32_t rank = segments_[segment].rank;
+  const uint32_t target = by_rank_[rank == 0 ? by_rank_.size() - 1 : rank - 1];
+  // The first `count` entries go after the last of the previous segment.
+  PutAlongCycle(&segments_[target],
+                TakeAlongCycle(&segments_[segment], count, /*first=*/true),
+                /*first=*/false);
   Renumber(segment);
   Renumber(target);
 }
 
 void CSegmentedRoute::MoveToNext(uint32_t segment, uint32_t count) {
-  Segment& from = segments_[segment];
-  const uint32_t rank = from.rank;
+  const uint32_t rank = segments_[segment].rank;
   const uint32_t target = by_rank_[rank + 1 == by_rank_.size() ? 0 : rank + 1];
-  Segment& to = segments_[target];
-  // The last `count` entries along the cycle, in that order.
-  std::vector<uint32_t> moved;
-  const size_t size = from.nodes.size();
-  if (!from.reversed) {
-    moved.assign(from.nodes.begin() + static_cast<std::ptrdiff_t>(size - count),
-                 from.nodes.end());
-    from.nodes.resize(size - count);
-  } else {
-    moved.assign(std::make_reverse_iterator(from.nodes.begin() + count),
-                 from.nodes.rend());
-    from.nodes.erase(from.nodes.begin(), from.nodes.begin() + count);
-  }
-  // Before the first entry of the next segment, along the cycle.
-  if (!to.reversed) {
-    to.nodes.insert(to.nodes.begin(), moved.begin(), moved.end());
-  } else {
-    to.nodes.insert(to.nodes.end(), moved.rbegin(), moved.rend());
-  }
+  // The last `count` entries go before the first of the next segment.
+  PutAlongCycle(&segments_[target],
+                TakeAlongCycle(&segments_[segment], count, /*first=*/false),
+                /*first=*/true);
   Renumber(segment);
   Renumber(target);
 }

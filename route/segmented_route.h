@@ -114,6 +114,13 @@ class CSegmentedRoute : public CRouteGeometry {
   // cycle) and puts them on the neighbouring segment's near end.
   void MoveToPrevious(uint32_t segment, uint32_t count);
   void MoveToNext(uint32_t segment, uint32_t count);
+  // Takes `count` entries off the segment's first (or last) ones along the
+  // cycle and returns them in cycle order; puts such entries before its
+  // first (or after its last) one.
+  static std::vector<uint32_t> TakeAlongCycle(Segment* segment, uint32_t count,
+                                              bool first);
+  static void PutAlongCycle(Segment* segment,
+                            const std::vector<uint32_t>& moved, bool first);
   void Renumber(uint32_t segment);
   void ComputeOffsets();
   void Build(const std::vector<uint32_t>& cycle);

@@ -13,6 +13,13 @@ bool CStringSource::Read(char* buffer, size_t size, size_t* got) {
   return true;
 }
 
+size_t BytesBeforeCtrlZ(const char* data, size_t size) {
+  const void* ctrl_z = std::memchr(data, '\x1a', size);
+  return ctrl_z == nullptr
+             ? size
+             : static_cast<size_t>(static_cast<const char*>(ctrl_z) - data);
+}
+
 bool ReadAllBytes(ByteSource* source, std::string* data) {
   constexpr size_t kBlock = size_t{256} * 1024;
   for (;;) {

@@ -22,6 +22,10 @@ class ByteSink {
   virtual bool Write(std::string_view data) = 0;
 };
 
+// A text-mode read ends the data at the first Ctrl-Z: returns how many of
+// the `size` bytes at `data` come before it (all of them without one).
+size_t BytesBeforeCtrlZ(const char* data, size_t size);
+
 // Appends everything `source` holds to *data. Returns false on a read
 // error.
 bool ReadAllBytes(ByteSource* source, std::string* data);

@@ -6,7 +6,6 @@ namespace {
 // Large blocks keep system calls rare; a line longer than this grows the
 // buffer, so lines of any length are read whole.
 constexpr size_t kBlockSize = size_t{256} * 1024;
-constexpr char kCtrlZ = '\x1a';
 }  // namespace
 
 CLineReader::CLineReader(ByteSource* source)
@@ -34,14 +33,9 @@ bool CLineReader::Fill() {
     at_end_ = true;
     return false;
   }
-  // A text-mode read ends the data at the first Ctrl-Z.
-  const void* ctrl_z = std::memchr(buffer_.data() + end_, kCtrlZ, got);
-  if (ctrl_z != nullptr) {
-    got = static_cast<size_t>(static_cast<const char*>(ctrl_z) -
-                              (buffer_.data() + end_));
-    at_end_ = true;
-  }
-  end_ += got;
+  const size_t text = BytesBeforeCtrlZ(buffer_.data() + end_, got);
+  at_end_ = text < got;
+  end_ += text;
   return true;
 }
 

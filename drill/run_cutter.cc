@@ -1,10 +1,8 @@
 #include "drill/run_cutter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-constexpr char kCtrlZ = '\x1a';
 constexpr size_t kMaxBlock = size_t{1} << 20;
 }  // namespace
 
@@ -25,16 +23,10 @@ bool CRunCutter::ReadMore(std::string* run) {
     failed_ = true;
     got = 0;
   }
-  // A text-mode read ends the data at the first Ctrl-Z.
-  const void* ctrl_z = std::memchr(run->data() + old_size, kCtrlZ, got);
-  if (ctrl_z != nullptr) {
-    got = static_cast<size_t>(static_cast<const char*>(ctrl_z) -
-                              (run->data() + old_size));
-    at_end_ = true;
-  }
-  at_end_ = at_end_ || got == 0;
-  run->resize(old_size + got);
-  return got > 0;
+  const size_t text = BytesBeforeCtrlZ(run->data() + old_size, got);
+  at_end_ = text < got || got == 0;
+  run->resize(old_size + text);
+  return text > 0;
 }
 
 bool CRunCutter::Next(std::string* run) {

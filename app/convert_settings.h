@@ -3,12 +3,7 @@
 #ifndef QUENLITH_APP_CONVERT_SETTINGS_H_
 #define QUENLITH_APP_CONVERT_SETTINGS_H_
 
-// How hole ordering measures the way from one hole to the next.
-enum DistanceMode {
-  DIST_NONE = 0,  // every move costs the same: file order is kept
-  DIST_1D = 1,    // per-axis travel time, the slower axis counts
-  DIST_2D = 2,    // straight-line length
-};
+#include "route/distance.h"
 
 struct ConvertSettings {
   double higher_val = 5.0;  // rapid-positioning Z height
@@ -20,5 +15,10 @@ struct ConvertSettings {
   double inv_vel_y = 1.0;   // 1 / vel_y when vel_y > 0, else 1
   DistanceMode distance_mode = DIST_2D;
 };
+
+// The measure hole ordering uses, with the velocities it needs.
+inline DistanceMetric MetricFromSettings(const ConvertSettings& settings) {
+  return {settings.distance_mode, settings.inv_vel_x, settings.inv_vel_y};
+}
 
 #endif  // QUENLITH_APP_CONVERT_SETTINGS_H_

@@ -7,7 +7,7 @@
 #ifndef QUENLITH_APP_FILE_ORDER_RUN_H_
 #define QUENLITH_APP_FILE_ORDER_RUN_H_
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 #include "drill/drill_run_reader.h"
 #include "drill/read_result.h"
 #include "gcode/program_text.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 // Identifies a file independently of the name it was reached by, so that
 // hard and symbolic links to one file compare equal.

@@ -4,19 +4,11 @@
 #include <cmath>
 #include <string_view>
 
-#include "drill/decimal.h"
-#include "drill/drill_line.h"
-#include "gcode/format_fixed.h"
+#include "base/decimal.h"
+#include "base/format_fixed.h"
+#include "base/text.h"
 
 namespace {
-
-std::string_view TrimSpaceFront(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size() && IsCSpace(text[begin])) {
-    ++begin;
-  }
-  return text.substr(begin);
-}
 
 bool ValueTurnsOn(std::string_view value) {
   return value.empty() || value[0] == 'y' || value[0] == '1';

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/input_file.h"
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 class COutputFile : public ByteSink {
  public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "drill/hole_extent.h"
+#include "base/format_fixed.h"
+#include "board/hole_extent.h"
 #include "drill/scale_advice.h"
-#include "gcode/format_fixed.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/tool_table.h"
 #include "drill/drill_survey.h"
-#include "drill/tool_table.h"
 #include "route/route_figures.h"
 
 // The file-order routes, measured before the ordering permutes the holes:

@@ -1,6 +1,6 @@
 #include "drill/drill_line.h"
 
-#include "drill/decimal.h"
+#include "base/decimal.h"
 
 std::string_view StripComment(std::string_view line) {
   // A plain loop: find_first_of would search the two-byte set per byte.
@@ -10,18 +10,6 @@ std::string_view StripComment(std::string_view line) {
     }
   }
   return line;
-}
-
-std::string_view TrimSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size() && IsCSpace(text[begin])) {
-    ++begin;
-  }
-  size_t end = text.size();
-  while (end > begin && IsCSpace(text[end - 1])) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
 }
 
 // One pass over the line finds the comment cut, the header words and the

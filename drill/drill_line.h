@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text.h"
+
 // Cuts `line` at its first '%' or ';'.
 std::string_view StripComment(std::string_view line);
-
-// Removes C white space (space, tab, CR, LF, VT, FF) from both ends.
-std::string_view TrimSpace(std::string_view text);
 
 struct DrillLine {
   bool has_x = false;

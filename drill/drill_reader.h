@@ -3,10 +3,10 @@
 #ifndef QUENLITH_DRILL_DRILL_READER_H_
 #define QUENLITH_DRILL_DRILL_READER_H_
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
+#include "board/tool_table.h"
 #include "drill/drill_run_reader.h"
 #include "drill/read_result.h"
-#include "drill/tool_table.h"
 
 // Appends every hole of `input` to `table`, in file order within each slot.
 // A coordinate missing from a line keeps its last value. With `use_tools`,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "drill/read_result.h"
 
 // A T word, selecting `tool` for holes[hole] and the holes after it.

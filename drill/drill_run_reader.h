@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 #include "drill/drill_run.h"
 
 // How the text is cut into runs and read, for tests: 0 picks the default.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 #include "drill/drill_line.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"

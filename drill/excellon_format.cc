@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drill/decimal.h"
+#include "base/decimal.h"
 #include "drill/drill_line.h"
 
 namespace {

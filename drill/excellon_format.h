@@ -7,10 +7,7 @@
 #include <optional>
 #include <string_view>
 
-enum LengthUnit {
-  UNIT_INCH,
-  UNIT_MM,
-};
+#include "board/length_unit.h"
 
 enum ZeroMode {
   ZEROS_UNDECLARED,
@@ -24,8 +21,6 @@ struct NumberFormat {
   int decimals = -1;
   bool known() const { return integers >= 0 && decimals >= 0; }
 };
-
-constexpr double kMillimetresPerInch = 25.4;
 
 // What Excellon assumes where a file declares nothing: inch 2.4, metric 3.3.
 NumberFormat DefaultFormat(LengthUnit unit);

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "drill/byte_stream.h"
-#include "drill/decimal.h"
+#include "base/byte_stream.h"
+#include "base/decimal.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
 #include "drill/line_reader.h"

@@ -8,11 +8,11 @@
 
 #include <string_view>
 
+#include "board/tool_table.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_format.h"
 #include "drill/excellon_notes.h"
 #include "drill/read_result.h"
-#include "drill/tool_table.h"
 
 // Upper bounds on the holes one R code or one G85 slot makes: a few bytes
 // of file must not ask for gigabytes of holes.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 class CLineReader {
  public:

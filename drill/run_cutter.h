@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 class CRunCutter {
  public:

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "drill/decimal.h"
+#include "base/decimal.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "drill/decimal.h"
-#include "gcode/format_fixed.h"
+#include "base/decimal.h"
+#include "base/format_fixed.h"
 
 namespace {
 

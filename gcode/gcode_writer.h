@@ -3,8 +3,8 @@
 #ifndef QUENLITH_GCODE_GCODE_WRITER_H_
 #define QUENLITH_GCODE_GCODE_WRITER_H_
 
-#include "drill/byte_stream.h"
-#include "drill/tool_table.h"
+#include "base/byte_stream.h"
+#include "board/tool_table.h"
 #include "gcode/program_text.h"
 
 // Writes the whole program to `output`: the start line, one block per slot

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "drill/drill_point.h"
-#include "gcode/format_fixed.h"
+#include "base/format_fixed.h"
+#include "board/drill_point.h"
 
 struct GCodeLayout {
   bool use_tools = false;   // write a tool change before each tool's block

@@ -6,19 +6,21 @@
 
 #include <cmath>
 
-#include "app/convert_settings.h"
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 
-// The measure and the velocities it needs, taken from the settings.
+// How hole ordering measures the way from one hole to the next.
+enum DistanceMode {
+  DIST_NONE = 0,  // every move costs the same: file order is kept
+  DIST_1D = 1,    // per-axis travel time, the slower axis counts
+  DIST_2D = 2,    // straight-line length
+};
+
+// The measure and the velocities it needs.
 struct DistanceMetric {
   DistanceMode mode = DIST_2D;
   double inv_vel_x = 1.0;
   double inv_vel_y = 1.0;
 };
-
-inline DistanceMetric MetricFromSettings(const ConvertSettings& settings) {
-  return {settings.distance_mode, settings.inv_vel_x, settings.inv_vel_y};
-}
 
 // Straight-line length: the time of a machine that moves at one speed along
 // the line between the holes.

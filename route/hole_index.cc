@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "drill/parallel_for.h"
-#include "drill/parallel_sort.h"
+#include "base/parallel_for.h"
+#include "base/parallel_sort.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "route/distance.h"
 
 // Holes are named by their index in the slot the index was built from.

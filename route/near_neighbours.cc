@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "drill/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 
 // The `row_size` nearest holes of every hole and of `start` (the last row),
 // by straight-line distance, nearest first: row i holds the entries from

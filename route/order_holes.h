@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "drill/drill_point.h"
-#include "drill/tool_table.h"
+#include "board/drill_point.h"
+#include "board/tool_table.h"
 #include "route/distance.h"
 #include "route/hole_index.h"
 

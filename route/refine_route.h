@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "route/distance.h"
 
 // The length of the open route that starts at `start` and visits `holes` in

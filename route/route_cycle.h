@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "route/distance.h"
 #include "route/route_geometry.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "drill/drill_point.h"
-#include "drill/tool_table.h"
+#include "board/drill_point.h"
+#include "board/tool_table.h"
 #include "route/distance.h"
 
 struct RouteFigures {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "route/distance.h"
 
 class CRouteGeometry {

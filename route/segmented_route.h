@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 #include "route/distance.h"
 #include "route/route_geometry.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 // Hands the data out `step` bytes at a time, as a pipe might.
 class CSteppedSource : public ByteSource {

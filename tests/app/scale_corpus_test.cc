@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/report.h"
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 #include "drill/drill_reader.h"
 #include "drill/excellon_reader.h"
 #include "drill/scale_advice.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
+#include "board/tool_table.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
-#include "drill/tool_table.h"
 #include "tests/e2e/run_program.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 
 enum BoardShape {
   SHAPE_UNIFORM,     // random on a 0.001 grid over 100 x 100

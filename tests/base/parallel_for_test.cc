@@ -1,4 +1,4 @@
-#include "drill/parallel_for.h"
+#include "base/parallel_for.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "drill/parallel_sort.h"
+#include "base/parallel_sort.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one number reader of the program, shared by the option scan and the
 // drill reader, plus the 32-bit tool-number reader.
-#ifndef QUENLITH_DRILL_DECIMAL_H_
-#define QUENLITH_DRILL_DECIMAL_H_
+#ifndef QUENLITH_BASE_DECIMAL_H_
+#define QUENLITH_BASE_DECIMAL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -33,4 +33,4 @@ inline bool IsCSpace(char c) {
          c == '\r';
 }
 
-#endif  // QUENLITH_DRILL_DECIMAL_H_
+#endif  // QUENLITH_BASE_DECIMAL_H_

@@ -1,10 +1,10 @@
 // The smallest axis-parallel box around a set of points.
-#ifndef QUENLITH_DRILL_HOLE_EXTENT_H_
-#define QUENLITH_DRILL_HOLE_EXTENT_H_
+#ifndef QUENLITH_BOARD_HOLE_EXTENT_H_
+#define QUENLITH_BOARD_HOLE_EXTENT_H_
 
 #include <algorithm>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 
 struct HoleExtent {
   CDrillPoint low;
@@ -23,4 +23,4 @@ struct HoleExtent {
   }
 };
 
-#endif  // QUENLITH_DRILL_HOLE_EXTENT_H_
+#endif  // QUENLITH_BOARD_HOLE_EXTENT_H_

@@ -1,4 +1,4 @@
-#include "drill/decimal.h"
+#include "base/decimal.h"
 
 #include <charconv>
 #include <limits>

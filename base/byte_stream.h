@@ -1,7 +1,7 @@
 // Where bytes come from and where they go, so that the reader and the writer
 // work the same on files, strings and fuzzer input.
-#ifndef QUENLITH_DRILL_BYTE_STREAM_H_
-#define QUENLITH_DRILL_BYTE_STREAM_H_
+#ifndef QUENLITH_BASE_BYTE_STREAM_H_
+#define QUENLITH_BASE_BYTE_STREAM_H_
 
 #include <cstddef>
 #include <string>
@@ -40,4 +40,4 @@ class CStringSource : public ByteSource {
   std::string_view data_;
 };
 
-#endif  // QUENLITH_DRILL_BYTE_STREAM_H_
+#endif  // QUENLITH_BASE_BYTE_STREAM_H_

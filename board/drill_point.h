@@ -1,6 +1,6 @@
 // One hole position, in output units (file value times the unit setting).
-#ifndef QUENLITH_DRILL_DRILL_POINT_H_
-#define QUENLITH_DRILL_DRILL_POINT_H_
+#ifndef QUENLITH_BOARD_DRILL_POINT_H_
+#define QUENLITH_BOARD_DRILL_POINT_H_
 
 struct CDrillPoint {
   double x = 0.0;
@@ -11,4 +11,4 @@ inline bool operator==(const CDrillPoint& a, const CDrillPoint& b) {
   return a.x == b.x && a.y == b.y;
 }
 
-#endif  // QUENLITH_DRILL_DRILL_POINT_H_
+#endif  // QUENLITH_BOARD_DRILL_POINT_H_

@@ -1,4 +1,4 @@
-#include "drill/tool_table.h"
+#include "board/tool_table.h"
 
 #include <cstddef>
 

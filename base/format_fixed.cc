@@ -1,4 +1,4 @@
-#include "gcode/format_fixed.h"
+#include "base/format_fixed.h"
 
 #include <charconv>
 #include <cmath>

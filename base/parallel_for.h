@@ -1,8 +1,8 @@
 // Runs independent pieces of work side by side on the machine's
 // processors. The pieces must not depend on one another, so that the
 // result is the same however many threads run them.
-#ifndef QUENLITH_DRILL_PARALLEL_FOR_H_
-#define QUENLITH_DRILL_PARALLEL_FOR_H_
+#ifndef QUENLITH_BASE_PARALLEL_FOR_H_
+#define QUENLITH_BASE_PARALLEL_FOR_H_
 
 #include <algorithm>
 #include <atomic>
@@ -55,4 +55,4 @@ void ParallelFor(size_t pieces, Work work) {
   }
 }
 
-#endif  // QUENLITH_DRILL_PARALLEL_FOR_H_
+#endif  // QUENLITH_BASE_PARALLEL_FOR_H_

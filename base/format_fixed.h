@@ -1,6 +1,6 @@
 // Fixed-point number text for G-code words, independent of the locale.
-#ifndef QUENLITH_GCODE_FORMAT_FIXED_H_
-#define QUENLITH_GCODE_FORMAT_FIXED_H_
+#ifndef QUENLITH_BASE_FORMAT_FIXED_H_
+#define QUENLITH_BASE_FORMAT_FIXED_H_
 
 #include <cstddef>
 #include <string>
@@ -24,4 +24,4 @@ char* WriteInteger(long value, char* out);
 void AppendFixed3(double value, std::string* out);
 void AppendInteger(long value, std::string* out);
 
-#endif  // QUENLITH_GCODE_FORMAT_FIXED_H_
+#endif  // QUENLITH_BASE_FORMAT_FIXED_H_

@@ -3,14 +3,14 @@
 // a thin line in drilling order, a legend of tools; Y points up. One path
 // element per tool for the holes and one for the route, so that a million
 // holes stay a drawing a browser opens.
-#ifndef QUENLITH_GCODE_PREVIEW_SVG_H_
-#define QUENLITH_GCODE_PREVIEW_SVG_H_
+#ifndef QUENLITH_PREVIEW_PREVIEW_SVG_H_
+#define QUENLITH_PREVIEW_PREVIEW_SVG_H_
 
 #include <vector>
 
-#include "drill/byte_stream.h"
-#include "drill/drill_point.h"
-#include "drill/tool_table.h"
+#include "base/byte_stream.h"
+#include "board/drill_point.h"
+#include "board/tool_table.h"
 
 struct PreviewLayout {
   // Per slot, in output units: the hole diameter (0 when the file gives
@@ -25,4 +25,4 @@ struct PreviewLayout {
 bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
                      const PreviewLayout& layout);
 
-#endif  // QUENLITH_GCODE_PREVIEW_SVG_H_
+#endif  // QUENLITH_PREVIEW_PREVIEW_SVG_H_

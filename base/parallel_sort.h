@@ -1,12 +1,12 @@
 // Sorting a large array on several processors, in place.
-#ifndef QUENLITH_DRILL_PARALLEL_SORT_H_
-#define QUENLITH_DRILL_PARALLEL_SORT_H_
+#ifndef QUENLITH_BASE_PARALLEL_SORT_H_
+#define QUENLITH_BASE_PARALLEL_SORT_H_
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 
-#include "drill/parallel_for.h"
+#include "base/parallel_for.h"
 
 // Sorts [first, last) by `less`, a strict order in which no two elements
 // are equal, so that the result is the one sorted order: the range is
@@ -38,4 +38,4 @@ void SortSideBySide(T* first, T* last, int splits, size_t alone, Less less) {
   });
 }
 
-#endif  // QUENLITH_DRILL_PARALLEL_SORT_H_
+#endif  // QUENLITH_BASE_PARALLEL_SORT_H_

@@ -1,4 +1,4 @@
-#include "drill/byte_stream.h"
+#include "base/byte_stream.h"
 
 #include <algorithm>
 #include <cstring>

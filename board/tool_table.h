@@ -1,13 +1,13 @@
 // Holes of one run grouped per tool, in the order the tools first appear.
 // Knows nothing about drill syntax or G-code.
-#ifndef QUENLITH_DRILL_TOOL_TABLE_H_
-#define QUENLITH_DRILL_TOOL_TABLE_H_
+#ifndef QUENLITH_BOARD_TOOL_TABLE_H_
+#define QUENLITH_BOARD_TOOL_TABLE_H_
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "drill/drill_point.h"
+#include "board/drill_point.h"
 
 constexpr int kMaxSlots = 256;
 
@@ -67,4 +67,4 @@ class CToolTable {
   int slot_count_ = 1;
 };
 
-#endif  // QUENLITH_DRILL_TOOL_TABLE_H_
+#endif  // QUENLITH_BOARD_TOOL_TABLE_H_

@@ -1,4 +1,4 @@
-#include "drill/decimal.h"
+#include "base/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "gcode/preview_svg.h"
+#include "preview/preview_svg.h"
 
 #include <algorithm>
 #include <string>
 
-#include "drill/hole_extent.h"
-#include "gcode/format_fixed.h"
+#include "base/format_fixed.h"
+#include "board/hole_extent.h"
 
 namespace {
 

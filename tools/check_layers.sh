@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header from a layer above its own.
+# Layers, lowest first; each may include its own folder and those listed:
+#   base    -> (standard library only)
+#   board   -> base
+#   drill   -> board base
+#   route   -> board base
+#   gcode   -> board base
+#   preview -> board route base
+#   app     -> everything
+# tests/, bench/ and fuzz/ sit above everything and are not checked.
+# Usage: check_layers.sh [ROOT]; prints "file:line: ..." per crossing.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+
+allowed() {
+  case $1 in
+  base) echo "base" ;;
+  board) echo "board base" ;;
+  drill | route | gcode) echo "$1 board base" ;;
+  preview) echo "preview board route base" ;;
+  app) echo "app base board drill route gcode preview" ;;
+  esac
+}
+
+status=0
+for layer in base board drill route gcode preview app; do
+  [ -d "$root/$layer" ] || continue
+  ok=" $(allowed "$layer") "
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"$text")
+    if [[ $target == "$text" ]]; then
+      echo "${file#"$root"/}:$line: include without a folder: $text"
+      status=1
+    elif [[ $ok != *" $target "* ]]; then
+      echo "${file#"$root"/}:$line: $layer/ may not include $target/: $text"
+      status=1
+    fi
+  done < <(grep -rnH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+    --include='*.h' --include='*.cc' "$root/$layer" || true)
+done
+exit $status

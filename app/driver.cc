@@ -137,6 +137,12 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
     return kExitUsage;
   case SCAN_BAD_VALUE:
     return ReportOptionRange(scan.bad_option);
+  case SCAN_UNKNOWN_OPTION:
+    return ReportUnknownOption(scan.bad_option, scan.hint);
+  case SCAN_VALUE_APART:
+    return ReportValueApart(scan.bad_option, scan.hint);
+  case SCAN_VALUE_UNWANTED:
+    return ReportValueUnwanted(scan.bad_option);
   case SCAN_RUN:
     break;
   }

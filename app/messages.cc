@@ -1,8 +1,14 @@
 #include "app/messages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/exit_status.h"
+#include "base/format_fixed.h"
+#include "board/hole_extent.h"
+#include "drill/scale_advice.h"
 
 #ifndef QUENLITH_HOMEPAGE
 #define QUENLITH_HOMEPAGE "https://quenlith.org/"
@@ -52,63 +58,341 @@ int ReportOptionRange(const std::string& option) {
   return kExitFailure;
 }
 
+int ReportUnknownOption(const std::string& option, const std::string& nearest) {
+  if (nearest.empty()) {
+    std::printf("unknown option %s\n", option.c_str());
+  } else {
+    std::printf("unknown option %s; did you mean %s?\n", option.c_str(),
+                nearest.c_str());
+  }
+  return kExitUsage;
+}
+
+int ReportValueApart(const std::string& option, const std::string& joined) {
+  std::printf("Error: option %s takes its value after '=', as in %s\n",
+              option.c_str(), joined.c_str());
+  return kExitFailure;
+}
+
+int ReportValueUnwanted(const std::string& option) {
+  std::printf("Error: option %s takes no value\n", option.c_str());
+  return kExitFailure;
+}
+
 int ReportOutOfMemory() {
   std::printf("Error: out of memory\n");
   return kExitFailure;
 }
 
+void PrintWarning(const std::string& text) {
+  std::fprintf(stderr, "quenlith: warning: %s\n", text.c_str());
+}
+
 namespace {
 
+std::string LineText(unsigned line) { return "line " + std::to_string(line); }
+
 // The advice every warning ends with is what the reading did instead.
-void PrintWarning(const ExcellonWarning& warning) {
-  const char* text = "";
+std::string ExcellonWarningText(const ExcellonWarning& warning) {
+  const std::string at = LineText(warning.line) + ": ";
   switch (warning.kind) {
   case WARN_UNKNOWN_CODE:
-    std::printf("Warning: line %u: %s is not understood and was passed over\n",
-                warning.line, warning.code.c_str());
-    return;
+    return at + warning.code + " is not understood and was passed over";
   case WARN_NO_UNITS:
-    std::printf(
-        "Warning: line %u: coordinates before any units were declared; "
-        "read as %s\n",
-        warning.line, warning.code.c_str());
-    return;
+    return at + "coordinates before any units were declared; read as " +
+           warning.code;
   case WARN_BAD_NUMBER:
-    text = "a number that cannot be read was passed over";
-    break;
+    return at + "a number that cannot be read was passed over";
   case WARN_SLOT_ENDS_ONLY:
-    text = "slot of a tool without a diameter; only its two ends are drilled";
-    break;
+    return at +
+           "slot of a tool without a diameter; only its two ends are drilled";
   case WARN_SLOT_TOO_LONG:
-    text = "slot too long for its tool; only its two ends are drilled";
-    break;
+    return at + "slot too long for its tool; only its two ends are drilled";
   case WARN_REPEAT_TOO_LARGE:
-    text = "repeat of more than 100000 holes was passed over";
-    break;
+    return at + "repeat of more than 100000 holes was passed over";
   }
-  std::printf("Warning: line %u: %s\n", warning.line, text);
+  return at;
 }
 
 }  // namespace
 
 void PrintExcellonNotes(const ExcellonNotes& notes) {
   for (const ExcellonWarning& warning : notes.warnings) {
-    PrintWarning(warning);
+    PrintWarning(ExcellonWarningText(warning));
   }
   if (notes.more_unknown_codes > 0) {
-    std::printf(
-        "Warning: line %u: %zu more codes not understood were passed over\n",
-        notes.more_unknown_line, notes.more_unknown_codes);
+    PrintWarning(LineText(notes.more_unknown_line) + ": " +
+                 std::to_string(notes.more_unknown_codes) +
+                 " more codes not understood were passed over");
   }
   if (notes.route_moves_skipped > 0) {
-    std::printf("Route moves skipped, not drilled: %zu\n",
-                notes.route_moves_skipped);
+    PrintWarning("route moves skipped, not drilled: " +
+                 std::to_string(notes.route_moves_skipped));
   }
   if (notes.coordinate_lines_after_end > 0) {
-    std::printf(
-        "Line %u: %s ends the program; %zu lines with coordinates after it "
-        "were not drilled\n",
-        notes.end_line, notes.end_code.c_str(),
-        notes.coordinate_lines_after_end);
+    PrintWarning(LineText(notes.end_line) + ": " + notes.end_code +
+                 " ends the program; " +
+                 std::to_string(notes.coordinate_lines_after_end) +
+                 " lines with coordinates after it were not drilled");
+  }
+}
+
+// The report.
+
+namespace {
+
+std::string Fixed3(double value) {
+  std::string text;
+  AppendFixed3(value, &text);
+  return text;
+}
+
+// A -u value as a user would type it back.
+std::string UnitText(double unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", unit);
+  return text;
+}
+
+std::string Percent(double before, double after) {
+  if (!(before > 0)) {
+    return "-";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f%%", (before - after) / before * 100);
+  return text;
+}
+
+using Row = std::vector<std::string>;
+
+// Columns padded to their widest cell: the first to the left, numbers to
+// the right.
+std::string AlignRows(const std::vector<Row>& rows) {
+  std::vector<size_t> widths;
+  for (const Row& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (size_t i = 0; i < row.size(); ++i) {
+      widths[i] = std::max(widths[i], row[i].size());
+    }
+  }
+  std::string text;
+  for (const Row& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(widths[i] - row[i].size(), ' ');
+      line += i == 0 ? row[i] + pad : "  " + pad + row[i];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+// In output units where they are known; else as the file writes it, with
+// the file's unit, so that a wrong -u does not hide what the file says.
+std::string DiameterText(const ReportInput& input, int slot) {
+  const double diameter = (*input.diameters)[slot];
+  if (diameter > 0) {
+    return Fixed3(diameter);
+  }
+  const double written =
+      input.use_tools && !input.output_unit
+          ? input.facts->DiameterOf(input.ordered->tool(slot))
+          : 0.0;
+  if (!(written > 0)) {
+    return "-";
+  }
+  return Fixed3(written) +
+         (AdviseScale(*input.facts).file_unit == UNIT_INCH ? " in" : " mm");
+}
+
+std::string SlotTable(const ReportInput& input) {
+  std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "File order",
+                            "Ordered", "Saving", "Rapid time"}};
+  const std::vector<CDrillPoint> starts =
+      RouteStarts(*input.ordered, input.refined);
+  RouteFigures total_file;
+  RouteFigures total_ordered;
+  size_t total_holes = 0;
+  for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
+    const std::vector<CDrillPoint>& holes = input.ordered->holes(slot);
+    RouteFigures file_order;
+    RouteFigures ordered;
+    if (!holes.empty()) {
+      file_order = MoveFigures(
+          starts[slot], input.file_order->first_holes[slot], input.velocities);
+      file_order += input.file_order->inner[slot];
+      ordered = MoveFigures(starts[slot], holes.front(), input.velocities);
+      ordered += InnerRouteFigures(holes, input.velocities);
+    }
+    total_file += file_order;
+    total_ordered += ordered;
+    total_holes += holes.size();
+    rows.push_back({"T" + std::to_string(input.ordered->tool(slot)),
+                    DiameterText(input, slot), std::to_string(holes.size()),
+                    Fixed3(file_order.length), Fixed3(ordered.length),
+                    Percent(file_order.length, ordered.length),
+                    Fixed3(ordered.time)});
+  }
+  rows.push_back({"Total", "", std::to_string(total_holes),
+                  Fixed3(total_file.length), Fixed3(total_ordered.length),
+                  Percent(total_file.length, total_ordered.length),
+                  Fixed3(total_ordered.time)});
+  return AlignRows(rows);
+}
+
+std::string ExtentLine(const CToolTable& table) {
+  HoleExtent extent;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    for (const CDrillPoint& p : table.holes(slot)) {
+      extent.Add(p);
+    }
+  }
+  if (!extent.any) {
+    return "Extent: no holes\n";
+  }
+  const CDrillPoint low = extent.low;
+  const CDrillPoint high = extent.high;
+  return "Extent: X " + Fixed3(low.x) + " to " + Fixed3(high.x) + ", Y " +
+         Fixed3(low.y) + " to " + Fixed3(high.y) + " (" +
+         Fixed3(high.x - low.x) + " x " + Fixed3(high.y - low.y) + ")\n";
+}
+
+const char* UnitName(LengthUnit unit) {
+  return unit == UNIT_INCH ? "inch" : "metric";
+}
+
+std::string DeclarationsLine(const ReportInput& input) {
+  const DrillFileFacts& facts = *input.facts;
+  std::string units = "none";
+  if (facts.declared_unit) {
+    units = UnitName(*facts.declared_unit);
+  } else if (facts.hole_size_unit) {
+    units =
+        std::string(UnitName(*facts.hole_size_unit)) + " (tool-size comments)";
+  }
+  const char* zeros = facts.declared_zeros == ZEROS_LEADING_KEPT    ? "LZ"
+                      : facts.declared_zeros == ZEROS_TRAILING_KEPT ? "TZ"
+                                                                    : "none";
+  std::string decimals = "none";
+  if (facts.declared_format.known()) {
+    decimals = std::to_string(facts.declared_format.integers) + ":" +
+               std::to_string(facts.declared_format.decimals);
+    switch (facts.format_source) {
+    case FORMAT_UNITS_LINE:
+      decimals += " (units line)";
+      break;
+    case FORMAT_FILE_FORMAT:
+      decimals += " (;FILE_FORMAT)";
+      break;
+    case FORMAT_BRACED_COMMENT:
+      decimals += " (;FORMAT={})";
+      break;
+    default:
+      decimals += " (Format comment)";
+      break;
+    }
+  }
+  // Zeros without a point ("Y0") say nothing either way.
+  const char* points = facts.pointed_numbers == 0 ? "no"
+                       : facts.sized_numbers == 0 ? "yes"
+                                                  : "some";
+  const std::string used =
+      input.output_unit ? std::string("--units=") +
+                              (*input.output_unit == UNIT_MM ? "mm" : "inch")
+                        : "-u" + UnitText(input.unit);
+  return "File declares: units " + units + ", zeros " + zeros + ", digits " +
+         decimals + ", decimal points " + points + "; unit used: " + used +
+         "\n";
+}
+
+std::string WarningLine(unsigned line, const char* what) {
+  return LineText(line) + ": " + what + "; --units=mm reads the file exactly";
+}
+
+bool HasHoles(const CToolTable& table) {
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!table.holes(slot).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ScaleLine(const ReportInput& input) {
+  const ScaleAdvice advice = AdviseScale(*input.facts);
+  return "Scale: -u" + UnitText(advice.millimetre_unit) +
+         " gives millimetres, -u" + UnitText(advice.inch_unit) +
+         " gives inches (" + advice.reason + ")\n";
+}
+
+}  // namespace
+
+std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts) {
+  std::vector<std::string> warnings;
+  if (facts.first_repeat_line != 0) {
+    warnings.push_back(WarningLine(facts.first_repeat_line,
+                                   "R repeat codes are not repeated"));
+  }
+  if (facts.first_slot_line != 0) {
+    warnings.push_back(WarningLine(
+        facts.first_slot_line, "G85 slots are drilled at their start only"));
+  }
+  if (facts.first_route_line != 0) {
+    warnings.push_back(WarningLine(facts.first_route_line,
+                                   "route moves are drilled as holes"));
+  }
+  if (facts.first_offset_line != 0) {
+    warnings.push_back(
+        WarningLine(facts.first_offset_line, "G93 offsets are not applied"));
+  }
+  if (facts.first_incremental_line != 0) {
+    warnings.push_back(
+        WarningLine(facts.first_incremental_line,
+                    "incremental coordinates are read as absolute"));
+  }
+  if (DropsTrailingZeros(facts)) {
+    warnings.push_back(
+        WarningLine(facts.first_short_line,
+                    "trailing zeros are dropped, so no -u reads every "
+                    "coordinate right"));
+  }
+  return warnings;
+}
+
+std::string FormatReport(const ReportInput& input) {
+  std::string text = SlotTable(input);
+  text += ExtentLine(*input.ordered);
+  text += DeclarationsLine(input);
+  if (!input.output_unit && HasHoles(*input.ordered)) {
+    text += ScaleLine(input);
+  }
+  return text;
+}
+
+std::vector<std::string> ReportWarnings(const ReportInput& input) {
+  if (input.output_unit) {
+    return {};
+  }
+  std::vector<std::string> warnings;
+  const ScaleAdvice advice = AdviseScale(*input.facts);
+  if (HasHoles(*input.ordered) &&
+      !SameUnit(input.unit, advice.millimetre_unit) &&
+      !SameUnit(input.unit, advice.inch_unit)) {
+    warnings.push_back("-u" + UnitText(input.unit) +
+                       " gives neither millimetres nor inches for this file");
+  }
+  for (const std::string& warning : PlainReadingWarnings(*input.facts)) {
+    warnings.push_back(warning);
+  }
+  return warnings;
+}
+
+void PrintReport(const ReportInput& input) {
+  const std::string text = FormatReport(input);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  for (const std::string& warning : ReportWarnings(input)) {
+    PrintWarning(warning);
   }
 }

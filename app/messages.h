@@ -1,11 +1,16 @@
-// Every text the program prints, in one place. All of it goes to standard
-// output; each Report function prints one line and returns the exit status
-// the run ends with.
+// Every text the program prints, in one place. The banner, the usage text,
+// the report and the error messages go to standard output; warnings go to
+// standard error, one line each, starting "quenlith: warning: ". Each
+// Report function prints one line and returns the exit status the run ends
+// with.
 #ifndef QUENLITH_APP_MESSAGES_H_
 #define QUENLITH_APP_MESSAGES_H_
 
 #include <string>
+#include <vector>
 
+#include "app/report.h"
+#include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
 
 // The two banner lines: name and version, then the project's web page.
@@ -19,11 +24,36 @@ int ReportCoordinateRange(const std::string& input_name, unsigned line);
 int ReportTooManyTools(const std::string& input_name, unsigned line);
 // `option` is how the option is written, such as "-Z" or "--feed".
 int ReportOptionRange(const std::string& option);
+// A "--name" that names no long option; `nearest` is the one probably
+// meant, or empty. Returns the usage status.
+int ReportUnknownOption(const std::string& option, const std::string& nearest);
+// "--feed 120": `joined` is the argument as it should be, "--feed=120".
+int ReportValueApart(const std::string& option, const std::string& joined);
+// A switch such as --refine given "=value".
+int ReportValueUnwanted(const std::string& option);
 int ReportOutOfMemory();
 
-// What reading a file as Excellon found worth saying: one line per
-// warning, then the route moves skipped and what followed the end. Prints
+// What reading a file as Excellon found worth saying: one warning per
+// note, then the route moves skipped and what followed the end. Prints
 // nothing when there is nothing to say.
 void PrintExcellonNotes(const ExcellonNotes& notes);
+
+// The warnings for what the plain reading cannot follow in the file, each
+// at its first line, without the "quenlith: warning: " prefix; empty when
+// it follows everything.
+std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts);
+
+// The report's lines, each ending in '\n'.
+std::string FormatReport(const ReportInput& input);
+
+// The warnings that go with the report: what the plain reading cannot
+// follow, and a -u that gives neither millimetres nor inches.
+std::vector<std::string> ReportWarnings(const ReportInput& input);
+
+// Prints FormatReport to standard output and ReportWarnings as warnings.
+void PrintReport(const ReportInput& input);
+
+// Prints "quenlith: warning: <text>" on standard error.
+void PrintWarning(const std::string& text);
 
 #endif  // QUENLITH_APP_MESSAGES_H_

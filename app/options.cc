@@ -1,11 +1,12 @@
 #include "app/options.h"
 
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "app/option_table.h"
 #include "base/decimal.h"
-#include "base/format_fixed.h"
 #include "base/text.h"
 
 namespace {
@@ -68,42 +69,63 @@ void ApplyKey(char key, std::string_view value, ConvertSettings* settings,
   }
 }
 
-// Long options match their whole name, without abbreviation; unknown
-// ones are ignored like unknown keys.
-void ApplyLongOption(std::string_view text, RunOptions* options) {
+// The long options given, by row, with the value each was last given.
+struct GivenLongOptions {
+  std::vector<std::optional<std::string>> values =
+      std::vector<std::optional<std::string>>(kLongOptionCount);
+  ScanResult first_error;  // the first argument that names no usable row
+};
+
+bool HasValue(std::string_view text) {
+  return text.find('=') != std::string_view::npos;
+}
+
+// Long options match their whole name, without abbreviation.
+void ScanLongOption(std::string_view text, const char* next_argument,
+                    GivenLongOptions* given) {
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
-  const std::optional<std::string> value =
-      equals == std::string_view::npos
-          ? std::nullopt
-          : std::optional<std::string>(std::string(text.substr(equals + 1)));
-  if (name == "help" && !value) {
-    options->long_help_requested = true;
-  } else if (name == "version" && !value) {
-    options->version_requested = true;
-  } else if (name == "refine" && !value) {
-    options->refine = true;
-  } else if (name == "feed") {
-    options->feed = value.value_or(std::string());
-  } else if (name == "spindle") {
-    options->spindle = value.value_or(std::string());
-  } else if (name == "units") {
-    options->units = value.value_or(std::string());
-  } else if (name == "report" && !value) {
-    options->report = true;
-  } else if (name == "preview") {
-    options->preview = value.value_or(std::string());
+  const LongOption* option = FindLongOption(name);
+  ScanResult error;
+  if (option == nullptr) {
+    const LongOption* nearest = NearestLongOption(name);
+    error = {SCAN_UNKNOWN_OPTION, "--" + std::string(name),
+             nearest ? std::string("--") + nearest->name : std::string()};
+  } else if (option->value == VALUE_NONE && HasValue(text)) {
+    error = {SCAN_VALUE_UNWANTED, "--" + std::string(name), {}};
+  } else if (option->value == VALUE_REQUIRED && !HasValue(text)) {
+    const std::string value = next_argument != nullptr &&
+                                      *next_argument != '\0' &&
+                                      *next_argument != '-'
+                                  ? std::string(TrimSpace(next_argument))
+                                  : std::string(option->value_help);
+    error = {SCAN_VALUE_APART, "--" + std::string(name),
+             "--" + std::string(name) + "=" + value};
+  } else {
+    given->values[static_cast<size_t>(option - kLongOptions)] =
+        equals == std::string_view::npos ? std::string()
+                                         : std::string(text.substr(equals + 1));
+    return;
+  }
+  // An unknown name is worse than a misplaced value: it is reported first.
+  if (given->first_error.action == SCAN_RUN ||
+      (error.action == SCAN_UNKNOWN_OPTION &&
+       given->first_error.action != SCAN_UNKNOWN_OPTION)) {
+    given->first_error = error;
   }
 }
 
-void ScanArgument(std::string_view argument, ConvertSettings* settings,
-                  RunOptions* options) {
+void ScanArgument(std::string_view argument, const char* next_argument,
+                  ConvertSettings* settings, RunOptions* options,
+                  GivenLongOptions* given) {
   std::string_view text = TrimSpace(argument);
   if (text.empty() || text[0] != '-') {
     return;
   }
   if (text.size() >= 2 && text[1] == '-') {
-    ApplyLongOption(text.substr(2), options);
+    if (text.size() > 2) {  // a bare "--" is ignored
+      ScanLongOption(text.substr(2), next_argument, given);
+    }
     return;
   }
   text = TrimSpaceFront(text.substr(1));
@@ -111,6 +133,18 @@ void ScanArgument(std::string_view argument, ConvertSettings* settings,
     return;
   }
   ApplyKey(text[0], text.substr(1), settings, options);
+}
+
+// Each row given is checked in table order; the first that fails is named.
+ScanResult ApplyLongOptions(const GivenLongOptions& given,
+                            ConvertSettings* settings, RunOptions* options) {
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    if (given.values[i] &&
+        !kLongOptions[i].apply(*given.values[i], settings, options)) {
+      return {SCAN_BAD_VALUE, std::string("--") + kLongOptions[i].name, {}};
+    }
+  }
+  return {};
 }
 
 // A velocity of zero or below leaves its inverse at 1.
@@ -127,103 +161,52 @@ void DeriveInverseVelocities(ConvertSettings* settings) {
 // would reach the machine as "inf" or "nan".
 ScanResult CheckHeights(const ConvertSettings& settings) {
   if (!std::isfinite(settings.higher_val)) {
-    return {SCAN_BAD_VALUE, "-Z"};
+    return {SCAN_BAD_VALUE, "-Z", {}};
   }
   if (!std::isfinite(settings.lower_val)) {
-    return {SCAN_BAD_VALUE, "-z"};
+    return {SCAN_BAD_VALUE, "-z", {}};
   }
   return {};
-}
-
-// A rate below half a thousandth would be written F0.000: no feed at all.
-bool FormatsAsZero(double rate) {
-  std::string text;
-  AppendFixed3(rate, &text);
-  return text == "0.000";
-}
-
-// Checks the values of --feed and --spindle. Returns false, naming the
-// option in *bad_option, when one is given without a usable value.
-bool ReadMachineWords(const RunOptions& options, MachineWords* words,
-                      std::string* bad_option) {
-  if (options.feed) {
-    double rate = 0.0;
-    const std::string& text = *options.feed;
-    // The whole value must be the number: "--feed=100mm" is a mistake.
-    if (ReadDecimal(text, &rate) != text.size() || text.empty() ||
-        IsCSpace(text[0]) || !std::isfinite(rate) || !(rate > 0) ||
-        FormatsAsZero(rate)) {
-      *bad_option = "--feed";
-      return false;
-    }
-    words->feed = rate;
-  }
-  if (options.spindle) {
-    const std::string& text = *options.spindle;
-    long rpm = 0;
-    bool digits_only = !text.empty() && text.size() <= 6;
-    for (char c : text) {
-      digits_only = digits_only && c >= '0' && c <= '9';
-    }
-    if (digits_only) {
-      std::from_chars(text.data(), text.data() + text.size(), rpm);
-    }
-    if (!digits_only || rpm < 1 || rpm > kMaxSpindleRpm) {
-      *bad_option = "--spindle";
-      return false;
-    }
-    words->spindle = rpm;
-  }
-  return true;
-}
-
-bool ReadOutputUnit(RunOptions* options) {
-  if (!options->units) {
-    return true;
-  }
-  if (*options->units == "mm") {
-    options->output_unit = UNIT_MM;
-  } else if (*options->units == "inch") {
-    options->output_unit = UNIT_INCH;
-  }
-  return options->output_unit.has_value();
 }
 
 }  // namespace
 
 ScanResult ParseOptions(int argc, const char* const* argv,
                         ConvertSettings* settings, RunOptions* options) {
+  GivenLongOptions given;
   for (int i = 1; i < argc; ++i) {
-    ScanArgument(argv[i], settings, options);
+    ScanArgument(argv[i], i + 1 < argc ? argv[i + 1] : nullptr, settings,
+                 options, &given);
   }
   DeriveInverseVelocities(settings);
-  if (options->long_help_requested) {
-    return {SCAN_LONG_HELP, {}};
+  if (given.first_error.action == SCAN_UNKNOWN_OPTION) {
+    return given.first_error;
+  }
+  // Help and --version are looked at before any other value is checked.
+  const size_t help =
+      static_cast<size_t>(FindLongOption("help") - kLongOptions);
+  const size_t version =
+      static_cast<size_t>(FindLongOption("version") - kLongOptions);
+  if (given.values[help]) {
+    return {SCAN_LONG_HELP, {}, {}};
   }
   if (options->help_requested) {
-    return {SCAN_HELP, {}};
+    return {SCAN_HELP, {}, {}};
   }
-  if (options->version_requested) {
-    return {SCAN_VERSION, {}};
+  if (given.values[version]) {
+    return {SCAN_VERSION, {}, {}};
   }
   if (options->input_file_name.empty()) {
-    return {SCAN_NO_INPUT, {}};
+    return {SCAN_NO_INPUT, {}, {}};
+  }
+  if (given.first_error.action != SCAN_RUN) {
+    return given.first_error;
   }
   ScanResult heights = CheckHeights(*settings);
   if (heights.action != SCAN_RUN) {
     return heights;
   }
-  std::string bad_option;
-  if (!ReadMachineWords(*options, &options->machine, &bad_option)) {
-    return {SCAN_BAD_VALUE, bad_option};
-  }
-  if (!ReadOutputUnit(options)) {
-    return {SCAN_BAD_VALUE, "--units"};
-  }
-  if (options->preview && options->preview->empty()) {
-    return {SCAN_BAD_VALUE, "--preview"};
-  }
-  return {};
+  return ApplyLongOptions(given, settings, options);
 }
 
 std::string DeriveOutputName(const std::string& input_file_name) {

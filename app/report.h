@@ -1,5 +1,4 @@
-// --report: what the ordering bought per tool, the extent of the holes,
-// what the file declares and which -u reads it at its true scale.
+// --report: what the report is made of. Its text is in app/messages.cc.
 #ifndef QUENLITH_APP_REPORT_H_
 #define QUENLITH_APP_REPORT_H_
 
@@ -9,18 +8,8 @@
 
 #include "board/tool_table.h"
 #include "drill/drill_survey.h"
+#include "preview/report_figures.h"
 #include "route/route_figures.h"
-
-// The file-order routes, measured before the ordering permutes the holes:
-// per slot the first hole and the moves after it, so that the way from
-// wherever the slot's route starts can be added later.
-struct FileOrderFigures {
-  std::vector<CDrillPoint> first_holes;
-  std::vector<RouteFigures> inner;
-};
-
-FileOrderFigures MeasureFileOrder(const CToolTable& table,
-                                  const DistanceMetric& velocities);
 
 // Each slot's hole diameter in output units, 0 where it is not known:
 // with --units as read; in the plain reading the file's value converted
@@ -43,15 +32,5 @@ struct ReportInput {
   std::optional<LengthUnit> output_unit;
   double unit = 0.001;
 };
-
-// The warning lines for what the plain reading cannot follow in the file,
-// each at its first line; empty when it follows everything.
-std::string PlainReadingWarnings(const DrillFileFacts& facts);
-
-// The report's lines, each ending in '\n'.
-std::string FormatReport(const ReportInput& input);
-
-// Prints FormatReport to standard output.
-void PrintReport(const ReportInput& input);
 
 #endif  // QUENLITH_APP_REPORT_H_

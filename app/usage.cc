@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/option_table.h"
+
 namespace {
 
 // The Russian block is stored in code page 866, the DOS Cyrillic code page,
@@ -59,26 +61,16 @@ constexpr char kUsageText[] =
     //     h - эта справка
     "    h - \xed\xe2\xa0 \xe1\xaf\xe0\xa0\xa2\xaa\xa0\n";
 
-constexpr char kLongOptionsText[] =
-    "Long options (extensions; each one argument, the value after '='):\n"
-    "    --feed=<rate> - feed rate of the plunges: F<rate> after the start "
-    "line\n"
-    "    --spindle=<rpm> - M03 S<rpm> after the start line, M05 before M30\n"
-    "    --refine - shorten each tool's route further after the greedy "
-    "order\n"
-    "    --units=mm|inch - read the file as Excellon declares it and write "
-    "this unit (-u is not used)\n"
-    "    --report - after the conversion, print the travel per tool before "
-    "and after ordering, the extent and the file's scale\n"
-    "    --preview=<file.svg> - also write a drawing of the holes and the "
-    "route\n"
-    "    --help - this help\n"
-    "    --version - print the version and exit\n";
-
 }  // namespace
 
 void PrintLongOptions() {
-  std::fwrite(kLongOptionsText, 1, sizeof kLongOptionsText - 1, stdout);
+  std::printf(
+      "Long options (extensions; each one argument, the value after "
+      "'='):\n");
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    std::printf("    %s - %s\n", OptionSpelling(kLongOptions[i]).c_str(),
+                kLongOptions[i].help);
+  }
 }
 
 void PrintUsage() { std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stdout); }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/report.h"
+#include "app/messages.h"
 #include "base/byte_stream.h"
 #include "drill/drill_reader.h"
 #include "drill/excellon_reader.h"
@@ -64,11 +64,11 @@ TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
     const ScaleAdvice advice = AdviseScale(facts);
     const bool right =
         SameHoles(PlainHoles(text, advice.millimetre_unit), truth);
-    const std::string warnings = PlainReadingWarnings(facts);
+    const std::vector<std::string> warnings = PlainReadingWarnings(facts);
     EXPECT_EQ(right, warnings.empty())
         << name << ": -u" << advice.millimetre_unit << " (" << advice.reason
         << ") " << (right ? "reads it right" : "reads it wrong")
-        << "; warnings: " << warnings;
+        << "; warnings: " << ::testing::PrintToString(warnings);
   }
   EXPECT_FALSE(files.empty()) << "no corpus at " QUENLITH_CORPUS_DIR;
 }

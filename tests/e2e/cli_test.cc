@@ -368,18 +368,78 @@ TEST(LongOptions, FeedAndSpindleWords) {
                                             kBlockEnd + kProgramEnd);
 }
 
-TEST(LongOptions, UnknownOrAbbreviatedAreIgnored) {
+// A mistyped option on a machine program is refused, not ignored: the run
+// would otherwise convert without it and exit 0.
+TEST(LongOptions, UnknownNamesStopTheRunWithASuggestion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--units=mm", "--refin"},
+       "unknown option --refin; did you mean --refine?\n"},
+      {{"--unit=mm"}, "unknown option --unit; did you mean --units?\n"},
+      {{"--h"}, "unknown option --h; did you mean --help?\n"},
+      {{"--fee=1"}, "unknown option --fee; did you mean --feed?\n"},
+      {{"--feeds=2"}, "unknown option --feeds; did you mean --feed?\n"},
+      {{"--mirror-x"}, "unknown option --mirror-x\n"},
+      {{" --unknown "}, "unknown option --unknown\n"},
+      // Reported before help, a bad value or a value given apart.
+      {{"--help", "--feed=abc", "--x"}, "unknown option --x\n"},
+      {{"--feed", "--bogus"}, "unknown option --bogus\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+}
+
+TEST(LongOptions, BareDoubleDashIsIgnored) {
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
-  const ProgramRun run =
-      RunQuenlith({"-iboard.drl", "--h", "--fee=1", "--feeds=2", "--unknown",
-                   "--", "--help=1"},
-                  dir.path());
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "--", " -- "}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner());
   EXPECT_EQ(
       ReadFile(dir / "board.nc"),
       "G0 Z5.000\r\n" + HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd);
+}
+
+TEST(LongOptions, ValueGivenApartOrToASwitchIsNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--feed", "120"},
+       "Error: option --feed takes its value after '=', as in --feed=120\n"},
+      {{"--feed"},
+       "Error: option --feed takes its value after '=', as in "
+       "--feed=<rate>\n"},
+      {{"--units", "-t"},
+       "Error: option --units takes its value after '=', as in "
+       "--units=mm|inch\n"},
+      {{"--refine=1"}, "Error: option --refine takes no value\n"},
+      {{"--report=yes"}, "Error: option --report takes no value\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
 }
 
 TEST(LongOptions, HelpAndVersion) {
@@ -404,7 +464,6 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
       {"--feed=100mm", "--feed"},
       {"--feed=1e999", "--feed"},
       {"--feed=", "--feed"},
-      {"--feed", "--feed"},
       {"--feed= 5", "--feed"},
       {"--feed=0.0004", "--feed"},  // would be written F0.000
       {"--spindle=0", "--spindle"},
@@ -415,7 +474,6 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
       {"--spindle=1e3", "--spindle"},
       {"--units=cm", "--units"},
       {"--units=", "--units"},
-      {"--units", "--units"},
   };
   for (const auto& [argument, option] : kCases) {
     SCOPED_TRACE(argument);

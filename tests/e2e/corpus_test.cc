@@ -153,13 +153,13 @@ TEST(Corpus, FileOrderWritesWhatTheTableWrites) {
   }
 }
 
-// Every line --units adds after the banner is one of its notes.
-bool EveryLineIsANote(const std::string& out) {
+// Every line --units prints on standard error is one of its notes.
+bool EveryLineIsANote(const std::string& err) {
   static const std::regex kNote(
-      "Warning: line [0-9]+: .*|Route moves skipped, not drilled: [0-9]+|"
-      "Line [0-9]+: M(30|00) ends the program; [0-9]+ lines with "
-      "coordinates after it were not drilled");
-  return !FirstLineNotMatching(out.substr(Banner().size()), kNote);
+      "quenlith: warning: (line [0-9]+: .*|route moves skipped, not "
+      "drilled: [0-9]+|line [0-9]+: M(30|00) ends the program; [0-9]+ lines "
+      "with coordinates after it were not drilled)");
+  return !FirstLineNotMatching(err, kNote);
 }
 
 TEST(Corpus, EveryFileReadsAsDeclared) {
@@ -175,8 +175,8 @@ TEST(Corpus, EveryFileReadsAsDeclared) {
       const ProgramRun run = RunQuenlith(
           {"-i" + file, "-oout.nc", "--units=mm", ordering}, dir.path());
       ASSERT_EQ(run.exit_status, 0) << run.out;
-      EXPECT_EQ(run.out.substr(0, Banner().size()), Banner());
-      EXPECT_TRUE(EveryLineIsANote(run.out)) << run.out;
+      EXPECT_EQ(run.out, Banner());
+      EXPECT_TRUE(EveryLineIsANote(run.err)) << run.err;
       const std::string program = ReadFile(dir / "out.nc");
       EXPECT_TRUE(EveryLineIsATemplate(program));
       std::vector<std::string> lines = HoleLines(program);

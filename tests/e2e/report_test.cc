@@ -17,14 +17,25 @@ constexpr char kTwoTools[] =
     "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX3.0Y0\nX1.0Y0\nX2.0Y0\nT2\n"
     "X2.0Y5.0\n";
 
-std::string ReportOf(const std::string& file, std::vector<std::string> args) {
+// What a run prints: the report on standard output, after the banner, and
+// the warnings on standard error.
+struct Printed {
+  std::string report;
+  std::string warnings;
+};
+
+Printed RunReport(const std::string& file, std::vector<std::string> args) {
   CTempDir dir;
   WriteFile(dir / "board.drl", file);
   args.insert(args.begin(), "-iboard.drl");
   const ProgramRun run = RunQuenlith(args, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(run.out.substr(0, Banner().size()), Banner());
-  return run.out.substr(std::min(run.out.size(), Banner().size()));
+  return {run.out.substr(std::min(run.out.size(), Banner().size())), run.err};
+}
+
+std::string ReportOf(const std::string& file, std::vector<std::string> args) {
+  return RunReport(file, std::move(args)).report;
 }
 
 // The report's lines from the first one that starts with `first`.
@@ -84,46 +95,47 @@ TEST(ConvertReport, NoOrderingSavesNothingAndUntoolsHaveNoDiameter) {
 struct ScaleCase {
   const char* name;
   const char* file;
-  const char* lines;  // from "Scale:" to the end
+  const char* lines;          // the report from "Scale:" to the end
+  const char* warnings = "";  // standard error
 };
 
 TEST(ConvertReport, ScaleRuleBranches) {
+  const char* kNeither =
+      "quenlith: warning: -u0.001 gives neither millimetres nor inches for "
+      "this file\n";
   const ScaleCase kCases[] = {
       {"points in an inch file", "INCH\nX1.5Y2.0\n",
        "Scale: -u25.4 gives millimetres, -u1 gives inches (coordinates with "
-       "decimal points, inch)\n"
-       "Warning: -u0.001 gives neither millimetres nor inches for this "
-       "file\n"},
+       "decimal points, inch)\n",
+       kNeither},
       {"declared decimals", "M48\n;FILE_FORMAT=2:5\nINCH,TZ\n%\nX100000\n",
        "Scale: -u0.000254 gives millimetres, -u1e-05 gives inches (5 "
-       "decimals declared by ;FILE_FORMAT, inch)\n"
-       "Warning: -u0.001 gives neither millimetres nor inches for this "
-       "file\n"},
+       "decimals declared by ;FILE_FORMAT, inch)\n",
+       kNeither},
       {"digit pattern", "M48\nMETRIC,TZ,000.00\n%\nX12700\n",
        "Scale: -u0.01 gives millimetres, -u0.0003937007874 gives inches (2 "
-       "decimals declared by the units line, metric)\n"
-       "Warning: -u0.001 gives neither millimetres nor inches for this "
-       "file\n"},
+       "decimals declared by the units line, metric)\n",
+       kNeither},
       {"LZ of one length", "M48\nINCH,LZ\n%\nX00123456Y00234567\n",
        "Scale: -u2.54e-05 gives millimetres, -u1e-06 gives inches (LZ with 8 "
-       "digits throughout, 2 integer digits, inch)\n"
-       "Warning: -u0.001 gives neither millimetres nor inches for this "
-       "file\n"},
+       "digits throughout, 2 integer digits, inch)\n",
+       kNeither},
       {"metric default", "M48\nMETRIC,TZ\n%\nX12700\n",
        "Scale: -u0.001 gives millimetres, -u3.937007874e-05 gives inches (no "
        "digits declared, metric)\n"},
       {"inch guessed from small tools", "M48\nT1C0.035\n%\nX12700\n",
        "Scale: -u0.00254 gives millimetres, -u0.0001 gives inches (no digits "
-       "declared, inch, guessed from the tool sizes)\n"
-       "Warning: -u0.001 gives neither millimetres nor inches for this "
-       "file\n"},
+       "declared, inch, guessed from the tool sizes)\n",
+       kNeither},
       {"metric guessed from large tools", "M48\nT1C0.8\n%\nX12700\n",
        "Scale: -u0.001 gives millimetres, -u3.937007874e-05 gives inches (no "
        "digits declared, metric, guessed from the tool sizes)\n"},
   };
   for (const ScaleCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LinesFrom(ReportOf(c.file, {"--report"}), "Scale:"), c.lines);
+    const Printed printed = RunReport(c.file, {"--report"});
+    EXPECT_EQ(LinesFrom(printed.report, "Scale:"), c.lines);
+    EXPECT_EQ(printed.warnings, c.warnings);
   }
 }
 
@@ -131,42 +143,54 @@ TEST(ConvertReport, TheInchScaleNeedsNoWarning) {
   const std::string report = ReportOf("M48\nMETRIC,TZ\n%\nX12700\n",
                                       {"--report", "-u3.937007874e-05"});
   EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+  EXPECT_EQ(RunReport("M48\nMETRIC,TZ\n%\nX12700\n",
+                      {"--report", "-u3.937007874e-05"})
+                .warnings,
+            "");
 }
 
 TEST(ConvertReport, WarningsForWhatThePlainReadingCannotFollow) {
   const ScaleCase kCases[] = {
       {"repeat", "M48\nMETRIC,TZ\n%\nX1000\nR2X1000\n",
-       "Warning: line 5: R repeat codes are not repeated; --units=mm reads "
+       "quenlith: warning: line 5: R repeat codes are not repeated; --units=mm "
+       "reads "
        "the file exactly\n"},
       {"slot", "M48\nMETRIC,TZ\n%\nX1000\nX1000Y0G85X2000Y0\nX3000\n",
-       "Warning: line 5: G85 slots are drilled at their start only; "
+       "quenlith: warning: line 5: G85 slots are drilled at their start only; "
        "--units=mm reads the file exactly\n"},
       {"route", "M48\nMETRIC,TZ\n%\nX1000\nG00X1000\nM15\nG01X2000\n",
-       "Warning: line 5: route moves are drilled as holes; --units=mm reads "
+       "quenlith: warning: line 5: route moves are drilled as holes; "
+       "--units=mm reads "
        "the file exactly\n"},
       {"offset", "M48\nMETRIC,TZ\n%\nG93X1000Y1000\nX1000\n",
-       "Warning: line 4: G93 offsets are not applied; --units=mm reads the "
+       "quenlith: warning: line 4: G93 offsets are not applied; --units=mm "
+       "reads the "
        "file exactly\n"},
       {"incremental", "M48\nMETRIC,TZ\nICI,ON\n%\nX1000\nX1000\n",
-       "Warning: line 3: incremental coordinates are read as absolute; "
+       "quenlith: warning: line 3: incremental coordinates are read as "
+       "absolute; "
        "--units=mm reads the file exactly\n"},
       {"dropped trailing zeros", "M48\nINCH,LZ\n%\nX015Y0015\nX0152Y0015\n",
-       "Warning: line 4: trailing zeros are dropped, so no -u reads every "
+       "quenlith: warning: line 4: trailing zeros are dropped, so no -u reads "
+       "every "
        "coordinate right; --units=mm reads the file exactly\n"},
       {"dropped zeros shown by the numbers", "M48\n%\nM72\nX0152Y01\n",
-       "Warning: line 4: trailing zeros are dropped, so no -u reads every "
+       "quenlith: warning: line 4: trailing zeros are dropped, so no -u reads "
+       "every "
        "coordinate right; --units=mm reads the file exactly\n"},
   };
   for (const ScaleCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(
-        LinesFrom(ReportOf(c.file, {"--report", "-u0.00254"}), "Warning: line"),
-        c.lines);
+    const Printed printed = RunReport(c.file, {"--report", "-u0.00254"});
+    const size_t at = printed.warnings.find("quenlith: warning: line");
+    EXPECT_EQ(printed.warnings.substr(std::min(at, printed.warnings.size())),
+              c.lines);
+    EXPECT_EQ(printed.report.find("arning"), std::string::npos);
   }
   // A declared TZ wins over the numbers' shapes.
-  const std::string report =
-      ReportOf("M48\nINCH,TZ\n%\nX0152Y01\n", {"--report"});
-  EXPECT_EQ(report.find("Warning: line"), std::string::npos) << report;
+  EXPECT_EQ(RunReport("M48\nINCH,TZ\n%\nX0152Y01\n", {"--report", "-u0.00254"})
+                .warnings,
+            "");
 }
 
 TEST(ConvertReport, DeclaredReadingNamesItsUnitAndHasNoScaleLine) {
@@ -260,7 +284,7 @@ TEST(ConvertPreview, RefusedNamesLeaveNothingBehind) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
   }
   CTempDir dir;
-  const ProgramRun run = RunQuenlith({"-iboard.drl", "--preview"}, dir.path());
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "--preview="}, dir.path());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out,
             Banner() + "Error: value of option --preview is out of range\n");

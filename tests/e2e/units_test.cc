@@ -44,12 +44,13 @@ TEST(ConvertUnits, DeclaredFormatSlotsRoutesAndNotes) {
   const ProgramRun run =
       RunQuenlith({"-iboard.drl", "--units=mm", "-t", "-snone"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, Banner() +
-                         "Warning: line 17: M09 is not understood and was "
-                         "passed over\n"
-                         "Route moves skipped, not drilled: 2\n"
-                         "Line 19: M30 ends the program; 1 lines with "
-                         "coordinates after it were not drilled\n");
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(run.err,
+            "quenlith: warning: line 17: M09 is not understood and was "
+            "passed over\n"
+            "quenlith: warning: route moves skipped, not drilled: 2\n"
+            "quenlith: warning: line 19: M30 ends the program; 1 lines with "
+            "coordinates after it were not drilled\n");
   // The 0.08 inch slot of a 0.04 inch tool: four steps of 0.02 inch.
   EXPECT_EQ(ReadFile(dir / "board.nc"),
             "G0 Z5.000\r\nT1 M06\r\n" + Hole("38.608", "11.557") +

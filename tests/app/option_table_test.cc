@@ -1,0 +1,66 @@
+#include "app/option_table.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(LongOptionTable, NearestNameIsWhatWasMeant) {
+  struct Case {
+    const char* typed;
+    const char* meant;  // nullptr: nothing near enough
+  };
+  const Case kCases[] = {
+      {"refin", "refine"},  {"refnie", "refine"}, {"unit", "units"},
+      {"h", "help"},        {"prev", "preview"},  {"spindel", "spindle"},
+      {"feeds", "feed"},    {"x", nullptr},       {"mirror-x", nullptr},
+      {"verbose", nullptr}, {"", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    const LongOption* nearest = NearestLongOption(c.typed);
+    if (c.meant == nullptr) {
+      EXPECT_EQ(nearest, nullptr);
+    } else {
+      ASSERT_NE(nearest, nullptr);
+      EXPECT_STREQ(nearest->name, c.meant);
+    }
+  }
+}
+
+TEST(LongOptionTable, NamesAreUniqueAndFoundExactly) {
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    SCOPED_TRACE(kLongOptions[i].name);
+    EXPECT_EQ(FindLongOption(kLongOptions[i].name), &kLongOptions[i]);
+    EXPECT_NE(kLongOptions[i].help[0], '\0');
+  }
+  EXPECT_EQ(FindLongOption("refin"), nullptr);
+  EXPECT_EQ(FindLongOption("refine=1"), nullptr);
+}
+
+// Every row is documented where users look for it.
+TEST(LongOptionTable, ManPageAndReadmeNameEveryRow) {
+  const std::string man = ReadText(QUENLITH_SOURCE_DIR "/doc/quenlith.1");
+  const std::string readme = ReadText(QUENLITH_SOURCE_DIR "/README.md");
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(readme.empty());
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    const std::string name = kLongOptions[i].name;
+    SCOPED_TRACE(name);
+    // roff writes each '-' as "\-".
+    EXPECT_NE(man.find("\\-\\-" + name), std::string::npos);
+    EXPECT_NE(readme.find("`--" + name), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -42,6 +42,7 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   layout.lower_val = settings.lower_val;
   layout.feed = options.machine.feed;
   layout.spindle = options.machine.spindle;
+  layout.unit = options.output_unit;
   return layout;
 }
 
@@ -98,21 +99,98 @@ int RunInFileOrder(ByteSource* input, COutputFile* output,
   return kExitSuccess;
 }
 
-void OrderTable(const RunOptions& options, const DistanceMetric& metric,
-                CToolTable* table) {
-  if (options.refine) {
-    OrderHolesRefined(table, metric);
-  } else {
-    OrderHoles(table, metric);
-  }
-}
-
 // Two output names for one file would lose the first one written.
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code error;
   const std::filesystem::path pa = std::filesystem::weakly_canonical(a, error);
   const std::filesystem::path pb = std::filesystem::weakly_canonical(b, error);
   return error ? a == b : pa == pb;
+}
+
+// Everything a run learns about the holes, from reading to the report.
+struct Job {
+  CToolTable table;
+  DrillFileFacts facts;
+  FileOrderFigures file_order;  // measured before ordering, for --report
+  std::vector<double> diameters;
+  bool refined = false;
+};
+
+ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
+                   const RunOptions& options, const DistanceMetric& metric,
+                   Job* job) {
+  const ReadResult read =
+      ReadHoles(input, settings, options, &job->table, &job->facts);
+  if (read.ok() && options.report) {
+    job->file_order = MeasureFileOrder(job->table, metric);
+  }
+  return read;
+}
+
+void OrderJob(const ConvertSettings& settings, const RunOptions& options,
+              const DistanceMetric& metric, Job* job) {
+  if (options.refine) {
+    OrderHolesRefined(&job->table, metric);
+  } else {
+    OrderHoles(&job->table, metric);
+  }
+  job->refined = options.refine && metric.mode != DIST_NONE;
+  job->diameters = SlotDiameters(job->table, job->facts, options.use_tools,
+                                 options.output_unit, settings.unit);
+}
+
+// The program and the preview, each written in full to its temporary file.
+int WriteJob(const Job& job, const ConvertSettings& settings,
+             const RunOptions& options, COutputFile* output,
+             COutputFile* preview) {
+  if (!WriteGCode(output, job.table, LayoutFor(settings, options))) {
+    return ReportWriteFailed(options.output_file_name);
+  }
+  if (options.preview &&
+      !WritePreviewSvg(preview, job.table,
+                       {job.diameters, RouteStarts(job.table, job.refined)})) {
+    return ReportWriteFailed(*options.preview);
+  }
+  return kExitSuccess;
+}
+
+int CommitOutputs(const RunOptions& options, COutputFile* output,
+                  COutputFile* preview) {
+  if (!output->Commit()) {
+    return ReportWriteFailed(options.output_file_name);
+  }
+  if (options.preview && !preview->Commit()) {
+    return ReportWriteFailed(*options.preview);
+  }
+  return kExitSuccess;
+}
+
+void PrintJobReport(const Job& job, const ConvertSettings& settings,
+                    const RunOptions& options, const DistanceMetric& metric) {
+  ReportInput report;
+  report.ordered = &job.table;
+  report.diameters = &job.diameters;
+  report.file_order = &job.file_order;
+  report.facts = &job.facts;
+  report.velocities = metric;
+  report.refined = job.refined;
+  report.use_tools = options.use_tools;
+  report.output_unit = options.output_unit;
+  report.unit = settings.unit;
+  PrintReport(report);
+}
+
+int OpenOutputs(const RunOptions& options, const CInputFile& input,
+                COutputFile* output, COutputFile* preview) {
+  if (!output->Open(options.output_file_name, input.identity())) {
+    return ReportOpenOutputFailed(options.output_file_name);
+  }
+  if (options.preview &&
+      (SamePath(*options.preview, options.output_file_name) ||
+       !preview->Open(*options.preview, input.identity()))) {
+    return ReportOpenOutputFailed(*options.preview);
+  }
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -158,60 +236,29 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return ReportOpenInputFailed(options.input_file_name);
   }
   COutputFile output;
-  if (!output.Open(options.output_file_name, input.identity())) {
-    return ReportOpenOutputFailed(options.output_file_name);
-  }
   COutputFile preview;
-  if (options.preview &&
-      (SamePath(*options.preview, options.output_file_name) ||
-       !preview.Open(*options.preview, input.identity()))) {
-    return ReportOpenOutputFailed(*options.preview);
+  if (const int failed = OpenOutputs(options, input, &output, &preview)) {
+    return failed;
   }
   const DistanceMetric metric = MetricFromSettings(settings);
   if (DrillsInFileOrder(options, metric)) {
     return RunInFileOrder(&input, &output, settings, options);
   }
-  CToolTable table;
-  DrillFileFacts facts;
-  const ReadResult read = ReadHoles(&input, settings, options, &table, &facts);
+  Job job;
+  const ReadResult read = ReadJob(&input, settings, options, metric, &job);
   if (!read.ok()) {
     return ReportReadError(read, options.input_file_name);
   }
-  FileOrderFigures file_order;
-  if (options.report) {
-    file_order = MeasureFileOrder(table, metric);
+  OrderJob(settings, options, metric, &job);
+  // Every output is written in full before any replaces its name.
+  if (const int failed = WriteJob(job, settings, options, &output, &preview)) {
+    return failed;
   }
-  OrderTable(options, metric, &table);
-  const bool refined = options.refine && metric.mode != DIST_NONE;
-  const std::vector<double> diameters = SlotDiameters(
-      table, facts, options.use_tools, options.output_unit, settings.unit);
-  // Both files are written in full before either replaces its name.
-  if (!WriteGCode(&output, table, LayoutFor(settings, options))) {
-    return ReportWriteFailed(options.output_file_name);
-  }
-  if (options.preview &&
-      !WritePreviewSvg(&preview, table,
-                       {diameters, RouteStarts(table, refined)})) {
-    return ReportWriteFailed(*options.preview);
-  }
-  if (!output.Commit()) {
-    return ReportWriteFailed(options.output_file_name);
-  }
-  if (options.preview && !preview.Commit()) {
-    return ReportWriteFailed(*options.preview);
+  if (const int failed = CommitOutputs(options, &output, &preview)) {
+    return failed;
   }
   if (options.report) {
-    ReportInput report;
-    report.ordered = &table;
-    report.diameters = &diameters;
-    report.file_order = &file_order;
-    report.facts = &facts;
-    report.velocities = metric;
-    report.refined = refined;
-    report.use_tools = options.use_tools;
-    report.output_unit = options.output_unit;
-    report.unit = settings.unit;
-    PrintReport(report);
+    PrintJobReport(job, settings, options, metric);
   }
   return kExitSuccess;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gcode/gcode_writer.h"
+
 namespace {
 
 // Text grown as it is written, kMaxPieceSize bytes of room at a time; the
@@ -32,7 +34,8 @@ class CTextBuffer {
 void WriteHoles(const CProgramText& program, const DrillRun& run, size_t first,
                 size_t last, CTextBuffer* out) {
   for (size_t i = first; i < last; ++i) {
-    out->Took(program.WriteHole(run.holes[i], out->Room()));
+    out->Took(
+        program.WriteHole(run.holes[i], /*first_in_block=*/false, out->Room()));
   }
 }
 
@@ -41,11 +44,11 @@ void WriteHoles(const CProgramText& program, const DrillRun& run, size_t first,
 FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
                                    const GCodeLayout& layout, ByteSink* output,
                                    const RunCut& cut) {
-  const CProgramText program(layout);
+  CGCodeWriter writer(layout, output);
+  const CProgramText& program = writer.text();
   std::vector<CTextBuffer> run_texts(RunSlots(cut));
   CTextBuffer text;
-  text.Took(program.WriteStart(text.Room()));
-  bool written = output->Write(text.text());
+  bool written = writer.Start() && writer.BeginTool({});
   CDrillPoint current;
   ReadResult read;
   unsigned lines = 0;  // before the run at hand
@@ -69,8 +72,8 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
         if (written) {
           text.Clear();
           WriteHoles(program, *run, 0, run->open_holes(), &text);
-          written = (text.text().empty() || output->Write(text.text())) &&
-                    output->Write(run_texts[slot].text());
+          written = writer.Formatted(text.text()) &&
+                    writer.Formatted(run_texts[slot].text());
         }
         return true;
       });
@@ -80,8 +83,6 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
   if (!read_all) {
     return {{READ_IO_ERROR, 0}, false};
   }
-  text.Clear();
-  text.Took(program.WriteEnd(program.WriteBlockEnd(text.Room())));
-  written = written && output->Write(text.text());
+  written = written && writer.EndTool() && writer.End();
   return {{}, written};
 }

@@ -21,7 +21,7 @@ struct FileOrderResult {
 
 // Converts `input` to `output` with all holes in one block; `cut` is as
 // for ReadDrillFile.
-// REQUIRES: !layout.use_tools.
+// REQUIRES: !layout.use_tools, and a dialect without canned cycles.
 FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
                                    const GCodeLayout& layout, ByteSink* output,
                                    const RunCut& cut = {});

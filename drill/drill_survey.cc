@@ -171,7 +171,20 @@ bool DropsTrailingZeros(const DrillFileFacts& facts) {
 }
 
 LengthUnit AssumedUnit(const DrillFileFacts& facts) {
-  return facts.hole_size_unit.value_or(UNIT_INCH);
+  if (facts.hole_size_unit) {
+    return *facts.hole_size_unit;
+  }
+  return ToolSizesLookInch(facts) ? UNIT_INCH : UNIT_MM;
+}
+
+// Drills run from 0.1 to 6.5 mm: a diameter of 0.2 or more is no inch bit.
+bool ToolSizesLookInch(const DrillFileFacts& facts) {
+  for (const auto& [tool, diameter] : facts.tool_sizes) {
+    if (!(diameter < 0.2)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 ZeroMode EffectiveZeros(const DrillFileFacts& facts) {

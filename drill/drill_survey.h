@@ -58,8 +58,13 @@ bool DropsTrailingZeros(const DrillFileFacts& facts);
 DrillFileFacts SurveyDrillFile(std::string_view text);
 
 // The unit the file's coordinates are in where it declares none: a tool
-// size comment's, else inch, as Excellon assumes.
+// size comment's, else inch when every tool diameter is under 0.2 (or the
+// file gives none, as Excellon assumes), else millimetres. The one rule
+// for the reader and the report.
 LengthUnit AssumedUnit(const DrillFileFacts& facts);
+
+// True when no tool diameter is 0.2 or more.
+bool ToolSizesLookInch(const DrillFileFacts& facts);
 
 // Which zeros plain numbers keep: what the file declares, else what their
 // shapes show. Without a plain number that starts with '0', leading zeros

@@ -15,14 +15,7 @@ FileUnit UnitOf(const DrillFileFacts& facts) {
   if (facts.declared_unit) {
     return {*facts.declared_unit, false};
   }
-  if (facts.hole_size_unit) {
-    return {*facts.hole_size_unit, false};
-  }
-  bool all_small = true;
-  for (const auto& [tool, diameter] : facts.tool_sizes) {
-    all_small = all_small && diameter < 0.2;
-  }
-  return {all_small ? UNIT_INCH : UNIT_MM, true};
+  return {AssumedUnit(facts), !facts.hole_size_unit};
 }
 
 const char* SourceName(FormatSource source) {

@@ -1,6 +1,6 @@
 #include "gcode/gcode_writer.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -8,53 +8,95 @@ namespace {
 // pieces, so a million holes cost a few hundred writes.
 constexpr size_t kFlushSize = size_t{256} * 1024;
 
-class COutputBuffer {
- public:
-  explicit COutputBuffer(ByteSink* sink)
-      : sink_(sink), buffer_(kFlushSize + kMaxPieceSize) {}
-
-  // Where the next piece of up to kMaxPieceSize bytes goes.
-  char* cursor() { return buffer_.data() + used_; }
-  // Takes the bytes written up to `end`; flushes when the buffer is full.
-  // Returns false on a write error.
-  bool Advance(const char* end) {
-    used_ = static_cast<size_t>(end - buffer_.data());
-    return used_ < kFlushSize || Flush();
-  }
-  bool Flush() {
-    const bool ok = sink_->Write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  ByteSink* sink_;
-  std::vector<char> buffer_;
-  size_t used_ = 0;
-};
-
 }  // namespace
 
-bool WriteGCode(ByteSink* output, const CToolTable& table,
-                const GCodeLayout& layout) {
-  const CProgramText text(layout);
-  COutputBuffer buffer(output);
-  if (!buffer.Advance(text.WriteStart(buffer.cursor()))) {
+CGCodeWriter::CGCodeWriter(const GCodeLayout& layout, ByteSink* sink)
+    : text_(layout),
+      sink_(sink),
+      buffer_(kFlushSize + std::max(kMaxPieceSize, text_.HoleRoom())) {}
+
+bool CGCodeWriter::Flush() {
+  ok_ = ok_ && sink_->Write(std::string_view(buffer_.data(), used_));
+  used_ = 0;
+  return ok_;
+}
+
+bool CGCodeWriter::Formatted(std::string_view text) {
+  if (!ok_) {
     return false;
   }
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (layout.use_tools && !buffer.Advance(text.WriteToolChange(
-                                table.tool(slot), buffer.cursor()))) {
+  if (used_ + text.size() > buffer_.size()) {
+    if (!Flush()) {
       return false;
     }
+    if (text.size() > buffer_.size()) {
+      ok_ = sink_->Write(text);
+      return ok_;
+    }
+  }
+  std::copy(text.begin(), text.end(), buffer_.data() + used_);
+  used_ += text.size();
+  return used_ < kFlushSize || Flush();
+}
+
+bool CGCodeWriter::Put(const std::string& piece) { return Formatted(piece); }
+
+bool CGCodeWriter::Start() {
+  std::string piece;
+  text_.AppendStart(&piece);
+  return Put(piece);
+}
+
+bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
+  std::string piece;
+  if (text_.layout().use_tools) {
+    text_.AppendToolChange(tool, &piece);
+  }
+  text_.AppendBlockStart(&piece);
+  first_in_block_ = true;
+  return Put(piece);
+}
+
+bool CGCodeWriter::Hole(CDrillPoint hole) {
+  if (!ok_) {
+    return false;
+  }
+  char* end = text_.WriteHole(hole, first_in_block_, buffer_.data() + used_);
+  first_in_block_ = false;
+  used_ = static_cast<size_t>(end - buffer_.data());
+  return used_ < kFlushSize || Flush();
+}
+
+bool CGCodeWriter::EndTool() {
+  std::string piece;
+  text_.AppendBlockEnd(&piece);
+  return Put(piece);
+}
+
+bool CGCodeWriter::End() {
+  std::string piece;
+  text_.AppendEnd(&piece);
+  return Put(piece) && Flush();
+}
+
+bool WriteGCode(ByteSink* output, const CToolTable& table,
+                const GCodeLayout& layout,
+                const std::vector<long>& tool_numbers) {
+  CGCodeWriter writer(layout, output);
+  writer.Start();
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (table.holes(slot).empty() && layout.dialect->skips_empty_tools) {
+      continue;
+    }
+    const long number =
+        tool_numbers.empty() ? table.tool(slot) : tool_numbers[slot];
+    writer.BeginTool({number, table.diameter(slot)});
     for (const CDrillPoint& hole : table.holes(slot)) {
-      if (!buffer.Advance(text.WriteHole(hole, buffer.cursor()))) {
+      if (!writer.Hole(hole)) {
         return false;
       }
     }
-    if (!buffer.Advance(text.WriteBlockEnd(buffer.cursor()))) {
-      return false;
-    }
+    writer.EndTool();
   }
-  return buffer.Advance(text.WriteEnd(buffer.cursor())) && buffer.Flush();
+  return writer.End();
 }

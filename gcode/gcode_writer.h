@@ -1,16 +1,61 @@
-// Writes the drilling program for a tool table. Knows nothing about the
-// drill file's syntax; holes arrive in output units.
+// The one G-code writer: every program goes out through it, in the order
+// start, then per tool a tool change, its holes and its block end, then the
+// end, in the words of the layout's dialect. Knows nothing about the drill
+// file's syntax; holes arrive in output units.
 #ifndef QUENLITH_GCODE_GCODE_WRITER_H_
 #define QUENLITH_GCODE_GCODE_WRITER_H_
+
+#include <string_view>
+#include <vector>
 
 #include "base/byte_stream.h"
 #include "board/tool_table.h"
 #include "gcode/program_text.h"
 
-// Writes the whole program to `output`: the start line, one block per slot
-// in slot order (holes in their stored order), and the program end.
-// Returns false when `output` reports a write error.
+class CGCodeWriter {
+ public:
+  // `sink` must outlive the writer.
+  CGCodeWriter(const GCodeLayout& layout, ByteSink* sink);
+  CGCodeWriter(const CGCodeWriter&) = delete;
+  CGCodeWriter& operator=(const CGCodeWriter&) = delete;
+
+  // Each returns false once the sink has reported a write error; nothing
+  // more is written after that.
+  bool Start();
+  // A tool block: the tool change (when the layout uses tools) and the
+  // block's opening words.
+  bool BeginTool(const ToolBlock& tool);
+  bool Hole(CDrillPoint hole);
+  // Holes formatted elsewhere by FormatHole, written as they are.
+  bool Formatted(std::string_view text);
+  bool EndTool();
+  // The program end; flushes everything to the sink.
+  bool End();
+
+  // The text Hole writes for a hole that is not the first of its block,
+  // appended at `out` (room: text().HoleRoom()); for writers that format
+  // holes on other threads.
+  const CProgramText& text() const { return text_; }
+
+ private:
+  bool Put(const std::string& piece);
+  bool Flush();
+
+  CProgramText text_;
+  ByteSink* sink_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  bool first_in_block_ = true;
+  bool ok_ = true;
+};
+
+// Writes the whole program for `table` to `output`: one block per slot in
+// slot order (holes in their stored order; slots without holes skipped
+// where the dialect says so), numbered by `tool_numbers` when given (one
+// per slot), else by the slots' own tools. Returns false when `output`
+// reports a write error.
 [[nodiscard]] bool WriteGCode(ByteSink* output, const CToolTable& table,
-                              const GCodeLayout& layout);
+                              const GCodeLayout& layout,
+                              const std::vector<long>& tool_numbers = {});
 
 #endif  // QUENLITH_GCODE_GCODE_WRITER_H_

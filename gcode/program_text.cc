@@ -1,60 +1,259 @@
 #include "gcode/program_text.h"
 
 #include <algorithm>
-
-#include "gcode/templates.h"
+#include <cmath>
 
 namespace {
 
-template <size_t N>
-char* Put(const char (&text)[N], char* out) {
-  return std::copy(text, text + N - 1, out);  // without the terminating NUL
-}
+constexpr char kLineEnd[] = "\r\n";
 
 char* Put(const std::string& text, char* out) {
   return std::copy(text.begin(), text.end(), out);
 }
 
-}  // namespace
-
-CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
-  hole_tail_ = gcode::kPlunge;
-  AppendFixed3(layout.lower_val, &hole_tail_);
-  hole_tail_.append(gcode::kRetract);
-  AppendFixed3(layout.higher_val, &hole_tail_);
-  hole_tail_.append(gcode::kLineEnd);
-}
-
-char* CProgramText::WriteStart(char* out) const {
-  out = Put(gcode::kStart, out);
-  out = Put(gcode::kLineEnd, WriteFixed3(layout_.higher_val, out));
-  if (layout_.feed) {
-    out = Put(gcode::kFeed, out);
-    out = Put(gcode::kLineEnd, WriteFixed3(*layout_.feed, out));
-  }
-  if (layout_.spindle) {
-    out = Put(gcode::kSpindleOn, out);
-    out = Put(gcode::kLineEnd, WriteInteger(*layout_.spindle, out));
+char* Put(const char* text, char* out) {
+  while (*text != '\0') {
+    *out++ = *text++;
   }
   return out;
 }
 
-char* CProgramText::WriteToolChange(int32_t tool, char* out) const {
-  out = Put(gcode::kToolPrefix, out);
-  return Put(gcode::kToolSuffix, WriteInteger(tool, out));
+std::string Fixed3(double value) {
+  std::string text;
+  AppendFixed3(value, &text);
+  return text;
 }
 
-char* CProgramText::WriteHole(CDrillPoint hole, char* out) const {
-  out = Put(gcode::kHoleX, out);
-  out = Put(gcode::kHoleY, WriteFixed3(hole.x, out));
-  return Put(hole_tail_, WriteFixed3(hole.y, out));
+std::string Integer(long value) {
+  std::string text;
+  AppendInteger(value, &text);
+  return text;
 }
 
-char* CProgramText::WriteBlockEnd(char* out) const {
-  return Put(gcode::kBlockEnd, out);
+std::string Words(const char* word, double value) {
+  return std::string(word) + Fixed3(value);
 }
 
-char* CProgramText::WriteEnd(char* out) const {
-  return layout_.spindle ? Put(gcode::kSpindleOff, out)
-                         : Put(gcode::kProgramEnd, out);
+std::string XY(CDrillPoint point) {
+  return "X" + Fixed3(point.x) + " Y" + Fixed3(point.y);
+}
+
+// A peck climbs out to the R plane and comes back down to just above the
+// depth it reached, as LinuxCNC's G83 does (0.010 inch, 0.254 mm).
+double PeckClearance(const GCodeLayout& layout) {
+  return layout.unit == UNIT_INCH ? 0.01 : 0.254;
+}
+
+// The feeds of one peck cycle, from `from` down to `depth`.
+long PeckCount(double from, double depth, double peck) {
+  if (!(from > depth) || !(peck > 0)) {
+    return 1;
+  }
+  return static_cast<long>(std::ceil((from - depth) / peck));
+}
+
+}  // namespace
+
+CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
+  const Dialect& dialect = *layout.dialect;
+  if (dialect.canned_cycles) {
+    return;  // every hole but the first is "X.. Y.."
+  }
+  hole_tail_ = kLineEnd;
+  if (dialect.start_block[0] != '\0' && RetractZ() != TravelZ()) {
+    hole_tail_ += "G0 Z" + Fixed3(RetractZ()) + kLineEnd;
+  }
+  if (layout.cycle == CYCLE_PECK) {
+    const long pecks =
+        PeckCount(RetractZ(), layout.lower_val, layout.peck_depth);
+    double z = RetractZ();
+    for (long i = 1; i <= pecks; ++i) {
+      z = i == pecks
+              ? layout.lower_val
+              : std::max(layout.lower_val, RetractZ() - i * layout.peck_depth);
+      hole_tail_ += "G1 Z" + Fixed3(z) + kLineEnd;
+      if (i < pecks) {
+        hole_tail_ += "G0 Z" + Fixed3(RetractZ()) + kLineEnd;
+        hole_tail_ += "G0 Z" +
+                      Fixed3(std::min(RetractZ(), z + PeckClearance(layout))) +
+                      kLineEnd;
+      }
+    }
+  } else {
+    hole_tail_ += "G1 Z" + Fixed3(layout.lower_val) + kLineEnd;
+    if (layout.cycle == CYCLE_DWELL) {
+      hole_tail_ += Words(dialect.dwell, layout.dwell_seconds) + kLineEnd;
+    }
+  }
+  hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
+  hole_room_ = hole_tail_.size() + 2 * kMaxFixed3Size + 16;
+}
+
+double CProgramText::TravelZ() const {
+  return layout_.retract.value_or(layout_.higher_val);
+}
+
+double CProgramText::RetractZ() const { return TravelZ(); }
+
+void CProgramText::AppendLine(const std::string& line, std::string* out) const {
+  out->append(line);
+  out->append(kLineEnd);
+}
+
+void CProgramText::AppendSpindleStart(std::string* out) const {
+  if (!layout_.spindle) {
+    return;
+  }
+  AppendLine(layout_.dialect->spindle_on + Integer(*layout_.spindle), out);
+  if (layout_.spinup_seconds > 0) {
+    AppendLine(Words(layout_.dialect->dwell, layout_.spinup_seconds), out);
+  }
+}
+
+void CProgramText::AppendStart(std::string* out) const {
+  const Dialect& dialect = *layout_.dialect;
+  if (dialect.start_block[0] != '\0') {
+    std::string block = dialect.start_block;
+    if (dialect.units_word) {
+      const size_t first_word = block.find(' ');
+      block.insert(first_word == std::string::npos ? block.size() : first_word,
+                   layout_.unit == UNIT_INCH ? " G20" : " G21");
+    }
+    AppendLine(block, out);
+  }
+  AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
+  if (layout_.feed) {
+    AppendLine("F" + Fixed3(*layout_.feed), out);
+  }
+  // Under a machine dialect every tool change starts the spindle itself.
+  if (!layout_.use_tools || dialect.start_block[0] == '\0') {
+    AppendSpindleStart(out);
+  }
+}
+
+void CProgramText::AppendToolChange(const ToolBlock& tool,
+                                    std::string* out) const {
+  const Dialect& dialect = *layout_.dialect;
+  const std::string number = Integer(tool.number);
+  if (dialect.start_block[0] == '\0') {
+    // The flat program keeps its one line; M6 stops the spindle there too.
+    AppendLine("T" + number + " " + dialect.tool_change, out);
+    if (dialect.m6_stops_spindle) {
+      AppendSpindleStart(out);
+    }
+    return;
+  }
+  const bool has_m6 = dialect.tool_change[0] != '\0';
+  const double change_z = layout_.change_z.value_or(
+      layout_.unit == UNIT_INCH ? dialect.default_change_z_mm / 25.4
+                                : dialect.default_change_z_mm);
+  if (layout_.spindle && !has_m6) {
+    AppendLine(dialect.spindle_off, out);
+  }
+  if (!has_m6 || layout_.change_z) {
+    AppendLine("G0 Z" + Fixed3(change_z), out);
+  }
+  if (layout_.change_xy) {
+    AppendLine("G0 " + XY(*layout_.change_xy), out);
+  }
+  std::string bit = "T" + number;
+  if (tool.diameter > 0) {
+    bit += " " + Fixed3(tool.diameter) +
+           (layout_.unit == UNIT_INCH ? " in" : " mm");
+  }
+  if (has_m6) {
+    AppendLine("T" + number + " " + dialect.tool_change, out);
+  } else if (layout_.change == CHANGE_M6) {
+    AppendLine("T" + number, out);
+    AppendLine("M6", out);
+  } else {
+    AppendLine(std::string(dialect.pause) + " (" + bit + ")", out);
+  }
+  if (layout_.tool_length_offsets && dialect.tool_length_offsets) {
+    AppendLine("G43 H" + number, out);
+  }
+  if (layout_.touch_off && dialect.probing) {
+    const std::optional<CDrillPoint> plate =
+        layout_.probe_xy ? layout_.probe_xy : layout_.change_xy;
+    if (plate) {
+      AppendLine("G0 " + XY(*plate), out);
+    }
+    AppendLine("G38.2 Z" + Fixed3(change_z - layout_.probe_depth) + " F" +
+                   Fixed3(layout_.probe_feed),
+               out);
+    AppendLine("G10 L20 P0 Z" + Fixed3(*layout_.touch_off), out);
+    AppendLine("G0 Z" + Fixed3(change_z), out);
+    if (layout_.feed) {
+      AppendLine("F" + Fixed3(*layout_.feed), out);  // G38.2 set its own
+    }
+  }
+  AppendSpindleStart(out);
+  AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
+}
+
+void CProgramText::AppendBlockStart(std::string*) const {}
+
+void CProgramText::AppendBlockEnd(std::string* out) const {
+  const Dialect& dialect = *layout_.dialect;
+  if (dialect.canned_cycles) {
+    AppendLine("G80", out);
+  }
+  if (dialect.start_block[0] != '\0' && TravelZ() != layout_.higher_val) {
+    AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
+  }
+  if (dialect.block_end[0] != '\0') {
+    out->append(kLineEnd);
+    AppendLine(dialect.block_end, out);
+  }
+}
+
+void CProgramText::AppendEnd(std::string* out) const {
+  const Dialect& dialect = *layout_.dialect;
+  if (dialect.blank_line_before_end) {
+    out->append(kLineEnd);
+  }
+  if (layout_.spindle) {
+    AppendLine(dialect.spindle_off, out);
+  }
+  if (dialect.start_block[0] != '\0') {
+    AppendLine("G0 Z" + Fixed3(layout_.end_z.value_or(layout_.higher_val)),
+               out);
+    if (layout_.end_xy) {
+      AppendLine("G0 " + XY(*layout_.end_xy), out);
+    }
+  }
+  AppendLine(dialect.program_end, out);
+}
+
+char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
+                              char* out) const {
+  const GCodeLayout& layout = layout_;
+  if (!layout.dialect->canned_cycles) {
+    out = Put("G0 X", out);
+    out = Put(" Y", WriteFixed3(hole.x, out));
+    return Put(hole_tail_, WriteFixed3(hole.y, out));
+  }
+  if (first_in_block) {
+    // G98 climbs back to where the cycle started (the safe height), G99
+    // only to the R plane.
+    out = Put(layout.retract ? "G99 " : "G98 ", out);
+    out = Put(layout.cycle == CYCLE_PLAIN   ? "G81 "
+              : layout.cycle == CYCLE_DWELL ? "G82 "
+                                            : "G83 ",
+              out);
+  }
+  out = Put("X", out);
+  out = Put(" Y", WriteFixed3(hole.x, out));
+  out = WriteFixed3(hole.y, out);
+  if (first_in_block) {
+    out = Put(" Z", out);
+    out = Put(" R", WriteFixed3(layout.lower_val, out));
+    out = WriteFixed3(RetractZ(), out);
+    if (layout.cycle == CYCLE_DWELL) {
+      out = WriteFixed3(layout.dwell_seconds, Put(" P", out));
+    } else if (layout.cycle == CYCLE_PECK) {
+      out = WriteFixed3(layout.peck_depth, Put(" Q", out));
+    }
+  }
+  return Put(kLineEnd, out);
 }

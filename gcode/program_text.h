@@ -1,7 +1,6 @@
-// The pieces of the drilling program's text, formatted once per run: its
-// start, a tool change, one hole's three lines, a tool block's end and the
-// program end. Writers that lay out the holes their own way share them, so
-// every path writes the same bytes.
+// The pieces of a drilling program's text in one dialect, formatted once per
+// run: its start, a tool change, one hole, a tool block's end and the
+// program end. Holes arrive in output units; no unit maths happens here.
 #ifndef QUENLITH_GCODE_PROGRAM_TEXT_H_
 #define QUENLITH_GCODE_PROGRAM_TEXT_H_
 
@@ -12,37 +11,91 @@
 
 #include "base/format_fixed.h"
 #include "board/drill_point.h"
+#include "board/length_unit.h"
+#include "gcode/dialect.h"
+
+enum DrillCycle {
+  CYCLE_PLAIN,  // feed to depth, retract
+  CYCLE_DWELL,  // the same with a dwell at the bottom
+  CYCLE_PECK,   // down in pecks, out to the R plane after each
+};
+
+// How a dialect without M6 changes bits.
+enum ToolChangeStyle {
+  CHANGE_PAUSE,  // spindle off, up, M0 with the bit named, spindle on
+  CHANGE_M6,     // "T<n>" and "M6" for senders that catch M6
+  CHANGE_SPLIT,  // one program per tool: no change in any of them
+};
 
 struct GCodeLayout {
+  const Dialect* dialect = &GenericDialect();
   bool use_tools = false;   // write a tool change before each tool's block
   double higher_val = 5.0;  // rapid-positioning Z
   double lower_val = 0.0;   // drilling Z
-  // Written only when set, so that without them the program is the bare
-  // list of moves: a feed-rate line after the start line, and a spindle
-  // start after that with a spindle stop before the program end.
+  // Written only when set, so that without them the generic program is the
+  // bare list of moves.
   std::optional<double> feed;
   std::optional<long> spindle;
+  std::optional<LengthUnit> unit;  // the coordinates' unit, when known
+  DrillCycle cycle = CYCLE_PLAIN;
+  double dwell_seconds = 0.0;     // CYCLE_DWELL
+  double peck_depth = 0.0;        // CYCLE_PECK, greater than 0
+  std::optional<double> retract;  // R plane between holes of one tool
+  double spinup_seconds = 0.0;    // dwell after every spindle start
+  ToolChangeStyle change = CHANGE_PAUSE;
+  std::optional<double> change_z;  // height of a bit change
+  std::optional<CDrillPoint> change_xy;
+  std::optional<double> touch_off;      // probe plate thickness
+  std::optional<CDrillPoint> probe_xy;  // where the plate lies
+  double probe_feed = 50.0;             // per minute, output units
+  double probe_depth = 30.0;            // below the change height
+  std::optional<double> end_z;
+  std::optional<CDrillPoint> end_xy;
+  bool tool_length_offsets = false;  // G43 H<n> after each change
 };
 
-// Room any one piece below may take: a hole with two numbers of the
-// largest size and its fixed text, or the start with three numbers.
+// The tool a block is drilled with, as the program names it.
+struct ToolBlock {
+  long number = 0;        // the T word
+  double diameter = 0.0;  // output units; 0 when not known
+};
+
+// Room any one piece below may take: a hole with its numbers of the
+// largest size and its fixed text (a peck cycle writes a hole in a fixed
+// number of pieces of this size each).
 constexpr size_t kMaxPieceSize = 8 * kMaxFixed3Size;
 
 class CProgramText {
  public:
   explicit CProgramText(const GCodeLayout& layout);
 
-  // Each writes its piece at `out`, which has room for kMaxPieceSize
-  // bytes, and returns the end of the text.
-  char* WriteStart(char* out) const;
-  char* WriteToolChange(int32_t tool, char* out) const;
-  char* WriteHole(CDrillPoint hole, char* out) const;
-  char* WriteBlockEnd(char* out) const;
-  char* WriteEnd(char* out) const;
+  const GCodeLayout& layout() const { return layout_; }
+
+  void AppendStart(std::string* out) const;
+  void AppendToolChange(const ToolBlock& tool, std::string* out) const;
+  // The words a tool's block starts and ends with (a canned cycle's G98
+  // and G80, the climb back to the safe height), after the tool change.
+  void AppendBlockStart(std::string* out) const;
+  void AppendBlockEnd(std::string* out) const;
+  void AppendEnd(std::string* out) const;
+
+  // Writes one hole at `out`, which has room for kMaxPieceSize bytes, and
+  // returns the end of the text. `first_in_block` is set for the first
+  // hole after AppendBlockStart (a canned cycle names its words there).
+  // A peck cycle may write more: see HoleRoom().
+  char* WriteHole(CDrillPoint hole, bool first_in_block, char* out) const;
+  // The room WriteHole needs.
+  size_t HoleRoom() const { return hole_room_; }
 
  private:
+  void AppendLine(const std::string& line, std::string* out) const;
+  void AppendSpindleStart(std::string* out) const;
+  double TravelZ() const;  // the height between holes of one tool
+  double RetractZ() const;
+
   GCodeLayout layout_;
-  std::string hole_tail_;  // the plunge and the retract, the same every hole
+  std::string hole_tail_;  // what follows the hole's Y, the same every hole
+  size_t hole_room_ = kMaxPieceSize;
 };
 
 #endif  // QUENLITH_GCODE_PROGRAM_TEXT_H_

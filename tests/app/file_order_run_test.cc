@@ -80,15 +80,16 @@ TEST(FileOrderRun, WritesWhatTheTablePathWrites) {
 }
 
 TEST(FileOrderRun, AReadErrorAfterAWriteErrorIsTheOneReported) {
-  const std::string text = RandomDrillText(14, 5000) + "X1e999\n";
+  // Long enough for the writer to hand the sink several pieces.
+  const std::string text = RandomDrillText(14, 50000) + "X1e999\n";
   const RunCut cut = {100, 4, 3};
   for (const size_t writes : {0, 1, 5}) {
     SCOPED_TRACE(writes);
     const Conversion failed = InFileOrder(text, 1.0, {}, cut, writes);
     EXPECT_EQ(failed.read.status, READ_COORD_RANGE);
-    EXPECT_EQ(failed.read.line, 5003u);
+    EXPECT_EQ(failed.read.line, 50003u);
     const Conversion unwritten =
-        InFileOrder(RandomDrillText(14, 5000), 1.0, {}, cut, writes);
+        InFileOrder(RandomDrillText(14, 50000), 1.0, {}, cut, writes);
     EXPECT_TRUE(unwritten.read.ok());
     EXPECT_FALSE(unwritten.written);
   }

@@ -359,7 +359,9 @@ TEST(LongOptions, FeedAndSpindleWords) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner());
   EXPECT_EQ(ReadFile(dir / "board.nc"),
-            std::string("G0 Z5.000\r\nF100.000\r\nM03 S12000\r\nT1 M06\r\n") +
+            // The tool change stops the spindle; it is started again.
+            std::string("G0 Z5.000\r\nF100.000\r\nM03 S12000\r\nT1 M06\r\n"
+                        "M03 S12000\r\n") +
                 HoleText("0.001", "0.001") + kBlockEnd + "\r\nM05\r\nM30\r\n");
   ASSERT_EQ(
       RunQuenlith({"-iboard.drl", " --feed=0.25 "}, dir.path()).exit_status, 0);

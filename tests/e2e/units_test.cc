@@ -88,4 +88,36 @@ TEST(ConvertUnits, ErrorsAreReportedAsInThePlainReading) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
 }
 
+// A file that declares no units is read in the unit the report names for
+// it: the reader and the report follow one rule. Tools of 0.2 and more are
+// millimetres (a 0.8 inch bit would be 20 mm), smaller ones inches.
+TEST(ConvertUnitsRegression, UndeclaredUnitIsTheReportsUnit) {
+  struct Case {
+    const char* file;
+    const char* x;
+    const char* y;
+    const char* report_unit;
+  };
+  const Case kCases[] = {
+      {"M48\nT1C0.8\n%\nT1\nX1.5Y2.0\n", "1.500", "2.000", "metric"},
+      {"M48\nT1C0.035\n%\nT1\nX1.5Y2.0\n", "38.100", "50.800", "inch"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.file);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", "--units=mm", "--report"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(ReadFile(dir / "board.nc").find(Hole(c.x, c.y)),
+              std::string::npos);
+    const ProgramRun plain =
+        RunQuenlith({"-iboard.drl", "-u1", "--report"}, dir.path());
+    EXPECT_NE(plain.out.find(std::string(c.report_unit) +
+                             ", guessed from the tool sizes"),
+              std::string::npos)
+        << plain.out;
+  }
+}
+
 }  // namespace

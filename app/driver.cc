@@ -1,6 +1,9 @@
 #include "app/driver.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,93 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   layout.feed = options.machine.feed;
   layout.spindle = options.machine.spindle;
   layout.unit = options.output_unit;
+  const MachineSetup& setup = options.setup;
+  layout.dialect = setup.dialect;
+  layout.cycle = setup.cycle;
+  layout.dwell_seconds = setup.dwell.value_or(0.0);
+  layout.peck_depth = setup.peck.value_or(0.0);
+  layout.retract = setup.retract;
+  layout.spinup_seconds = setup.spinup;
+  layout.change = setup.change;
+  // A bit is changed well above the work, never below the safe height.
+  const double inch = options.output_unit == UNIT_INCH ? 25.4 : 1.0;
+  layout.change_z = setup.change_z.value_or(
+      std::max(setup.dialect->default_change_z_mm / inch, settings.higher_val));
+  layout.change_xy = setup.change_xy;
+  layout.touch_off = setup.touch_off;
+  layout.probe_xy = setup.probe_xy;
+  layout.probe_feed = setup.probe_feed.value_or(50.0 / inch);
+  layout.probe_depth = setup.probe_depth.value_or(30.0 / inch);
+  layout.end_z = setup.end_z;
+  layout.end_xy = setup.end_xy;
+  layout.tool_length_offsets = setup.tool_length_offsets;
   return layout;
+}
+
+bool UsedSlot(const CToolTable& table, int slot, const Dialect& dialect) {
+  return !table.holes(slot).empty() || !dialect.skips_empty_tools;
+}
+
+// The T word of each slot: the file's tool, unless the controller needs
+// 1, 2, 3 ... in order of use (LinuxCNC's tool table, without
+// --keep-tool-numbers) or the file's numbers do not fit it (GRBL's 255).
+std::vector<long> ToolNumbers(const CToolTable& table,
+                              const MachineSetup& setup) {
+  const Dialect& dialect = *setup.dialect;
+  std::vector<long> numbers(table.slot_count());
+  bool fit = true;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    numbers[slot] = table.tool(slot);
+    if (UsedSlot(table, slot, dialect)) {
+      fit =
+          fit && numbers[slot] >= 1 && numbers[slot] <= dialect.max_tool_number;
+    }
+  }
+  const bool renumber = dialect.tools_numbered_in_use_order
+                            ? !setup.keep_tool_numbers || !fit
+                            : !fit;
+  if (renumber) {
+    long next = 1;
+    for (int slot = 0; slot < table.slot_count(); ++slot) {
+      numbers[slot] = UsedSlot(table, slot, dialect) ? next++ : 0;
+    }
+  }
+  return numbers;
+}
+
+// LinuxCNC's tool table: "T1 P1 D0.800 ;0.80 mm drill" per tool used.
+std::string ToolTableText(const CToolTable& table,
+                          const std::vector<long>& numbers,
+                          const GCodeLayout& layout) {
+  std::string text;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!UsedSlot(table, slot, *layout.dialect)) {
+      continue;
+    }
+    const double diameter = table.diameter(slot);
+    const double mm =
+        layout.unit == UNIT_INCH ? diameter * kMillimetresPerInch : diameter;
+    char line[160];
+    std::snprintf(line, sizeof line, "T%ld P%ld D%.4f ;%.2f mm drill\n",
+                  numbers[slot], numbers[slot], diameter, mm);
+    text += line;
+  }
+  return text;
+}
+
+// The name of one tool's program under --tool-change=split:
+// board.nc gives board-T2-0.80mm.nc.
+std::string SplitName(const std::string& output, long number,
+                      double diameter_mm) {
+  const size_t slash = output.find_last_of("/\\");
+  const size_t dot = output.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = has_extension ? output.substr(0, dot) : output;
+  const std::string extension = has_extension ? output.substr(dot) : "";
+  char size[64];
+  std::snprintf(size, sizeof size, "%.2fmm", diameter_mm);
+  return stem + "-T" + std::to_string(number) + "-" + size + extension;
 }
 
 // --units, --report and --preview need the file's survey.
@@ -113,6 +202,7 @@ struct Job {
   DrillFileFacts facts;
   FileOrderFigures file_order;  // measured before ordering, for --report
   std::vector<double> diameters;
+  std::vector<long> tool_numbers;  // the T word of each slot
   bool refined = false;
 };
 
@@ -137,36 +227,106 @@ void OrderJob(const ConvertSettings& settings, const RunOptions& options,
   job->refined = options.refine && metric.mode != DIST_NONE;
   job->diameters = SlotDiameters(job->table, job->facts, options.use_tools,
                                  options.output_unit, settings.unit);
+  if (options.setup.dialect != &GenericDialect()) {
+    job->tool_numbers = ToolNumbers(job->table, options.setup);
+  }
 }
 
-// The program and the preview, each written in full to its temporary file.
-int WriteJob(const Job& job, const ConvertSettings& settings,
-             const RunOptions& options, COutputFile* output,
-             COutputFile* preview) {
-  if (!WriteGCode(output, job.table, LayoutFor(settings, options))) {
-    return ReportWriteFailed(options.output_file_name);
-  }
-  if (options.preview &&
-      !WritePreviewSvg(preview, job.table,
-                       {job.diameters, RouteStarts(job.table, job.refined)})) {
-    return ReportWriteFailed(*options.preview);
+// Every file a run writes. Each is written in full to its temporary file
+// before any takes its name.
+struct Outputs {
+  COutputFile program;
+  COutputFile preview;
+  COutputFile tool_table;
+  std::vector<std::unique_ptr<COutputFile>> split;  // one per tool
+  std::vector<std::string> split_names;
+};
+
+bool Splits(const RunOptions& options) {
+  return options.setup.change == CHANGE_SPLIT && options.use_tools &&
+         options.setup.dialect->tool_change[0] == '\0';
+}
+
+// One complete program per tool, named after the output, the tool and
+// its diameter.
+int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
+                       const RunOptions& options, const FileIdentity& input,
+                       Outputs* outputs) {
+  GCodeLayout layout = tool_layout;
+  layout.use_tools = false;
+  for (int slot = 0; slot < job.table.slot_count(); ++slot) {
+    if (job.table.holes(slot).empty()) {
+      continue;
+    }
+    const double diameter = job.table.diameter(slot);
+    const std::string name = SplitName(
+        options.output_file_name, job.tool_numbers[slot],
+        layout.unit == UNIT_INCH ? diameter * kMillimetresPerInch : diameter);
+    outputs->split.push_back(std::make_unique<COutputFile>());
+    COutputFile* file = outputs->split.back().get();
+    if (!file->Open(name, input)) {
+      return ReportOpenOutputFailed(name);
+    }
+    CToolTable one;
+    one.AppendHoles(
+        0, job.table.holes(slot).data(),
+        job.table.holes(slot).data() + job.table.holes(slot).size());
+    one.set_diameter(0, diameter);
+    if (!WriteGCode(file, one, layout, {job.tool_numbers[slot]})) {
+      return ReportWriteFailed(name);
+    }
+    outputs->split_names.push_back(name);
   }
   return kExitSuccess;
 }
 
-int CommitOutputs(const RunOptions& options, COutputFile* output,
-                  COutputFile* preview) {
-  if (!output->Commit()) {
+int WriteJob(const Job& job, const ConvertSettings& settings,
+             const RunOptions& options, const FileIdentity& input,
+             Outputs* outputs) {
+  const GCodeLayout layout = LayoutFor(settings, options);
+  if (Splits(options)) {
+    if (const int failed =
+            WriteSplitPrograms(job, layout, options, input, outputs)) {
+      return failed;
+    }
+  } else if (!WriteGCode(&outputs->program, job.table, layout,
+                         job.tool_numbers)) {
     return ReportWriteFailed(options.output_file_name);
   }
-  if (options.preview && !preview->Commit()) {
+  if (options.preview &&
+      !WritePreviewSvg(&outputs->preview, job.table,
+                       {job.diameters, RouteStarts(job.table, job.refined)})) {
     return ReportWriteFailed(*options.preview);
+  }
+  const std::optional<std::string>& table_name = options.setup.tool_table;
+  if (table_name && !outputs->tool_table.Write(
+                        ToolTableText(job.table, job.tool_numbers, layout))) {
+    return ReportWriteFailed(*table_name);
+  }
+  return kExitSuccess;
+}
+
+int CommitOutputs(const RunOptions& options, Outputs* outputs) {
+  if (!Splits(options) && !outputs->program.Commit()) {
+    return ReportWriteFailed(options.output_file_name);
+  }
+  for (size_t i = 0; i < outputs->split.size(); ++i) {
+    if (!outputs->split[i]->Commit()) {
+      return ReportWriteFailed(outputs->split_names[i]);
+    }
+  }
+  if (options.preview && !outputs->preview.Commit()) {
+    return ReportWriteFailed(*options.preview);
+  }
+  if (options.setup.tool_table && !outputs->tool_table.Commit()) {
+    return ReportWriteFailed(*options.setup.tool_table);
   }
   return kExitSuccess;
 }
 
 void PrintJobReport(const Job& job, const ConvertSettings& settings,
-                    const RunOptions& options, const DistanceMetric& metric) {
+                    const RunOptions& options, const DistanceMetric& metric,
+                    const std::vector<std::string>& written) {
   ReportInput report;
   report.ordered = &job.table;
   report.diameters = &job.diameters;
@@ -177,18 +337,27 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
   report.use_tools = options.use_tools;
   report.output_unit = options.output_unit;
   report.unit = settings.unit;
+  report.tool_numbers = &job.tool_numbers;
+  report.written = &written;
   PrintReport(report);
 }
 
 int OpenOutputs(const RunOptions& options, const CInputFile& input,
-                COutputFile* output, COutputFile* preview) {
-  if (!output->Open(options.output_file_name, input.identity())) {
+                Outputs* outputs) {
+  if (!Splits(options) &&
+      !outputs->program.Open(options.output_file_name, input.identity())) {
     return ReportOpenOutputFailed(options.output_file_name);
   }
   if (options.preview &&
       (SamePath(*options.preview, options.output_file_name) ||
-       !preview->Open(*options.preview, input.identity()))) {
+       !outputs->preview.Open(*options.preview, input.identity()))) {
     return ReportOpenOutputFailed(*options.preview);
+  }
+  const std::optional<std::string>& table = options.setup.tool_table;
+  if (table && (SamePath(*table, options.output_file_name) ||
+                (options.preview && SamePath(*table, *options.preview)) ||
+                !outputs->tool_table.Open(*table, input.identity()))) {
+    return ReportOpenOutputFailed(*table);
   }
   return kExitSuccess;
 }
@@ -221,6 +390,18 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
     return ReportValueApart(scan.bad_option, scan.hint);
   case SCAN_VALUE_UNWANTED:
     return ReportValueUnwanted(scan.bad_option);
+  case SCAN_BAD_SETUP:
+    return ReportSetupProblem(scan.problem, scan.bad_option,
+                              options.setup.dialect->name);
+  case SCAN_CONFIG_UNREADABLE:
+    return ReportMachineFileUnreadable(scan.file);
+  case SCAN_CONFIG_UNKNOWN:
+    return ReportMachineFileUnknown(scan.file, scan.line, scan.bad_option,
+                                    scan.hint);
+  case SCAN_CONFIG_BAD_VALUE:
+    return ReportMachineFileBadValue(scan.file, scan.line, scan.bad_option);
+  case SCAN_CONFIG_REPEATED:
+    return ReportMachineFileRepeated(scan.file, scan.line, scan.bad_option);
   case SCAN_RUN:
     break;
   }
@@ -235,14 +416,13 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   if (!input.Open(options.input_file_name)) {
     return ReportOpenInputFailed(options.input_file_name);
   }
-  COutputFile output;
-  COutputFile preview;
-  if (const int failed = OpenOutputs(options, input, &output, &preview)) {
+  Outputs outputs;
+  if (const int failed = OpenOutputs(options, input, &outputs)) {
     return failed;
   }
   const DistanceMetric metric = MetricFromSettings(settings);
   if (DrillsInFileOrder(options, metric)) {
-    return RunInFileOrder(&input, &output, settings, options);
+    return RunInFileOrder(&input, &outputs.program, settings, options);
   }
   Job job;
   const ReadResult read = ReadJob(&input, settings, options, metric, &job);
@@ -250,15 +430,15 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return ReportReadError(read, options.input_file_name);
   }
   OrderJob(settings, options, metric, &job);
-  // Every output is written in full before any replaces its name.
-  if (const int failed = WriteJob(job, settings, options, &output, &preview)) {
+  if (const int failed =
+          WriteJob(job, settings, options, input.identity(), &outputs)) {
     return failed;
   }
-  if (const int failed = CommitOutputs(options, &output, &preview)) {
+  if (const int failed = CommitOutputs(options, &outputs)) {
     return failed;
   }
   if (options.report) {
-    PrintJobReport(job, settings, options, metric);
+    PrintJobReport(job, settings, options, metric, outputs.split_names);
   }
   return kExitSuccess;
 }

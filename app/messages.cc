@@ -79,6 +79,86 @@ int ReportValueUnwanted(const std::string& option) {
   return kExitFailure;
 }
 
+int ReportSetupProblem(SetupProblem problem, const std::string& option,
+                       const char* machine) {
+  switch (problem) {
+  case SETUP_NEEDS_MACHINE:
+    std::printf(
+        "Error: option %s is for a machine dialect: give --machine=linuxcnc "
+        "or --machine=grbl\n",
+        option.c_str());
+    break;
+  case SETUP_NEEDS_UNITS:
+    std::printf(
+        "Error: --machine=%s writes the units word (G20/G21), so the "
+        "coordinates' unit must be known: give --units=mm or --units=inch\n",
+        machine);
+    break;
+  case SETUP_NEEDS_FEED:
+    std::printf(
+        "Error: --machine=%s refuses a plunge without a feed rate: give "
+        "--feed=<rate>\n",
+        machine);
+    break;
+  case SETUP_NEEDS_DWELL:
+    std::printf("Error: --cycle=dwell needs --dwell=<seconds>\n");
+    break;
+  case SETUP_NEEDS_PECK:
+    std::printf("Error: --cycle=peck needs --peck=<depth>\n");
+    break;
+  case SETUP_RETRACT_RANGE:
+    std::printf(
+        "Error: --retract must lie above the drilling depth (-z) and not "
+        "above the safe height (-Z)\n");
+    break;
+  case SETUP_CHANGE_Z_LOW:
+    std::printf("Error: --change-z is below the safe height (-Z)\n");
+    break;
+  case SETUP_NOT_THIS_MACHINE:
+    std::printf("Error: option %s is not available with --machine=%s\n",
+                option.c_str(), machine);
+    break;
+  case SETUP_OK:
+    break;
+  }
+  return kExitFailure;
+}
+
+int ReportMachineFileUnreadable(const std::string& file) {
+  std::printf("Error opening machine file \"%s\" for reading\n", file.c_str());
+  return kExitFailure;
+}
+
+int ReportMachineFileUnknown(const std::string& file, unsigned line,
+                             const std::string& name,
+                             const std::string& nearest) {
+  if (nearest.empty()) {
+    std::printf("machine file %s line %u: unknown option %s\n", file.c_str(),
+                line, name.c_str());
+  } else {
+    std::printf(
+        "machine file %s line %u: unknown option %s; did you mean %s?\n",
+        file.c_str(), line, name.c_str(), nearest.c_str());
+  }
+  return kExitUsage;
+}
+
+int ReportMachineFileBadValue(const std::string& file, unsigned line,
+                              const std::string& option) {
+  std::printf(
+      "Error in machine file \"%s\" line %u: value of option %s is out of "
+      "range\n",
+      file.c_str(), line, option.c_str());
+  return kExitFailure;
+}
+
+int ReportMachineFileRepeated(const std::string& file, unsigned line,
+                              const std::string& name) {
+  std::printf("Error in machine file \"%s\" line %u: %s is given twice\n",
+              file.c_str(), line, name.c_str());
+  return kExitFailure;
+}
+
 int ReportOutOfMemory() {
   std::printf("Error: out of memory\n");
   return kExitFailure;
@@ -319,6 +399,23 @@ bool HasHoles(const CToolTable& table) {
   return false;
 }
 
+// The file's tool numbers that the program writes as others.
+std::string ToolNumberLine(const ReportInput& input) {
+  if (input.tool_numbers == nullptr || input.tool_numbers->empty()) {
+    return "";
+  }
+  std::string pairs;
+  for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
+    const long number = (*input.tool_numbers)[slot];
+    if (number != 0 && number != input.ordered->tool(slot)) {
+      pairs += (pairs.empty() ? " T" : ", T") +
+               std::to_string(input.ordered->tool(slot)) + " as T" +
+               std::to_string(number);
+    }
+  }
+  return pairs.empty() ? "" : "Tool numbers written:" + pairs + "\n";
+}
+
 std::string ScaleLine(const ReportInput& input) {
   const ScaleAdvice advice = AdviseScale(*input.facts);
   return "Scale: -u" + UnitText(advice.millimetre_unit) +
@@ -366,6 +463,14 @@ std::string FormatReport(const ReportInput& input) {
   text += DeclarationsLine(input);
   if (!input.output_unit && HasHoles(*input.ordered)) {
     text += ScaleLine(input);
+  }
+  text += ToolNumberLine(input);
+  if (input.written != nullptr && !input.written->empty()) {
+    text += "Programs written, one per tool:";
+    for (const std::string& name : *input.written) {
+      text += " " + name;
+    }
+    text += "\n";
   }
   return text;
 }

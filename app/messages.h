@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/report.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
@@ -31,6 +32,19 @@ int ReportUnknownOption(const std::string& option, const std::string& nearest);
 int ReportValueApart(const std::string& option, const std::string& joined);
 // A switch such as --refine given "=value".
 int ReportValueUnwanted(const std::string& option);
+// Options that cannot make a program together; `machine` is the dialect's
+// name.
+int ReportSetupProblem(SetupProblem problem, const std::string& option,
+                       const char* machine);
+int ReportMachineFileUnreadable(const std::string& file);
+// A name that is no long option: the usage status, as on the command line.
+int ReportMachineFileUnknown(const std::string& file, unsigned line,
+                             const std::string& name,
+                             const std::string& nearest);
+int ReportMachineFileBadValue(const std::string& file, unsigned line,
+                              const std::string& option);
+int ReportMachineFileRepeated(const std::string& file, unsigned line,
+                              const std::string& name);
 int ReportOutOfMemory();
 
 // What reading a file as Excellon found worth saying: one warning per

@@ -6,6 +6,7 @@
 #include "base/decimal.h"
 #include "base/format_fixed.h"
 #include "base/text.h"
+#include "gcode/dialect.h"
 
 namespace {
 
@@ -20,6 +21,207 @@ bool FormatsAsZero(double rate) {
 bool ReadWholeDecimal(const std::string& text, double* value) {
   return !text.empty() && !IsCSpace(text[0]) &&
          ReadDecimal(text, value) == text.size() && std::isfinite(*value);
+}
+
+bool ReadLength(const std::string& text, double* value) {
+  return ReadWholeDecimal(text, value) && std::fabs(*value) <= kMaxMagnitude;
+}
+
+bool ReadPositive(const std::string& text, double* value) {
+  return ReadLength(text, value) && *value > 0;
+}
+
+bool ReadNonNegative(const std::string& text, double* value) {
+  return ReadLength(text, value) && *value >= 0;
+}
+
+// "X,Y", two lengths.
+bool ReadPoint(const std::string& text, CDrillPoint* point) {
+  const size_t comma = text.find(',');
+  return comma != std::string::npos &&
+         ReadLength(text.substr(0, comma), &point->x) &&
+         ReadLength(text.substr(comma + 1), &point->y);
+}
+
+template <typename T>
+bool Store(bool ok, T value, std::optional<T>* field) {
+  if (ok) {
+    *field = value;
+  }
+  return ok;
+}
+
+bool ApplyLength(const std::string& text, std::optional<double>* field) {
+  double value = 0;
+  const bool ok = ReadLength(text, &value);
+  return Store(ok, value, field);
+}
+
+bool ApplyPositive(const std::string& text, std::optional<double>* field) {
+  double value = 0;
+  const bool ok = ReadPositive(text, &value);
+  return Store(ok, value, field);
+}
+
+bool ApplyPoint(const std::string& text, std::optional<CDrillPoint>* field) {
+  CDrillPoint point;
+  const bool ok = ReadPoint(text, &point);
+  return Store(ok, point, field);
+}
+
+// "yes"/"no" in a machine file; nothing on the command line.
+bool ReadSwitch(const std::string& text, bool* on) {
+  if (text.empty() || text == "yes" || text == "true" || text == "1") {
+    *on = true;
+  } else if (text == "no" || text == "false" || text == "0") {
+    *on = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyMachine(const std::string& value, ConvertSettings*,
+                  RunOptions* options) {
+  const Dialect* dialect = FindDialect(value);
+  if (dialect == nullptr) {
+    return false;
+  }
+  options->setup.dialect = dialect;
+  return true;
+}
+
+bool ApplySafeZ(const std::string& value, ConvertSettings* settings,
+                RunOptions*) {
+  return ReadLength(value, &settings->higher_val);
+}
+
+bool ApplyDepth(const std::string& value, ConvertSettings* settings,
+                RunOptions*) {
+  return ReadLength(value, &settings->lower_val);
+}
+
+bool ApplyToolChanges(const std::string& value, ConvertSettings*,
+                      RunOptions* options) {
+  return ReadSwitch(value, &options->use_tools);
+}
+
+bool ApplyCycle(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  if (value == "plain") {
+    options->setup.cycle = CYCLE_PLAIN;
+  } else if (value == "dwell") {
+    options->setup.cycle = CYCLE_DWELL;
+  } else if (value == "peck") {
+    options->setup.cycle = CYCLE_PECK;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyDwell(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  return ApplyPositive(value, &options->setup.dwell);
+}
+
+bool ApplyPeck(const std::string& value, ConvertSettings*,
+               RunOptions* options) {
+  return ApplyPositive(value, &options->setup.peck);
+}
+
+bool ApplyRetract(const std::string& value, ConvertSettings*,
+                  RunOptions* options) {
+  return ApplyLength(value, &options->setup.retract);
+}
+
+bool ApplySpinup(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  return ReadNonNegative(value, &options->setup.spinup);
+}
+
+bool ApplyToolChange(const std::string& value, ConvertSettings*,
+                     RunOptions* options) {
+  if (value == "pause") {
+    options->setup.change = CHANGE_PAUSE;
+  } else if (value == "m6") {
+    options->setup.change = CHANGE_M6;
+  } else if (value == "split") {
+    options->setup.change = CHANGE_SPLIT;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyChangeZ(const std::string& value, ConvertSettings*,
+                  RunOptions* options) {
+  return ApplyLength(value, &options->setup.change_z);
+}
+
+bool ApplyChangeXY(const std::string& value, ConvertSettings*,
+                   RunOptions* options) {
+  return ApplyPoint(value, &options->setup.change_xy);
+}
+
+bool ApplyTouchOff(const std::string& value, ConvertSettings*,
+                   RunOptions* options) {
+  double thickness = 0;
+  const bool ok = ReadNonNegative(value, &thickness);
+  return Store(ok, thickness, &options->setup.touch_off);
+}
+
+bool ApplyProbeXY(const std::string& value, ConvertSettings*,
+                  RunOptions* options) {
+  return ApplyPoint(value, &options->setup.probe_xy);
+}
+
+bool ApplyProbeFeed(const std::string& value, ConvertSettings*,
+                    RunOptions* options) {
+  return ApplyPositive(value, &options->setup.probe_feed);
+}
+
+bool ApplyProbeDepth(const std::string& value, ConvertSettings*,
+                     RunOptions* options) {
+  return ApplyPositive(value, &options->setup.probe_depth);
+}
+
+bool ApplyEndZ(const std::string& value, ConvertSettings*,
+               RunOptions* options) {
+  return ApplyLength(value, &options->setup.end_z);
+}
+
+bool ApplyEndXY(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  return ApplyPoint(value, &options->setup.end_xy);
+}
+
+bool ApplyToolLengthOffsets(const std::string& value, ConvertSettings*,
+                            RunOptions* options) {
+  return ReadSwitch(value, &options->setup.tool_length_offsets);
+}
+
+bool ApplyKeepToolNumbers(const std::string& value, ConvertSettings*,
+                          RunOptions* options) {
+  return ReadSwitch(value, &options->setup.keep_tool_numbers);
+}
+
+bool ApplyToolTable(const std::string& value, ConvertSettings*,
+                    RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->setup.tool_table = value;
+  return true;
+}
+
+bool ApplyConfig(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->config = value;
+  return true;
 }
 
 bool ApplyFeed(const std::string& value, ConvertSettings*,
@@ -49,9 +251,9 @@ bool ApplySpindle(const std::string& value, ConvertSettings*,
   return true;
 }
 
-bool ApplyRefine(const std::string&, ConvertSettings*, RunOptions* options) {
-  options->refine = true;
-  return true;
+bool ApplyRefine(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  return ReadSwitch(value, &options->refine);
 }
 
 bool ApplyUnits(const std::string& value, ConvertSettings*,
@@ -66,9 +268,9 @@ bool ApplyUnits(const std::string& value, ConvertSettings*,
   return true;
 }
 
-bool ApplyReport(const std::string&, ConvertSettings*, RunOptions* options) {
-  options->report = true;
-  return true;
+bool ApplyReport(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  return ReadSwitch(value, &options->report);
 }
 
 bool ApplyPreview(const std::string& value, ConvertSettings*,
@@ -109,6 +311,63 @@ const LongOption kLongOptions[] = {
      ApplyReport},
     {"preview", VALUE_REQUIRED, "<file.svg>",
      "also write a drawing of the holes and the route", ApplyPreview},
+    {"machine", VALUE_REQUIRED, "generic|linuxcnc|grbl",
+     "the controller the program is for: generic (the default) is the flat "
+     "list of moves; linuxcnc and grbl write a program that controller runs "
+     "as it stands",
+     ApplyMachine},
+    {"config", VALUE_REQUIRED, "<file>",
+     "read long options from a machine file, one 'name = value' per line, "
+     "'#' comments; the command line wins",
+     ApplyConfig},
+    {"safe-z", VALUE_REQUIRED, "<height>", "the same as -Z", ApplySafeZ, false,
+     'Z'},
+    {"depth", VALUE_REQUIRED, "<z>", "the same as -z", ApplyDepth, false, 'z'},
+    {"tool-changes", VALUE_NONE, "", "the same as -t", ApplyToolChanges, false,
+     't'},
+    {"cycle", VALUE_REQUIRED, "plain|dwell|peck",
+     "drilling cycle: canned cycles on LinuxCNC, their moves on GRBL",
+     ApplyCycle, true},
+    {"dwell", VALUE_REQUIRED, "<seconds>",
+     "dwell at the bottom of each hole (--cycle=dwell)", ApplyDwell, true},
+    {"peck", VALUE_REQUIRED, "<depth>", "depth of one peck (--cycle=peck)",
+     ApplyPeck, true},
+    {"retract", VALUE_REQUIRED, "<z>",
+     "the R plane: the height between holes of one tool", ApplyRetract, true},
+    {"spinup", VALUE_REQUIRED, "<seconds>", "dwell after every spindle start",
+     ApplySpinup, true},
+    {"tool-change", VALUE_REQUIRED, "pause|m6|split",
+     "GRBL bit changes: a pause, M6 for senders that catch it, or one "
+     "program per tool",
+     ApplyToolChange, true},
+    {"change-z", VALUE_REQUIRED, "<z>",
+     "height of a bit change (default 25 mm, never below the safe height)",
+     ApplyChangeZ, true},
+    {"change-xy", VALUE_REQUIRED, "<x,y>", "where a bit is changed",
+     ApplyChangeXY, true},
+    {"touch-off", VALUE_REQUIRED, "<thickness>",
+     "after each change, probe the plate of this thickness and set Z",
+     ApplyTouchOff, true},
+    {"probe-xy", VALUE_REQUIRED, "<x,y>",
+     "where the plate lies (default the change position)", ApplyProbeXY, true},
+    {"probe-feed", VALUE_REQUIRED, "<rate>",
+     "feed of the probe move (default 50 mm/min)", ApplyProbeFeed, true},
+    {"probe-depth", VALUE_REQUIRED, "<depth>",
+     "how far below the change height the probe may go (default 30 mm)",
+     ApplyProbeDepth, true},
+    {"end-z", VALUE_REQUIRED, "<z>", "height the program ends at", ApplyEndZ,
+     true},
+    {"end-xy", VALUE_REQUIRED, "<x,y>", "where the program ends", ApplyEndXY,
+     true},
+    {"tool-length-offsets", VALUE_NONE, "",
+     "G43 H<n> after each tool change (LinuxCNC)", ApplyToolLengthOffsets,
+     true},
+    {"keep-tool-numbers", VALUE_NONE, "",
+     "keep the file's tool numbers instead of 1, 2, 3 in order of use",
+     ApplyKeepToolNumbers, true},
+    {"tool-table", VALUE_REQUIRED, "<file>",
+     "also write the LinuxCNC tool table the program needs", ApplyToolTable,
+     true},
     {"help", VALUE_NONE, "", "this help", ApplyHelp},
     {"version", VALUE_NONE, "", "print the version and exit", ApplyVersion},
 };

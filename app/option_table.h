@@ -26,7 +26,17 @@ struct LongOption {
   // the value cannot be used; nothing is stored then.
   bool (*apply)(const std::string& value, ConvertSettings* settings,
                 RunOptions* options);
+  // Used only by a machine dialect: given with --machine=generic it is an
+  // error, never silently ignored.
+  bool machine_only = false;
+  // The one-letter key the row is the long name of, or 0.
+  char key = 0;
 };
+
+// The largest value any length, height, feed or time may have, in the
+// program's units: beyond it a value is a mistake, and its text would not
+// fit a controller's line.
+constexpr double kMaxMagnitude = 1e6;
 
 // The rows, in the order --help lists them and their values are checked.
 extern const LongOption kLongOptions[];

@@ -1,8 +1,10 @@
 #include "app/options.h"
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/option_table.h"
@@ -10,6 +12,15 @@
 #include "base/text.h"
 
 namespace {
+
+ScanResult MakeScan(ScanAction action, std::string option = {},
+                    std::string hint = {}) {
+  ScanResult result;
+  result.action = action;
+  result.bad_option = std::move(option);
+  result.hint = std::move(hint);
+  return result;
+}
 
 bool ValueTurnsOn(std::string_view value) {
   return value.empty() || value[0] == 'y' || value[0] == '1';
@@ -73,8 +84,16 @@ void ApplyKey(char key, std::string_view value, ConvertSettings* settings,
 struct GivenLongOptions {
   std::vector<std::optional<std::string>> values =
       std::vector<std::optional<std::string>>(kLongOptionCount);
+  // Where each value came from: 0 the command line, else the line of the
+  // machine file.
+  std::vector<unsigned> lines = std::vector<unsigned>(kLongOptionCount);
+  std::string keys;        // the one-letter keys given on the command line
   ScanResult first_error;  // the first argument that names no usable row
 };
+
+size_t RowIndex(const LongOption* option) {
+  return static_cast<size_t>(option - kLongOptions);
+}
 
 bool HasValue(std::string_view text) {
   return text.find('=') != std::string_view::npos;
@@ -89,18 +108,19 @@ void ScanLongOption(std::string_view text, const char* next_argument,
   ScanResult error;
   if (option == nullptr) {
     const LongOption* nearest = NearestLongOption(name);
-    error = {SCAN_UNKNOWN_OPTION, "--" + std::string(name),
-             nearest ? std::string("--") + nearest->name : std::string()};
+    error =
+        MakeScan(SCAN_UNKNOWN_OPTION, "--" + std::string(name),
+                 nearest ? std::string("--") + nearest->name : std::string());
   } else if (option->value == VALUE_NONE && HasValue(text)) {
-    error = {SCAN_VALUE_UNWANTED, "--" + std::string(name), {}};
+    error = MakeScan(SCAN_VALUE_UNWANTED, "--" + std::string(name));
   } else if (option->value == VALUE_REQUIRED && !HasValue(text)) {
     const std::string value = next_argument != nullptr &&
                                       *next_argument != '\0' &&
                                       *next_argument != '-'
                                   ? std::string(TrimSpace(next_argument))
                                   : std::string(option->value_help);
-    error = {SCAN_VALUE_APART, "--" + std::string(name),
-             "--" + std::string(name) + "=" + value};
+    error = MakeScan(SCAN_VALUE_APART, "--" + std::string(name),
+                     "--" + std::string(name) + "=" + value);
   } else {
     given->values[static_cast<size_t>(option - kLongOptions)] =
         equals == std::string_view::npos ? std::string()
@@ -132,17 +152,146 @@ void ScanArgument(std::string_view argument, const char* next_argument,
   if (text.empty()) {
     return;
   }
+  given->keys += text[0];
   ApplyKey(text[0], text.substr(1), settings, options);
 }
 
 // Each row given is checked in table order; the first that fails is named.
 ScanResult ApplyLongOptions(const GivenLongOptions& given,
+                            const std::string& config_file,
                             ConvertSettings* settings, RunOptions* options) {
   for (size_t i = 0; i < kLongOptionCount; ++i) {
-    if (given.values[i] &&
-        !kLongOptions[i].apply(*given.values[i], settings, options)) {
-      return {SCAN_BAD_VALUE, std::string("--") + kLongOptions[i].name, {}};
+    if (!given.values[i] ||
+        kLongOptions[i].apply(*given.values[i], settings, options)) {
+      continue;
     }
+    const std::string name = std::string("--") + kLongOptions[i].name;
+    if (given.lines[i] != 0) {
+      ScanResult error = MakeScan(SCAN_CONFIG_BAD_VALUE, name);
+      error.file = config_file;
+      error.line = given.lines[i];
+      return error;
+    }
+    return MakeScan(SCAN_BAD_VALUE, name);
+  }
+  return {};
+}
+
+ScanResult ConfigError(ScanAction action, const std::string& file,
+                       unsigned line, std::string option = {},
+                       std::string hint = {}) {
+  ScanResult error = MakeScan(action, std::move(option), std::move(hint));
+  error.file = file;
+  error.line = line;
+  return error;
+}
+
+// The machine file: "name = value" per line (a switch may stand alone),
+// '#' to the end of a line is a comment. Fills the rows the command line
+// left unset; the command line wins.
+ScanResult ReadMachineFile(const std::string& path, GivenLongOptions* given) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return ConfigError(SCAN_CONFIG_UNREADABLE, path, 0);
+  }
+  std::vector<bool> seen(kLongOptionCount);
+  std::string raw;
+  unsigned number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string_view line = raw;
+    line = TrimSpace(line.substr(0, line.find('#')));
+    if (line.empty()) {
+      continue;
+    }
+    const size_t equals = line.find('=');
+    const std::string_view name = TrimSpace(line.substr(0, equals));
+    const std::string value(equals == std::string_view::npos
+                                ? std::string_view()
+                                : TrimSpace(line.substr(equals + 1)));
+    const LongOption* option = FindLongOption(name);
+    if (option == nullptr || option == FindLongOption("config") ||
+        option == FindLongOption("help") ||
+        option == FindLongOption("version")) {
+      const LongOption* nearest =
+          option == nullptr ? NearestLongOption(name) : nullptr;
+      return ConfigError(SCAN_CONFIG_UNKNOWN, path, number, std::string(name),
+                         nearest ? std::string(nearest->name) : "");
+    }
+    const size_t row = RowIndex(option);
+    if (seen[row]) {
+      return ConfigError(SCAN_CONFIG_REPEATED, path, number, std::string(name));
+    }
+    seen[row] = true;
+    if (option->value == VALUE_REQUIRED && equals == std::string_view::npos) {
+      return ConfigError(SCAN_CONFIG_BAD_VALUE, path, number,
+                         "--" + std::string(name));
+    }
+    const bool key_given =
+        option->key != 0 && given->keys.find(option->key) != std::string::npos;
+    if (!given->values[row] && !key_given) {
+      given->values[row] = value;
+      given->lines[row] = number;
+    }
+  }
+  return {};
+}
+
+ScanResult SetupError(SetupProblem problem, std::string option = {}) {
+  ScanResult error = MakeScan(SCAN_BAD_SETUP, std::move(option));
+  error.problem = problem;
+  return error;
+}
+
+// What the machine dialects need to write a program that runs as it
+// stands, and options the dialect in use has no words for.
+ScanResult CheckSetup(const GivenLongOptions& given,
+                      const ConvertSettings& settings,
+                      const RunOptions& options) {
+  const MachineSetup& setup = options.setup;
+  const Dialect& dialect = *setup.dialect;
+  const bool generic = dialect.start_block[0] == '\0';
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    if (given.values[i] && kLongOptions[i].machine_only && generic) {
+      return SetupError(SETUP_NEEDS_MACHINE,
+                        std::string("--") + kLongOptions[i].name);
+    }
+  }
+  if (generic) {
+    return {};
+  }
+  if (!options.output_unit) {
+    return SetupError(SETUP_NEEDS_UNITS);
+  }
+  if (!options.machine.feed) {
+    return SetupError(SETUP_NEEDS_FEED);
+  }
+  if (setup.cycle == CYCLE_DWELL && !setup.dwell) {
+    return SetupError(SETUP_NEEDS_DWELL);
+  }
+  if (setup.cycle == CYCLE_PECK && !setup.peck) {
+    return SetupError(SETUP_NEEDS_PECK);
+  }
+  if (setup.retract && !(*setup.retract > settings.lower_val &&
+                         *setup.retract <= settings.higher_val)) {
+    return SetupError(SETUP_RETRACT_RANGE);
+  }
+  if (setup.change_z && *setup.change_z < settings.higher_val) {
+    return SetupError(SETUP_CHANGE_Z_LOW);
+  }
+  const bool has_m6 = dialect.tool_change[0] != '\0';
+  const size_t change_row = RowIndex(FindLongOption("tool-change"));
+  if (has_m6 && given.values[change_row]) {
+    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-change");
+  }
+  if (!dialect.tool_length_offsets && setup.tool_length_offsets) {
+    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-length-offsets");
+  }
+  if (!dialect.probing && setup.touch_off) {
+    return SetupError(SETUP_NOT_THIS_MACHINE, "--touch-off");
+  }
+  if (!dialect.tools_numbered_in_use_order && setup.tool_table) {
+    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-table");
   }
   return {};
 }
@@ -161,10 +310,10 @@ void DeriveInverseVelocities(ConvertSettings* settings) {
 // would reach the machine as "inf" or "nan".
 ScanResult CheckHeights(const ConvertSettings& settings) {
   if (!std::isfinite(settings.higher_val)) {
-    return {SCAN_BAD_VALUE, "-Z", {}};
+    return MakeScan(SCAN_BAD_VALUE, "-Z");
   }
   if (!std::isfinite(settings.lower_val)) {
-    return {SCAN_BAD_VALUE, "-z", {}};
+    return MakeScan(SCAN_BAD_VALUE, "-z");
   }
   return {};
 }
@@ -188,25 +337,39 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   const size_t version =
       static_cast<size_t>(FindLongOption("version") - kLongOptions);
   if (given.values[help]) {
-    return {SCAN_LONG_HELP, {}, {}};
+    return MakeScan(SCAN_LONG_HELP);
   }
   if (options->help_requested) {
-    return {SCAN_HELP, {}, {}};
+    return MakeScan(SCAN_HELP);
   }
   if (given.values[version]) {
-    return {SCAN_VERSION, {}, {}};
+    return MakeScan(SCAN_VERSION);
   }
   if (options->input_file_name.empty()) {
-    return {SCAN_NO_INPUT, {}, {}};
+    return MakeScan(SCAN_NO_INPUT);
   }
   if (given.first_error.action != SCAN_RUN) {
     return given.first_error;
+  }
+  const size_t config = RowIndex(FindLongOption("config"));
+  std::string config_file;
+  if (given.values[config] && !given.values[config]->empty()) {
+    config_file = *given.values[config];
+    const ScanResult read = ReadMachineFile(config_file, &given);
+    if (read.action != SCAN_RUN) {
+      return read;
+    }
   }
   ScanResult heights = CheckHeights(*settings);
   if (heights.action != SCAN_RUN) {
     return heights;
   }
-  return ApplyLongOptions(given, settings, options);
+  const ScanResult applied =
+      ApplyLongOptions(given, config_file, settings, options);
+  if (applied.action != SCAN_RUN) {
+    return applied;
+  }
+  return CheckSetup(given, *settings, *options);
 }
 
 std::string DeriveOutputName(const std::string& input_file_name) {

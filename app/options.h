@@ -10,15 +10,33 @@
 #include "app/run_options.h"
 
 enum ScanAction {
-  SCAN_RUN,             // convert
-  SCAN_HELP,            // -h or -?: the usage text
-  SCAN_LONG_HELP,       // --help: the usage text and the long options
-  SCAN_VERSION,         // --version: the banner alone
-  SCAN_NO_INPUT,        // no input file named: print the usage text
-  SCAN_BAD_VALUE,       // an option's value cannot be used; see bad_option
-  SCAN_UNKNOWN_OPTION,  // "--name" that names no long option
-  SCAN_VALUE_APART,     // "--feed 120": the value is not after '='
-  SCAN_VALUE_UNWANTED,  // "--refine=1": a switch given a value
+  SCAN_RUN,                // convert
+  SCAN_HELP,               // -h or -?: the usage text
+  SCAN_LONG_HELP,          // --help: the usage text and the long options
+  SCAN_VERSION,            // --version: the banner alone
+  SCAN_NO_INPUT,           // no input file named: print the usage text
+  SCAN_BAD_VALUE,          // an option's value cannot be used; see bad_option
+  SCAN_UNKNOWN_OPTION,     // "--name" that names no long option
+  SCAN_VALUE_APART,        // "--feed 120": the value is not after '='
+  SCAN_VALUE_UNWANTED,     // "--refine=1": a switch given a value
+  SCAN_BAD_SETUP,          // options that do not go together; see problem
+  SCAN_CONFIG_UNREADABLE,  // the machine file cannot be read
+  SCAN_CONFIG_UNKNOWN,     // a machine file line names no long option
+  SCAN_CONFIG_BAD_VALUE,   // a machine file value cannot be used
+  SCAN_CONFIG_REPEATED,    // a name given twice in the machine file
+};
+
+// Why the options given cannot make a program.
+enum SetupProblem {
+  SETUP_OK,
+  SETUP_NEEDS_MACHINE,     // bad_option is used by machine dialects only
+  SETUP_NEEDS_UNITS,       // a machine dialect writes G20/G21
+  SETUP_NEEDS_FEED,        // a machine dialect refuses G1 without F
+  SETUP_NEEDS_DWELL,       // --cycle=dwell without --dwell
+  SETUP_NEEDS_PECK,        // --cycle=peck without --peck
+  SETUP_RETRACT_RANGE,     // --retract not between the depth and safe Z
+  SETUP_CHANGE_Z_LOW,      // --change-z below the safe height
+  SETUP_NOT_THIS_MACHINE,  // bad_option is not available on this dialect
 };
 
 struct ScanResult {
@@ -27,6 +45,10 @@ struct ScanResult {
   // SCAN_UNKNOWN_OPTION: the option probably meant ("--refine"), or empty.
   // SCAN_VALUE_APART: the argument as it should have been ("--feed=120").
   std::string hint;
+  SetupProblem problem = SETUP_OK;
+  // SCAN_CONFIG_*: the machine file and its 1-based line.
+  std::string file;
+  unsigned line = 0;
 };
 
 // Scans argv[1] to argv[argc - 1] left to right into `settings` and

@@ -31,6 +31,10 @@ struct ReportInput {
   // --units, or else the plain reading with this -u.
   std::optional<LengthUnit> output_unit;
   double unit = 0.001;
+  // The T word each slot was written with, when it is not the file's.
+  const std::vector<long>* tool_numbers = nullptr;
+  // The programs --tool-change=split wrote.
+  const std::vector<std::string>* written = nullptr;
 };
 
 #endif  // QUENLITH_APP_REPORT_H_

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "board/drill_point.h"
 #include "board/length_unit.h"
+#include "gcode/dialect.h"
+#include "gcode/program_text.h"
 
 constexpr long kMaxSpindleRpm = 100000;
 
@@ -13,6 +16,29 @@ constexpr long kMaxSpindleRpm = 100000;
 struct MachineWords {
   std::optional<double> feed;   // a finite rate greater than 0
   std::optional<long> spindle;  // 1 to kMaxSpindleRpm
+};
+
+// --machine and the options only a machine dialect uses.
+struct MachineSetup {
+  const Dialect* dialect = &GenericDialect();
+  DrillCycle cycle = CYCLE_PLAIN;
+  std::optional<double> dwell;  // seconds
+  std::optional<double> peck;   // depth of one peck
+  std::optional<double> retract;
+  double spinup = 0.0;  // seconds
+  ToolChangeStyle change = CHANGE_PAUSE;
+  std::optional<double> change_z;
+  std::optional<CDrillPoint> change_xy;
+  std::optional<double> touch_off;
+  std::optional<CDrillPoint> probe_xy;
+  std::optional<double> probe_feed;
+  std::optional<double> probe_depth;
+  std::optional<double> end_z;
+  std::optional<CDrillPoint> end_xy;
+  bool tool_length_offsets = false;
+  bool keep_tool_numbers = false;
+  std::optional<std::string> tool_table;  // --tool-table=FILE
+  std::string first_machine_option;       // one given, as "--cycle"
 };
 
 struct RunOptions {
@@ -29,6 +55,8 @@ struct RunOptions {
   std::optional<LengthUnit> output_unit;
   bool report = false;                 // --report
   std::optional<std::string> preview;  // --preview=FILE.svg
+  MachineSetup setup;                  // --machine and its options
+  std::optional<std::string> config;   // --config=FILE, the machine file
 };
 
 #endif  // QUENLITH_APP_RUN_OPTIONS_H_

@@ -60,7 +60,10 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
     return;  // every hole but the first is "X.. Y.."
   }
   hole_tail_ = kLineEnd;
-  if (dialect.start_block[0] != '\0' && RetractZ() != TravelZ()) {
+  // The first hole of a block comes from the safe height: down to the R
+  // plane at rapid speed (a no-op for the holes after it).
+  if (dialect.start_block[0] != '\0' && layout.retract &&
+      *layout.retract != layout.higher_val) {
     hole_tail_ += "G0 Z" + Fixed3(RetractZ()) + kLineEnd;
   }
   if (layout.cycle == CYCLE_PECK) {
@@ -89,6 +92,8 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   hole_room_ = hole_tail_.size() + 2 * kMaxFixed3Size + 16;
 }
 
+// Between holes of one tool the machine travels at the R plane when one is
+// given, else at the safe height.
 double CProgramText::TravelZ() const {
   return layout_.retract.value_or(layout_.higher_val);
 }

@@ -174,7 +174,7 @@ std::string LineText(unsigned line) { return "line " + std::to_string(line); }
 
 // The advice every warning ends with is what the reading did instead.
 std::string ExcellonWarningText(const ExcellonWarning& warning) {
-  const std::string at = LineText(warning.line) + ": ";
+  std::string at = LineText(warning.line) + ": ";
   switch (warning.kind) {
   case WARN_UNKNOWN_CODE:
     return at + warning.code + " is not understood and was passed over";

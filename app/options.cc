@@ -355,7 +355,7 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   std::string config_file;
   if (given.values[config] && !given.values[config]->empty()) {
     config_file = *given.values[config];
-    const ScanResult read = ReadMachineFile(config_file, &given);
+    ScanResult read = ReadMachineFile(config_file, &given);
     if (read.action != SCAN_RUN) {
       return read;
     }
@@ -364,8 +364,7 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   if (heights.action != SCAN_RUN) {
     return heights;
   }
-  const ScanResult applied =
-      ApplyLongOptions(given, config_file, settings, options);
+  ScanResult applied = ApplyLongOptions(given, config_file, settings, options);
   if (applied.action != SCAN_RUN) {
     return applied;
   }

@@ -1,0 +1,532 @@
+// Programs for real controllers, run as they stand: every corpus file
+// under --machine=linuxcnc goes through LinuxCNC's interpreter with the
+// tool table the program itself wrote, and under --machine=grbl through a
+// check of every line against what GRBL 1.1 accepts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path == nullptr ? "" : path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Point {
+  double x, y;
+};
+
+// The holes the generic program drills, in order: the reference the
+// machine programs are checked against.
+std::vector<Point> GenericHoles(const std::string& program) {
+  std::vector<Point> holes;
+  for (const std::string& line : Lines(program)) {
+    Point p{};
+    if (std::sscanf(line.c_str(), "G0 X%lf Y%lf", &p.x, &p.y) == 2) {
+      holes.push_back(p);
+    }
+  }
+  return holes;
+}
+
+// What a trace shows: every feed move that reaches the full depth, where
+// it is and whether the spindle turns there; and how many feeds in all.
+struct Drilled {
+  std::vector<Point> holes;
+  size_t feeds_without_spindle = 0;
+  size_t feeds = 0;
+};
+
+bool Near(double a, double b) { return std::fabs(a - b) < 6e-4; }
+
+// LinuxCNC's canonical calls: START_SPINDLE_CLOCKWISE, STOP_SPINDLE_TURNING
+// (also at every CHANGE_TOOL), STRAIGHT_FEED(x, y, z, ...).
+Drilled FromCanon(const std::string& canon, double depth) {
+  Drilled drilled;
+  bool turning = false;
+  for (const std::string& line : Lines(canon)) {
+    if (line.find("START_SPINDLE_CLOCKWISE") != std::string::npos) {
+      turning = true;
+    } else if (line.find("STOP_SPINDLE_TURNING") != std::string::npos) {
+      turning = false;
+    }
+    const size_t at = line.find("STRAIGHT_FEED(");
+    if (at == std::string::npos) {
+      continue;
+    }
+    double x = 0, y = 0, z = 0;
+    std::sscanf(line.c_str() + at + 14, "%lf, %lf, %lf", &x, &y, &z);
+    ++drilled.feeds;
+    drilled.feeds_without_spindle += turning ? 0 : 1;
+    if (Near(z, depth)) {
+      drilled.holes.push_back({x, y});
+    }
+  }
+  return drilled;
+}
+
+void ExpectSameHoles(const std::vector<Point>& actual,
+                     const std::vector<Point>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    if (!Near(actual[i].x, expected[i].x) ||
+        !Near(actual[i].y, expected[i].y)) {
+      ADD_FAILURE() << "hole " << i << " at " << actual[i].x << ", "
+                    << actual[i].y << ", expected " << expected[i].x << ", "
+                    << expected[i].y;
+      return;
+    }
+  }
+}
+
+int RunInterpreter(const std::string& rs274, const CTempDir& dir,
+                   const std::string& program, const std::string& table,
+                   std::string* canon) {
+  // The interpreter keeps its tool table in $HOME/.tool.mmap: runs side by
+  // side need homes of their own.
+  std::string line = "HOME='" + dir.path() + "' '" + rs274 + "' -t '" +
+                     dir / table + "' -g '" + dir / program + "' '" +
+                     dir / "canon.txt" + "' >'" + dir / "interp.log" +
+                     "' 2>&1 </dev/null";
+  const int status = std::system(line.c_str());
+  *canon = ReadFile(dir / "canon.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::vector<std::vector<std::string>> kCycles = {
+    {"--cycle=plain"},
+    {"--cycle=dwell", "--dwell=0.5"},
+    {"--cycle=peck", "--peck=0.5"},
+    {"--cycle=peck", "--peck=0.7", "--retract=1"},
+};
+
+std::vector<std::string> Args(std::vector<std::string> args,
+                              const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(MachineLinuxCnc, EveryCorpusProgramDrillsEachHoleOnceWithTheSpindleOn) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  for (const std::string& file : files) {
+    for (const char* tools : {"-tn", "-t"}) {
+      CTempDir dir;
+      const std::vector<std::string> common = {"-i" + file, tools, "--units=mm",
+                                               "-z-1.6", "-Z3"};
+      if (RunQuenlith(Args(common, {"-ogeneric.nc"}), dir.path()).exit_status !=
+          0) {
+        continue;  // not a drill file: nothing to compare with
+      }
+      const std::vector<Point> expected =
+          GenericHoles(ReadFile(dir / "generic.nc"));
+      for (const std::vector<std::string>& cycle : kCycles) {
+        SCOPED_TRACE(file + " " + tools + " " + cycle.back());
+        const ProgramRun run = RunQuenlith(
+            Args(Args(common, {"-ojob.ngc", "--machine=linuxcnc", "--feed=100",
+                               "--spindle=10000", "--tool-table=job.tbl"}),
+                 cycle),
+            dir.path());
+        ASSERT_EQ(run.exit_status, 0) << run.out;
+        std::string canon;
+        ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0)
+            << ReadFile(dir / "interp.log");
+        const Drilled drilled = FromCanon(canon, -1.6);
+        ExpectSameHoles(drilled.holes, expected);
+        EXPECT_EQ(drilled.feeds_without_spindle, 0u);
+        if (cycle[0] != "--cycle=peck") {
+          EXPECT_EQ(drilled.feeds, expected.size());
+        }
+      }
+    }
+  }
+}
+
+// GRBL 1.1's words, once spaces and comments are stripped.
+const std::set<std::string> kGrblG = {
+    "0",    "1",  "2",    "3",    "4",    "10",   "17",   "18",   "19",   "20",
+    "21",   "28", "28.1", "30",   "30.1", "38.2", "38.3", "38.4", "38.5", "40",
+    "43.1", "49", "53",   "54",   "55",   "56",   "57",   "58",   "59",   "61",
+    "80",   "90", "91",   "91.1", "92",   "92.1", "93",   "94"};
+const std::set<std::string> kGrblM = {"0", "1", "2", "30", "3",
+                                      "4", "5", "8", "9"};
+
+// Checks one program against GRBL 1.1 and returns the first fault, or "".
+// Counts in *full_depth the feeds to `depth`. Under `allow_m6` a line "M6"
+// on its own is the one word outside the list.
+std::string GrblFault(const std::string& program, double depth, bool allow_m6,
+                      std::vector<Point>* full_depth) {
+  static const std::regex kWord("([A-Z])([-+]?[0-9]*\\.?[0-9]+)");
+  bool feed_set = false;
+  double x = 0, y = 0;
+  int number = 0;
+  for (const std::string& raw : Lines(program)) {
+    ++number;
+    const std::string at = "line " + std::to_string(number) + ": " + raw;
+    std::string line;
+    int depth_of_comment = 0;
+    for (char c : raw) {
+      if (c == '(') {
+        ++depth_of_comment;
+      } else if (c == ')') {
+        --depth_of_comment;
+      } else if (c == ';' && depth_of_comment == 0) {
+        break;
+      } else if (depth_of_comment == 0 && c != ' ') {
+        line += c;
+      }
+    }
+    if (line.size() > 79) {
+      return at + " (longer than 79)";
+    }
+    if (allow_m6 && line == "M6") {
+      continue;
+    }
+    std::string rest = std::regex_replace(line, kWord, "");
+    if (!rest.empty()) {
+      return at + " (not a word: " + rest + ")";
+    }
+    bool g1 = false;
+    bool has_z = false;
+    double z = 0;
+    bool g10 = false;
+    bool has_x = false;
+    double nx = x, ny = y;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), kWord);
+         it != std::sregex_iterator(); ++it) {
+      const std::string letter = (*it)[1];
+      const std::string value = (*it)[2];
+      if (letter == "G") {
+        if (kGrblG.count(value) == 0) {
+          return at + " (G" + value + ")";
+        }
+        g1 = g1 || value == "1";
+        g10 = g10 || value == "10";
+      } else if (letter == "M") {
+        if (kGrblM.count(value) == 0) {
+          return at + " (M" + value + ")";
+        }
+      } else if (letter == "T") {
+        if (std::atof(value.c_str()) > 255) {
+          return at + " (T above 255)";
+        }
+      } else if (letter == "F") {
+        feed_set = true;
+      } else if (letter == "Z") {
+        has_z = true;
+        z = std::atof(value.c_str());
+      } else if (letter == "X") {
+        has_x = true;
+        nx = std::atof(value.c_str());
+      } else if (letter == "Y") {
+        ny = std::atof(value.c_str());
+      } else if (std::string("IJKLNPRS").find(letter) == std::string::npos) {
+        return at + " (word " + letter + ")";
+      }
+    }
+    if (g10) {
+      continue;
+    }
+    if (g1 && !feed_set) {
+      return at + " (G1 before any feed rate)";
+    }
+    if (has_x) {
+      x = nx;
+      y = ny;
+    }
+    if (g1 && has_z && Near(z, depth)) {
+      full_depth->push_back({x, y});
+    }
+  }
+  return "";
+}
+
+TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  for (const std::string& file : files) {
+    for (const char* tools : {"-tn", "-t"}) {
+      CTempDir dir;
+      const std::vector<std::string> common = {"-i" + file, tools, "--units=mm",
+                                               "-z-1.6", "-Z3"};
+      if (RunQuenlith(Args(common, {"-ogeneric.nc"}), dir.path()).exit_status !=
+          0) {
+        continue;
+      }
+      const std::vector<Point> expected =
+          GenericHoles(ReadFile(dir / "generic.nc"));
+      for (const char* change : {"pause", "m6", "split"}) {
+        for (const std::vector<std::string>& cycle : kCycles) {
+          SCOPED_TRACE(file + " " + tools + " " + change + " " + cycle.back());
+          CTempDir out;
+          const ProgramRun run = RunQuenlith(
+              Args(Args(common, {"-ojob.nc", "--machine=grbl", "--feed=100",
+                                 "--spindle=10000", "--spinup=1",
+                                 std::string("--tool-change=") + change}),
+                   cycle),
+              dir.path());
+          ASSERT_EQ(run.exit_status, 0) << run.out;
+          std::vector<Point> drilled;
+          const bool split =
+              std::string(change) == "split" && std::string(tools) == "-t";
+          for (const std::string& name : dir.List()) {
+            const bool is_part = name.rfind("job-T", 0) == 0;
+            if ((split && is_part) || (!split && name == "job.nc")) {
+              const std::string fault =
+                  GrblFault(ReadFile(dir / name), -1.6,
+                            std::string(change) == "m6", &drilled);
+              EXPECT_EQ(fault, "") << name;
+            }
+          }
+          if (!split) {
+            ExpectSameHoles(drilled, expected);
+          } else {
+            EXPECT_EQ(drilled.size(), expected.size());
+          }
+          for (const std::string& name : dir.List()) {
+            if (name.rfind("job", 0) == 0) {
+              std::remove((dir / name).c_str());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// One small board per dialect and cycle, byte for byte.
+TEST(MachineGolden, SmallBoardPerDialectAndCycle) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kCases = {
+      {"plain", {}},
+      {"dwell", {"--dwell=0.5"}},
+      {"peck", {"--peck=0.6", "--retract=1"}}};
+  for (const char* machine : {"linuxcnc", "grbl"}) {
+    for (const auto& [cycle, extra] : kCases) {
+      const std::string name =
+          std::string("board-") + machine + "-" + cycle + ".nc";
+      SCOPED_TRACE(name);
+      CTempDir dir;
+      const ProgramRun run =
+          RunQuenlith(Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-oout.nc",
+                            "-t", std::string("--machine=") + machine,
+                            "--units=mm", "--feed=120", "--spindle=10000",
+                            "--spinup=2", "-z-1.6", "-Z3", "--cycle=" + cycle},
+                           extra),
+                      dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.out;
+      EXPECT_EQ(ReadFile(dir / "out.nc"),
+                ReadFile(QUENLITH_TEST_DATA "/machine/" + name));
+    }
+  }
+}
+
+// Options that cannot make a runnable program stop before anything is
+// written, each with its message.
+TEST(MachineOptions, BadCombinationsAndValuesWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string grbl = "--machine=grbl";
+  const Case kCases[] = {
+      {{"--cycle=peck"},
+       1,
+       "Error: option --cycle is for a machine dialect: give "
+       "--machine=linuxcnc or --machine=grbl\n"},
+      {{"--spinup=2", "--machine=generic"},
+       1,
+       "Error: option --spinup is for a machine dialect: give "
+       "--machine=linuxcnc or --machine=grbl\n"},
+      {{grbl, "--feed=100", "-u1"},
+       1,
+       "Error: --machine=grbl writes the units word (G20/G21), so the "
+       "coordinates' unit must be known: give --units=mm or --units=inch\n"},
+      {{"--machine=linuxcnc", "--units=mm"},
+       1,
+       "Error: --machine=linuxcnc refuses a plunge without a feed rate: "
+       "give --feed=<rate>\n"},
+      {{grbl, "--units=mm", "--feed=1", "--cycle=dwell"},
+       1,
+       "Error: --cycle=dwell needs --dwell=<seconds>\n"},
+      {{grbl, "--units=mm", "--feed=1", "--cycle=peck"},
+       1,
+       "Error: --cycle=peck needs --peck=<depth>\n"},
+      {{grbl, "--units=mm", "--feed=1", "--retract=6"},
+       1,
+       "Error: --retract must lie above the drilling depth (-z) and not "
+       "above the safe height (-Z)\n"},
+      {{grbl, "--units=mm", "--feed=1", "--change-z=2"},
+       1,
+       "Error: --change-z is below the safe height (-Z)\n"},
+      {{"--machine=linuxcnc", "--units=mm", "--feed=1", "--tool-change=m6"},
+       1,
+       "Error: option --tool-change is not available with "
+       "--machine=linuxcnc\n"},
+      {{grbl, "--units=mm", "--feed=1", "--tool-table=t.tbl"},
+       1,
+       "Error: option --tool-table is not available with --machine=grbl\n"},
+      {{"--machine=fanuc"},
+       1,
+       "Error: value of option --machine is out of range\n"},
+      {{grbl, "--units=mm", "--feed=1", "--peck=-1", "--cycle=peck"},
+       1,
+       "Error: value of option --peck is out of range\n"},
+      {{grbl, "--units=mm", "--feed=1", "--change-xy=1"},
+       1,
+       "Error: value of option --change-xy is out of range\n"},
+      {{grbl, "--units=mm", "--feed=1", "--end-z=1e7"},
+       1,
+       "Error: value of option --end-z is out of range\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    const ProgramRun run =
+        RunQuenlith(Args({"-iboard.drl", "-t"}, c.args), dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+}
+
+TEST(MachineFile, OptionsFromTheFileAndTheCommandLineWins) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.0Y2.0\n");
+  WriteFile(dir / "router.cfg",
+            "# a router\nmachine = grbl\nunits=mm\nfeed = 120 # mm/min\n"
+            "safe-z = 4\ndepth = -1\nrefine\n\n");
+  ProgramRun run = RunQuenlith(
+      {"-iboard.drl", "--config=router.cfg", "--feed=90", "-Z6"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(ReadFile(dir / "board.nc"),
+            "G17 G21 G90 G94\r\nG0 Z6.000\r\nF90.000\r\n"
+            "G0 X1.000 Y2.000\r\nG1 Z-1.000\r\nG0 Z6.000\r\n"
+            "G0 Z6.000\r\nM30\r\n");
+}
+
+// The machine files shipped in examples/ make runnable programs.
+TEST(MachineFile, ShippedExamplesConvertTheSampleBoard) {
+  for (const char* config : {"grbl-router.cfg", "linuxcnc-mill.cfg"}) {
+    SCOPED_TRACE(config);
+    CTempDir dir;
+    const ProgramRun run =
+        RunQuenlith({"-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
+                     std::string("--config=" QUENLITH_EXAMPLES "/") + config},
+                    dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_FALSE(dir.List().empty());
+  }
+}
+
+TEST(MachineFile, BadFilesGiveTheirMessageAndWriteNothing) {
+  struct Case {
+    const char* text;
+    int status;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"machine = grbl\nmirror-x = 1\n", 2,
+       "machine file router.cfg line 2: unknown option mirror-x\n"},
+      {"refin\n", 2,
+       "machine file router.cfg line 1: unknown option refin; did you mean "
+       "refine?\n"},
+      {"feed = 1\nfeed = 2\n", 1,
+       "Error in machine file \"router.cfg\" line 2: feed is given twice\n"},
+      {"feed = fast\n", 1,
+       "Error in machine file \"router.cfg\" line 1: value of option --feed "
+       "is out of range\n"},
+      {"feed\n", 1,
+       "Error in machine file \"router.cfg\" line 1: value of option --feed "
+       "is out of range\n"},
+      {"config = other.cfg\n", 2,
+       "machine file router.cfg line 1: unknown option config\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "X1Y1\n");
+    WriteFile(dir / "router.cfg", c.text);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", "--config=router.cfg"}, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl", "router.cfg"}));
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--config=missing.cfg"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(
+      run.out,
+      Banner() + "Error opening machine file \"missing.cfg\" for reading\n");
+}
+
+TEST(MachineSplit, OneProgramPerToolNamedAfterItsBit) {
+  CTempDir dir;
+  const ProgramRun run =
+      RunQuenlith({"-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
+                   "--machine=grbl", "--units=mm", "--feed=100",
+                   "--tool-change=split", "--report"},
+                  dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(dir.List(), (Names{"board-T1-0.80mm.nc", "board-T2-1.00mm.nc"}));
+  EXPECT_NE(run.out.find("Programs written, one per tool: board-T1-0.80mm.nc "
+                         "board-T2-1.00mm.nc\n"),
+            std::string::npos)
+      << run.out;
+  const std::string first = ReadFile(dir / "board-T1-0.80mm.nc");
+  EXPECT_EQ(first.rfind("G17 G21 G90 G94\r\n", 0), 0u);
+  EXPECT_EQ(first.find("M0"), std::string::npos);
+  EXPECT_EQ(GenericHoles(first).size(), 4u);
+}
+
+}  // namespace

@@ -372,13 +372,13 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   switch (scan.action) {
   case SCAN_HELP:
     PrintUsage();
-    return kExitSuccess;
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   case SCAN_LONG_HELP:
     PrintUsage();
     PrintLongOptions();
-    return kExitSuccess;
-  case SCAN_VERSION:
-    return kExitSuccess;  // the banner says it all
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+  case SCAN_VERSION:  // the banner says it all
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   case SCAN_NO_INPUT:
     PrintUsage();
     return kExitUsage;
@@ -408,7 +408,11 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   if (options.output_file_name.empty()) {
     options.output_file_name = DeriveOutputName(options.input_file_name);
   }
-  return RunConversion(*settings, options);
+  const int status = RunConversion(*settings, options);
+  if (status == kExitSuccess && !ConsoleWritten()) {
+    return ReportConsoleFailed();
+  }
+  return status;
 }
 
 int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
@@ -434,11 +438,13 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
           WriteJob(job, settings, options, input.identity(), &outputs)) {
     return failed;
   }
-  if (const int failed = CommitOutputs(options, &outputs)) {
-    return failed;
-  }
   if (options.report) {
     PrintJobReport(job, settings, options, metric, outputs.split_names);
   }
-  return kExitSuccess;
+  // A report that did not reach its reader fails the run before any output
+  // takes its name.
+  if (!ConsoleWritten()) {
+    return ReportConsoleFailed();
+  }
+  return CommitOutputs(options, &outputs);
 }

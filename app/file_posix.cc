@@ -217,6 +217,20 @@ void StartWritingToDisk(int fd, uint64_t from, uint64_t to) {
 #endif
 }
 
+// The rename itself is on disk once the directory is: a failure here
+// cannot undo a rename that happened, so it is not reported.
+void SyncDirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)fsync(fd);
+    close(fd);
+  }
+}
+
 }  // namespace
 
 bool COutputFile::Write(std::string_view data) {
@@ -244,6 +258,13 @@ bool COutputFile::Commit() {
     return false;
   }
   const int fd = fd_;
+  // On disk before it takes the name: after a power cut the name holds
+  // the old text or the new, never an empty file.
+  if (!temp_path_.empty() && fsync(fd) != 0) {
+    fd_ = fd;
+    Discard();
+    return false;
+  }
   fd_ = -1;
   if (close(fd) != 0) {
     Discard();
@@ -257,5 +278,6 @@ bool COutputFile::Commit() {
     return false;
   }
   temp_path_.clear();
+  SyncDirectoryOf(target_path_);
   return true;
 }

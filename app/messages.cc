@@ -159,6 +159,15 @@ int ReportMachineFileRepeated(const std::string& file, unsigned line,
   return kExitFailure;
 }
 
+bool ConsoleWritten() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+int ReportConsoleFailed() {
+  std::fprintf(stderr, "quenlith: error writing standard output\n");
+  return kExitFailure;
+}
+
 int ReportOutOfMemory() {
   std::printf("Error: out of memory\n");
   return kExitFailure;

@@ -45,6 +45,11 @@ int ReportMachineFileBadValue(const std::string& file, unsigned line,
                               const std::string& option);
 int ReportMachineFileRepeated(const std::string& file, unsigned line,
                               const std::string& name);
+// True when everything printed on standard output so far reached it.
+bool ConsoleWritten();
+// Standard output failed (a full disk, a closed pipe): said on standard
+// error.
+int ReportConsoleFailed();
 int ReportOutOfMemory();
 
 // What reading a file as Excellon found worth saying: one warning per

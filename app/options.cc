@@ -376,5 +376,11 @@ std::string DeriveOutputName(const std::string& input_file_name) {
   if (dot == std::string::npos) {
     return input_file_name;
   }
+  // A dot in a folder's name is not the file's extension: rev.v2/board
+  // gives rev.v2/board.nc, not ./rev.nc outside the input's folder.
+  const size_t slash = input_file_name.find_last_of("/\\");
+  if (slash != std::string::npos && slash > dot) {
+    return input_file_name + ".nc";
+  }
   return input_file_name.substr(0, dot + 1) + "nc";
 }

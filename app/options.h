@@ -61,8 +61,9 @@ ScanResult ParseOptions(int argc, const char* const* argv,
                         ConvertSettings* settings, RunOptions* options);
 
 // The default output name: everything after the last '.' of the input name
-// is replaced by "nc" (board.drl gives board.nc, a.b.c gives a.b.nc). A
-// name without '.' is returned unchanged.
+// is replaced by "nc" (board.drl gives board.nc, a.b.c gives a.b.nc). When
+// the last '.' is in a folder's name, ".nc" is appended (rev.v2/board gives
+// rev.v2/board.nc). A name without '.' is returned unchanged.
 std::string DeriveOutputName(const std::string& input_file_name);
 
 #endif  // QUENLITH_APP_OPTIONS_H_

@@ -125,7 +125,10 @@ TEST(DeriveOutputName, ReplacesWhatFollowsTheLastDot) {
   EXPECT_EQ(DeriveOutputName("a.b.c"), "a.b.nc");
   EXPECT_EQ(DeriveOutputName("board."), "board.nc");
   EXPECT_EQ(DeriveOutputName("board"), "board");
-  EXPECT_EQ(DeriveOutputName("dir.v2/board"), "dir.nc");
+  // A dot in a folder's name is not the file's extension.
+  EXPECT_EQ(DeriveOutputName("dir.v2/board"), "dir.v2/board.nc");
+  EXPECT_EQ(DeriveOutputName("dir.v2\\board"), "dir.v2\\board.nc");
+  EXPECT_EQ(DeriveOutputName("dir.v2/board.drl"), "dir.v2/board.nc");
   EXPECT_EQ(DeriveOutputName("board.nc"), "board.nc");
 }
 

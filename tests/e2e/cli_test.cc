@@ -338,13 +338,43 @@ TEST(Output, DevNullIsWrittenDirectly) {
   EXPECT_EQ(dir.List(), (Names{"board.drl"}));
 }
 
-TEST(Output, NameDerivedFromTheLastDotAnywhere) {
+// The default name never leaves the input's folder: a dot in a folder's
+// name used to write (and replace) ./dir.nc.
+// A report written to a full disk is a failed run: exit 1, and the
+// program it describes is not put in place.
+TEST(OutputRegression, StandardOutputErrorsFailTheRun) {
+  if (kTestingWindowsBuild || !FileExists("/dev/full")) {
+    GTEST_SKIP() << "needs /dev/full";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1Y1\n");
+  const std::string line =
+      "cd '" + dir.path() +
+      "' && '" QUENLITH_BINARY
+      "' -iboard.drl -u0.0254 --report >/dev/full 2>err.txt";
+  const int status = std::system(line.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_EQ(err.substr(err.find("quenlith: error")),
+            "quenlith: error writing standard output\n");
+  EXPECT_FALSE(FileExists(dir / "board.nc"));
+  const std::string help =
+      "'" QUENLITH_BINARY "' --help >/dev/full 2>/dev/null";
+  const int help_status = std::system(help.c_str());
+  ASSERT_TRUE(WIFEXITED(help_status));
+  EXPECT_EQ(WEXITSTATUS(help_status), 1);
+}
+
+TEST(OutputRegression, DefaultNameStaysInTheInputsFolder) {
   CTempDir dir;
   std::filesystem::create_directory(dir / "dir.v2");
   WriteFile(dir / "dir.v2/board", "X1Y1\n");
+  WriteFile(dir / "dir.nc", "keep me");
   const ProgramRun run = RunQuenlith({"-idir.v2/board"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_TRUE(FileExists(dir / "dir.nc"));
+  EXPECT_TRUE(FileExists(dir / "dir.v2/board.nc"));
+  EXPECT_EQ(ReadFile(dir / "dir.nc"), "keep me");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -15,6 +16,7 @@
 #include "app/platform.h"
 #include "app/report.h"
 #include "app/usage.h"
+#include "base/line_limit_source.h"
 #include "board/tool_table.h"
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
@@ -26,7 +28,12 @@
 
 namespace {
 
-int ReportReadError(const ReadResult& result, const std::string& input_name) {
+// `input` tells a line too long apart from a read error.
+int ReportReadError(const ReadResult& result, const CLineLimitSource& input,
+                    const std::string& input_name) {
+  if (input.too_long()) {
+    return ReportLineTooLong(input_name, input.line());
+  }
   switch (result.status) {
   case READ_COORD_RANGE:
     return ReportCoordinateRange(input_name, result.line);
@@ -175,12 +182,12 @@ bool DrillsInFileOrder(const RunOptions& options,
          !NeedsSurvey(options);
 }
 
-int RunInFileOrder(ByteSource* input, COutputFile* output,
+int RunInFileOrder(CLineLimitSource* input, COutputFile* output,
                    const ConvertSettings& settings, const RunOptions& options) {
   const FileOrderResult result = ConvertInFileOrder(
       input, settings.unit, LayoutFor(settings, options), output);
   if (!result.read.ok()) {
-    return ReportReadError(result.read, options.input_file_name);
+    return ReportReadError(result.read, *input, options.input_file_name);
   }
   if (!result.written || !output->Commit()) {
     return ReportWriteFailed(options.output_file_name);
@@ -306,20 +313,31 @@ int WriteJob(const Job& job, const ConvertSettings& settings,
   return kExitSuccess;
 }
 
+// All outputs are prepared (on disk, closed) before any takes its name, so
+// that a failure leaves every old file as it was.
 int CommitOutputs(const RunOptions& options, Outputs* outputs) {
-  if (!Splits(options) && !outputs->program.Commit()) {
-    return ReportWriteFailed(options.output_file_name);
+  std::vector<std::pair<COutputFile*, std::string>> files;
+  if (!Splits(options)) {
+    files.emplace_back(&outputs->program, options.output_file_name);
   }
   for (size_t i = 0; i < outputs->split.size(); ++i) {
-    if (!outputs->split[i]->Commit()) {
-      return ReportWriteFailed(outputs->split_names[i]);
+    files.emplace_back(outputs->split[i].get(), outputs->split_names[i]);
+  }
+  if (options.preview) {
+    files.emplace_back(&outputs->preview, *options.preview);
+  }
+  if (options.setup.tool_table) {
+    files.emplace_back(&outputs->tool_table, *options.setup.tool_table);
+  }
+  for (const auto& [file, name] : files) {
+    if (!file->Prepare()) {
+      return ReportWriteFailed(name);
     }
   }
-  if (options.preview && !outputs->preview.Commit()) {
-    return ReportWriteFailed(*options.preview);
-  }
-  if (options.setup.tool_table && !outputs->tool_table.Commit()) {
-    return ReportWriteFailed(*options.setup.tool_table);
+  for (const auto& [file, name] : files) {
+    if (!file->Commit()) {
+      return ReportWriteFailed(name);
+    }
   }
   return kExitSuccess;
 }
@@ -416,12 +434,13 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
 }
 
 int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
-  CInputFile input;
-  if (!input.Open(options.input_file_name)) {
+  CInputFile file;
+  if (!file.Open(options.input_file_name)) {
     return ReportOpenInputFailed(options.input_file_name);
   }
+  CLineLimitSource input(&file, kMaxLineBytes);
   Outputs outputs;
-  if (const int failed = OpenOutputs(options, input, &outputs)) {
+  if (const int failed = OpenOutputs(options, file, &outputs)) {
     return failed;
   }
   const DistanceMetric metric = MetricFromSettings(settings);
@@ -431,11 +450,11 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   Job job;
   const ReadResult read = ReadJob(&input, settings, options, metric, &job);
   if (!read.ok()) {
-    return ReportReadError(read, options.input_file_name);
+    return ReportReadError(read, input, options.input_file_name);
   }
   OrderJob(settings, options, metric, &job);
   if (const int failed =
-          WriteJob(job, settings, options, input.identity(), &outputs)) {
+          WriteJob(job, settings, options, file.identity(), &outputs)) {
     return failed;
   }
   if (options.report) {

@@ -8,6 +8,7 @@
 
 #include "app/input_file.h"
 #include "app/output_file.h"
+#include "app/temp_name.h"
 
 namespace {
 
@@ -72,8 +73,9 @@ bool IsWritableRegularFile(const std::string& path, const struct stat& st) {
 }
 
 int CreateTempFile(const std::string& target, std::string* temp_path) {
-  const std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) +
-                           ".quenlith-" + std::to_string(getpid()) + "-";
+  const std::string stem =
+      DirectoryOf(target) + "/" +
+      TempNameStem(BaseNameOf(target), static_cast<unsigned long>(getpid()));
   for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
     // 0666 lets the umask decide the bits of a new file, as for any
@@ -252,22 +254,32 @@ bool COutputFile::Write(std::string_view data) {
   return true;
 }
 
-bool COutputFile::Commit() {
+bool COutputFile::Prepare() {
+  if (prepared_) {
+    return true;
+  }
   if (keep_mode_ && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
     Discard();
     return false;
   }
-  const int fd = fd_;
   // On disk before it takes the name: after a power cut the name holds
   // the old text or the new, never an empty file.
-  if (!temp_path_.empty() && fsync(fd) != 0) {
-    fd_ = fd;
+  if (!temp_path_.empty() && fsync(fd_) != 0) {
     Discard();
     return false;
   }
+  const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) {
     Discard();
+    return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool COutputFile::Commit() {
+  if (!Prepare()) {
     return false;
   }
   if (temp_path_.empty()) {

@@ -5,6 +5,7 @@
 
 #include "app/input_file.h"
 #include "app/output_file.h"
+#include "app/temp_name.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return false;
   }
-  const std::string stem = DirectoryOf(path) + "\\." + BaseNameOf(path) +
-                           ".quenlith-" +
-                           std::to_string(GetCurrentProcessId()) + "-";
+  const std::string stem =
+      DirectoryOf(path) + "\\" +
+      TempNameStem(BaseNameOf(path), GetCurrentProcessId());
   for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
     HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -170,18 +171,35 @@ bool COutputFile::Write(std::string_view data) {
   return true;
 }
 
-bool COutputFile::Commit() {
+bool COutputFile::Prepare() {
+  if (prepared_) {
+    return true;
+  }
   const HANDLE file = AsHandle(fd_);
+  // On disk before it takes the name: after a power cut the name holds
+  // the old text or the new.
+  if (!temp_path_.empty() && !FlushFileBuffers(file)) {
+    Discard();
+    return false;
+  }
   fd_ = -1;
   if (!CloseHandle(file)) {
     Discard();
+    return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool COutputFile::Commit() {
+  if (!Prepare()) {
     return false;
   }
   if (temp_path_.empty()) {
     return true;
   }
   if (!MoveFileExA(temp_path_.c_str(), target_path_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING)) {
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Discard();
     return false;
   }

@@ -47,6 +47,12 @@ int ReportCoordinateRange(const std::string& input_name, unsigned line) {
   return kExitFailure;
 }
 
+int ReportLineTooLong(const std::string& input_name, unsigned line) {
+  std::printf("Error in source file \"%s\" line %u: line longer than 1 MiB\n",
+              input_name.c_str(), line);
+  return kExitFailure;
+}
+
 int ReportTooManyTools(const std::string& input_name, unsigned line) {
   std::printf("Error in source file \"%s\" line %u: more than 256 tools\n",
               input_name.c_str(), line);

@@ -22,6 +22,7 @@ int ReportOpenOutputFailed(const std::string& output_name);
 int ReportReadFailed(const std::string& input_name);
 int ReportWriteFailed(const std::string& output_name);
 int ReportCoordinateRange(const std::string& input_name, unsigned line);
+int ReportLineTooLong(const std::string& input_name, unsigned line);
 int ReportTooManyTools(const std::string& input_name, unsigned line);
 // `option` is how the option is written, such as "-Z" or "--feed".
 int ReportOptionRange(const std::string& option);

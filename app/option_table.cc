@@ -24,7 +24,7 @@ bool ReadWholeDecimal(const std::string& text, double* value) {
 }
 
 bool ReadLength(const std::string& text, double* value) {
-  return ReadWholeDecimal(text, value) && std::fabs(*value) <= kMaxMagnitude;
+  return ReadWholeDecimal(text, value) && WithinLimits(*value);
 }
 
 bool ReadPositive(const std::string& text, double* value) {
@@ -227,7 +227,8 @@ bool ApplyConfig(const std::string& value, ConvertSettings*,
 bool ApplyFeed(const std::string& value, ConvertSettings*,
                RunOptions* options) {
   double rate = 0.0;
-  if (!ReadWholeDecimal(value, &rate) || !(rate > 0) || FormatsAsZero(rate)) {
+  if (!ReadWholeDecimal(value, &rate) || !(rate > 0) || FormatsAsZero(rate) ||
+      !WithinLimits(rate)) {
     return false;
   }
   options->machine.feed = rate;

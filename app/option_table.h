@@ -11,6 +11,7 @@
 
 #include "app/convert_settings.h"
 #include "app/run_options.h"
+#include "board/limits.h"
 
 enum OptionValue {
   VALUE_NONE,      // a switch: "--refine"
@@ -32,11 +33,6 @@ struct LongOption {
   // The one-letter key the row is the long name of, or 0.
   char key = 0;
 };
-
-// The largest value any length, height, feed or time may have, in the
-// program's units: beyond it a value is a mistake, and its text would not
-// fit a controller's line.
-constexpr double kMaxMagnitude = 1e6;
 
 // The rows, in the order --help lists them and their values are checked.
 extern const LongOption kLongOptions[];

@@ -10,6 +10,7 @@
 #include "app/option_table.h"
 #include "base/decimal.h"
 #include "base/text.h"
+#include "board/limits.h"
 
 namespace {
 
@@ -306,13 +307,13 @@ void DeriveInverseVelocities(ConvertSettings* settings) {
   }
 }
 
-// The heights are written into every hole: a value that is not finite
-// would reach the machine as "inf" or "nan".
+// The heights are written into every hole: a value beyond the limits
+// would reach the machine as "inf", "nan" or hundreds of digits.
 ScanResult CheckHeights(const ConvertSettings& settings) {
-  if (!std::isfinite(settings.higher_val)) {
+  if (!WithinLimits(settings.higher_val)) {
     return MakeScan(SCAN_BAD_VALUE, "-Z");
   }
-  if (!std::isfinite(settings.lower_val)) {
+  if (!WithinLimits(settings.lower_val)) {
     return MakeScan(SCAN_BAD_VALUE, "-z");
   }
   return {};

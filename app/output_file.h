@@ -27,9 +27,16 @@ class COutputFile : public ByteSink {
 
   bool Write(std::string_view data) override;
 
-  // Makes the written text the file at the output name, keeping the
-  // permission bits of a file it replaces. Returns false on any error, in
-  // which case the output name is left as it was before the run.
+  // Everything that can fail before the output takes its name: the
+  // permission bits, the text on disk, the close. Returns false on any
+  // error (the temporary file is then removed). Several outputs of one run
+  // are all prepared before any is committed.
+  bool Prepare();
+
+  // Makes the written text the file at the output name (preparing it if
+  // that was not done), keeping the permission bits of a file it replaces.
+  // Returns false on any error, in which case the output name is left as
+  // it was before the run.
   bool Commit();
 
  private:
@@ -39,6 +46,7 @@ class COutputFile : public ByteSink {
   std::string target_path_;  // the file that gets replaced
   std::string temp_path_;    // empty when writing directly
   bool keep_mode_ = false;   // set when replacing an existing file
+  bool prepared_ = false;    // Prepare() succeeded
   unsigned mode_ = 0;
   uint64_t written_ = 0;       // bytes written so far
   uint64_t sent_to_disk_ = 0;  // bytes whose writing to disk was started

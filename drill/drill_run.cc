@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/limits.h"
 #include "drill/drill_line.h"
 
 namespace {
@@ -46,12 +47,12 @@ void ReadDrillRun(std::string_view text, double unit, bool use_tools,
     if (parsed.has_x) {
       run->last_x = parsed.x * unit;
       run->sets_x = true;
-      finite = std::isfinite(run->last_x);
+      finite = WithinLimits(run->last_x);
     }
     if (parsed.has_y) {
       run->last_y = parsed.y * unit;
       run->sets_y = true;
-      finite = finite && std::isfinite(run->last_y);
+      finite = finite && WithinLimits(run->last_y);
     }
     if (parsed.has_tool) {
       run->tools.push_back({run->holes.size(), run->lines, parsed.tool});
@@ -59,7 +60,8 @@ void ReadDrillRun(std::string_view text, double unit, bool use_tools,
     if (parsed.has_x || parsed.has_y) {
       // Coordinates set before the run were checked on their own lines, so
       // only the ones this line sets can be out of range. An infinite or
-      // NaN coordinate would reach the machine as "inf".
+      // NaN coordinate would reach the machine as "inf", a huge one as
+      // hundreds of digits.
       if (!finite) {
         run->result = {READ_COORD_RANGE, run->lines};
         return;

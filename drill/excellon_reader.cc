@@ -9,6 +9,7 @@
 
 #include "base/byte_stream.h"
 #include "base/decimal.h"
+#include "board/limits.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
 #include "drill/line_reader.h"
@@ -175,8 +176,9 @@ CDrillPoint CExcellonReader::Move(CDrillPoint from, const AxisWords& words) {
 }
 
 ReadResult CExcellonReader::Drill(CDrillPoint point) {
-  // An infinite or NaN coordinate would reach the machine as "inf".
-  if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+  // An infinite or NaN coordinate would reach the machine as "inf", a
+  // huge one as hundreds of digits.
+  if (!WithinLimits(point.x) || !WithinLimits(point.y)) {
     return {READ_COORD_RANGE, line_};
   }
   table_->AppendHole(current_slot_, point);

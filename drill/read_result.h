@@ -5,7 +5,7 @@
 enum ReadStatus {
   READ_OK,
   READ_IO_ERROR,        // the input could not be read to its end
-  READ_COORD_RANGE,     // a hole's X or Y is not a finite number
+  READ_COORD_RANGE,     // a hole's X or Y is beyond kMaxMagnitude
   READ_TOO_MANY_TOOLS,  // a tool beyond the table's slots was selected
 };
 

@@ -110,9 +110,30 @@ TEST_F(DrillReaderTest, NonFiniteCoordinateStopsAtItsLine) {
 }
 
 TEST_F(DrillReaderTest, HugeUnitOverflowsToCoordinateError) {
-  const ReadResult result = Read("X1Y1\nX1e300\n", false, 1e300);
+  const ReadResult result = Read("X1Y1\nX1e300\n", false, 1e5);
   EXPECT_EQ(result.status, READ_COORD_RANGE);
   EXPECT_EQ(result.line, 2u);
+}
+
+// A coordinate of hundreds of digits is no board: beyond a million program
+// units it is refused at its line, as an infinite one is.
+TEST_F(DrillReaderTest, CoordinatesBeyondAMillionStopAtTheirLine) {
+  struct Case {
+    const char* text;
+    double unit;
+    unsigned line;  // 0: read
+  };
+  const Case kCases[] = {
+      {"X1000000Y-1000000\n", 1.0, 0}, {"X1Y1\nX1000001\n", 1.0, 2},
+      {"X1Y1\nY-1e308\n", 1.0, 2},     {"X1e308\n", 0.001, 1},
+      {"X1000000001\n", 0.001, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const ReadResult result = Read(c.text, false, c.unit);
+    EXPECT_EQ(result.status, c.line == 0 ? READ_OK : READ_COORD_RANGE);
+    EXPECT_EQ(result.line, c.line);
+  }
 }
 
 TEST_F(DrillReaderTest, MoreThan256ToolsIsAnError) {

@@ -87,7 +87,10 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
   }
   const std::vector<std::vector<std::string>> kOptionSets = {
       {"-t"},
-      {"-t", "-u1"},
+      // Under -u1 the 8-digit numbers of some files would be boards a
+      // hundred metres wide, which are refused: -u0.01 keeps every one
+      // within a million units.
+      {"-t", "-u0.01"},
       {"-snone"},
       {"-s1d", "-x2", "-y1"},
       {"--refine", "-t"}};
@@ -201,7 +204,10 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
   const std::vector<std::vector<std::string>> kOptionSets = {
       {},
       {"-t"},
-      {"-t", "-u1"},
+      // Under -u1 the 8-digit numbers of some files would be boards a
+      // hundred metres wide, which are refused: -u0.01 keeps every one
+      // within a million units.
+      {"-t", "-u0.01"},
       {"-snone"},
       {"-s1d", "-x2", "-y1"},
       {"--refine", "-t", "--feed=100", "--spindle=9000"},

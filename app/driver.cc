@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "app/output_file.h"
 #include "app/platform.h"
 #include "app/report.h"
+#include "app/temp_registry.h"
 #include "app/usage.h"
 #include "base/line_limit_source.h"
 #include "board/tool_table.h"
@@ -151,9 +151,10 @@ bool NeedsSurvey(const RunOptions& options) {
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
                      const RunOptions& options, CToolTable* table,
-                     DrillFileFacts* facts) {
+                     DrillFileFacts* facts, DrillReadNotes* notes) {
   if (!NeedsSurvey(options)) {
-    return ReadDrillFile(input, settings.unit, options.use_tools, table);
+    return ReadDrillFile(input, settings.unit, options.use_tools, table, {},
+                         notes);
   }
   std::string text;
   if (!ReadAllBytes(input, &text)) {
@@ -162,16 +163,36 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   *facts = SurveyDrillFile(text);
   if (!options.output_unit) {
     CStringSource source(text);
-    return ReadDrillFile(&source, settings.unit, options.use_tools, table);
+    return ReadDrillFile(&source, settings.unit, options.use_tools, table, {},
+                         notes);
   }
   ExcellonSettings excellon;
   excellon.output_unit = *options.output_unit;
   excellon.use_tools = options.use_tools;
-  ExcellonNotes notes;
+  ExcellonNotes excellon_notes;
   const ReadResult read =
-      ReadExcellonFile(text, *facts, excellon, table, &notes);
-  PrintExcellonNotes(notes);
+      ReadExcellonFile(text, *facts, excellon, table, &excellon_notes);
+  PrintExcellonNotes(excellon_notes);
   return read;
+}
+
+size_t CountHoles(const CToolTable& table) {
+  size_t holes = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    holes += table.holes(slot).size();
+  }
+  return holes;
+}
+
+// What was read without an error but may not be what the user meant.
+void WarnAboutReading(const DrillReadNotes& notes, size_t holes,
+                      const std::string& input_name) {
+  if (notes.first_number_missing_line != 0) {
+    WarnNumberWithoutDigits(input_name, notes.first_number_missing_line);
+  }
+  if (holes == 0) {
+    WarnNoHoles(input_name);
+  }
 }
 
 // Holes drilled in the order the file gives them go out as they are read:
@@ -189,20 +210,21 @@ int RunInFileOrder(CLineLimitSource* input, COutputFile* output,
   if (!result.read.ok()) {
     return ReportReadError(result.read, *input, options.input_file_name);
   }
+  WarnAboutReading(result.notes, result.notes.holes, options.input_file_name);
   if (!result.written || !output->Commit()) {
     return ReportWriteFailed(options.output_file_name);
   }
   return kExitSuccess;
 }
 
-// Two output names for one file would lose the first one written.
+// Two names for one file, by what the system says: writing one would lose
+// what the other holds. Names that cannot be identified are different.
 bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, error);
-  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, error);
-  return error ? a == b : pa == pb;
+  FileIdentity first;
+  FileIdentity second;
+  return IdentifyPath(a, &first) && IdentifyPath(b, &second) &&
+         SameFile(first, second);
 }
-
 // Everything a run learns about the holes, from reading to the report.
 struct Job {
   CToolTable table;
@@ -216,9 +238,14 @@ struct Job {
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
                    const RunOptions& options, const DistanceMetric& metric,
                    Job* job) {
+  DrillReadNotes notes;
   const ReadResult read =
-      ReadHoles(input, settings, options, &job->table, &job->facts);
-  if (read.ok() && options.report) {
+      ReadHoles(input, settings, options, &job->table, &job->facts, &notes);
+  if (!read.ok()) {
+    return read;
+  }
+  WarnAboutReading(notes, CountHoles(job->table), options.input_file_name);
+  if (options.report) {
     job->file_order = MeasureFileOrder(job->table, metric);
   }
   return read;
@@ -247,7 +274,33 @@ struct Outputs {
   COutputFile tool_table;
   std::vector<std::unique_ptr<COutputFile>> split;  // one per tool
   std::vector<std::string> split_names;
+  // The input, the machine file and every output opened so far: no output
+  // may be any of them, by any name.
+  std::vector<std::string> taken;
 };
+
+// A stream name (/dev/stdout, /dev/fd/N) is written straight through; any
+// other name gets a temporary file that takes the name at the end. A name
+// that is the input, the machine file or another output is refused.
+bool OpenOutput(const std::string& name, const RunOptions& options,
+                const CInputFile& input, Outputs* outputs, COutputFile* file) {
+  const int stream = StreamDescriptor(name);
+  bool opened = false;
+  if (stream == kStandardOutputDescriptor && options.standard_output >= 0) {
+    opened = file->OpenStream(options.standard_output);
+  } else if (stream >= 0) {
+    opened = file->OpenStream(stream);
+  } else {
+    for (const std::string& taken : outputs->taken) {
+      if (SamePath(name, taken)) {
+        return false;
+      }
+    }
+    opened = file->Open(name, input.identity());
+  }
+  outputs->taken.push_back(name);
+  return opened;
+}
 
 bool Splits(const RunOptions& options) {
   return options.setup.change == CHANGE_SPLIT && options.use_tools &&
@@ -257,7 +310,7 @@ bool Splits(const RunOptions& options) {
 // One complete program per tool, named after the output, the tool and
 // its diameter.
 int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
-                       const RunOptions& options, const FileIdentity& input,
+                       const RunOptions& options, const CInputFile& input,
                        Outputs* outputs) {
   GCodeLayout layout = tool_layout;
   layout.use_tools = false;
@@ -271,7 +324,7 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
         layout.unit == UNIT_INCH ? diameter * kMillimetresPerInch : diameter);
     outputs->split.push_back(std::make_unique<COutputFile>());
     COutputFile* file = outputs->split.back().get();
-    if (!file->Open(name, input)) {
+    if (!OpenOutput(name, options, input, outputs, file)) {
       return ReportOpenOutputFailed(name);
     }
     CToolTable one;
@@ -288,7 +341,7 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
 }
 
 int WriteJob(const Job& job, const ConvertSettings& settings,
-             const RunOptions& options, const FileIdentity& input,
+             const RunOptions& options, const CInputFile& input,
              Outputs* outputs) {
   const GCodeLayout layout = LayoutFor(settings, options);
   if (Splits(options)) {
@@ -362,31 +415,57 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
 
 int OpenOutputs(const RunOptions& options, const CInputFile& input,
                 Outputs* outputs) {
-  if (!Splits(options) &&
-      !outputs->program.Open(options.output_file_name, input.identity())) {
+  outputs->taken.push_back(options.input_file_name);
+  if (options.config) {
+    outputs->taken.push_back(*options.config);
+  }
+  if (!Splits(options) && !OpenOutput(options.output_file_name, options, input,
+                                      outputs, &outputs->program)) {
     return ReportOpenOutputFailed(options.output_file_name);
   }
-  if (options.preview &&
-      (SamePath(*options.preview, options.output_file_name) ||
-       !outputs->preview.Open(*options.preview, input.identity()))) {
+  if (options.preview && !OpenOutput(*options.preview, options, input, outputs,
+                                     &outputs->preview)) {
     return ReportOpenOutputFailed(*options.preview);
   }
   const std::optional<std::string>& table = options.setup.tool_table;
-  if (table && (SamePath(*table, options.output_file_name) ||
-                (options.preview && SamePath(*table, *options.preview)) ||
-                !outputs->tool_table.Open(*table, input.identity()))) {
+  if (table &&
+      !OpenOutput(*table, options, input, outputs, &outputs->tool_table)) {
     return ReportOpenOutputFailed(*table);
   }
   return kExitSuccess;
 }
-
 }  // namespace
+
+// True when an output named in `options` is the standard output: the
+// program (or picture) is then the stream's only content.
+bool WritesToStandardOutput(const RunOptions& options) {
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>(options.output_file_name), options.preview,
+        options.setup.tool_table}) {
+    if (name && StreamDescriptor(*name) == kStandardOutputDescriptor) {
+      return true;
+    }
+  }
+  return false;
+}
 
 int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   InitPlatform();
-  PrintBanner();
+  RemoveTempFilesOnInterrupt();
   RunOptions options;
+  // The scan prints nothing: the banner can wait until it is known where
+  // the console goes.
   const ScanResult scan = ParseOptions(argc, argv, settings, &options);
+  if (scan.action == SCAN_RUN && options.output_file_name.empty()) {
+    options.output_file_name = DeriveOutputName(options.input_file_name);
+  }
+  if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
+    options.standard_output = DivertConsoleToStandardError();
+  }
+  PrintBanner();
+  for (const std::string& argument : options.keys_without_number) {
+    WarnKeyWithoutNumber(argument);
+  }
   switch (scan.action) {
   case SCAN_HELP:
     PrintUsage();
@@ -423,9 +502,6 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   case SCAN_RUN:
     break;
   }
-  if (options.output_file_name.empty()) {
-    options.output_file_name = DeriveOutputName(options.input_file_name);
-  }
   const int status = RunConversion(*settings, options);
   if (status == kExitSuccess && !ConsoleWritten()) {
     return ReportConsoleFailed();
@@ -453,8 +529,7 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return ReportReadError(read, input, options.input_file_name);
   }
   OrderJob(settings, options, metric, &job);
-  if (const int failed =
-          WriteJob(job, settings, options, file.identity(), &outputs)) {
+  if (const int failed = WriteJob(job, settings, options, file, &outputs)) {
     return failed;
   }
   if (options.report) {

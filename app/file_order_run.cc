@@ -52,6 +52,7 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
   CDrillPoint current;
   ReadResult read;
   unsigned lines = 0;  // before the run at hand
+  DrillReadNotes notes;
   const bool read_all = ReadDrillRuns(
       input, unit, /*use_tools=*/false, cut,
       // The holes after a run's open ones need nothing from other runs.
@@ -66,6 +67,7 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
           read = {run->result.status, lines + run->result.line};
           return false;
         }
+        NoteRun(*run, lines, &notes);
         lines += run->lines;
         // After a write error the rest is still read: a read error in it
         // is the one to report.
@@ -78,11 +80,11 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
         return true;
       });
   if (!read.ok()) {
-    return {read, false};
+    return {read, false, notes};
   }
   if (!read_all) {
-    return {{READ_IO_ERROR, 0}, false};
+    return {{READ_IO_ERROR, 0}, false, notes};
   }
   written = written && writer.EndTool() && writer.End();
-  return {{}, written};
+  return {{}, written, notes};
 }

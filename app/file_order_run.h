@@ -8,6 +8,7 @@
 #define QUENLITH_APP_FILE_ORDER_RUN_H_
 
 #include "base/byte_stream.h"
+#include "drill/drill_reader.h"
 #include "drill/drill_run_reader.h"
 #include "drill/read_result.h"
 #include "gcode/program_text.h"
@@ -17,6 +18,7 @@ struct FileOrderResult {
   // error, as when the whole file is read before anything is written.
   ReadResult read;
   bool written = false;  // the whole program reached the output
+  DrillReadNotes notes;
 };
 
 // Converts `input` to `output` with all holes in one block; `cut` is as

@@ -9,6 +9,7 @@
 #include "app/input_file.h"
 #include "app/output_file.h"
 #include "app/temp_name.h"
+#include "app/temp_registry.h"
 
 namespace {
 
@@ -72,12 +73,17 @@ bool IsWritableRegularFile(const std::string& path, const struct stat& st) {
          access(path.c_str(), W_OK) == 0;
 }
 
-int CreateTempFile(const std::string& target, std::string* temp_path) {
+int CreateTempFile(const std::string& target, std::string* temp_path,
+                   int* slot) {
   const std::string stem =
       DirectoryOf(target) + "/" +
       TempNameStem(BaseNameOf(target), static_cast<unsigned long>(getpid()));
   for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    // Remembered before it exists, so that no moment leaves it unknown to
+    // an interruption; the name holds our process number, so a file of
+    // that name already there is a leftover of our own.
+    *slot = RememberTempFile(candidate);
     // 0666 lets the umask decide the bits of a new file, as for any
     // program that creates one.
     const int fd =
@@ -86,7 +92,10 @@ int CreateTempFile(const std::string& target, std::string* temp_path) {
       *temp_path = std::move(candidate);
       return fd;
     }
-    if (errno != EEXIST) {
+    const int error = errno;
+    ForgetTempFile(*slot);
+    *slot = -1;
+    if (error != EEXIST) {
       return -1;
     }
   }
@@ -94,6 +103,30 @@ int CreateTempFile(const std::string& target, std::string* temp_path) {
 }
 
 }  // namespace
+
+bool IdentifyPath(const std::string& path, FileIdentity* identity) {
+  std::string target;
+  if (!ResolveLinks(path, &target)) {
+    return false;
+  }
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    *identity = {static_cast<uint64_t>(st.st_dev),
+                 static_cast<uint64_t>(st.st_ino),
+                 true,
+                 {}};
+    return true;
+  }
+  // Not there yet: the folder it will be made in, and its name there.
+  // Opening the folder by descriptor works where the full name is longer
+  // than PATH_MAX, which stat of a relative name handles as well.
+  if (errno != ENOENT || stat(DirectoryOf(target).c_str(), &st) != 0) {
+    return false;
+  }
+  *identity = {static_cast<uint64_t>(st.st_dev),
+               static_cast<uint64_t>(st.st_ino), true, BaseNameOf(target)};
+  return true;
+}
 
 CInputFile::~CInputFile() {
   if (fd_ >= 0) {
@@ -126,7 +159,9 @@ bool CInputFile::Open(const std::string& path) {
     return false;
   }
   identity_ = {static_cast<uint64_t>(st.st_dev),
-               static_cast<uint64_t>(st.st_ino), true};
+               static_cast<uint64_t>(st.st_ino),
+               true,
+               {}};
   regular_ = S_ISREG(st.st_mode);
   size_at_open_ = static_cast<uint64_t>(st.st_size);
   return true;
@@ -167,6 +202,13 @@ void COutputFile::Discard() {
     unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
+}
+
+bool COutputFile::OpenStream(int fd) {
+  fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  return fd_ >= 0;
 }
 
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
@@ -195,7 +237,7 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   } else if (errno != ENOENT) {
     return false;
   }
-  fd_ = CreateTempFile(target_path_, &temp_path_);
+  fd_ = CreateTempFile(target_path_, &temp_path_, &temp_slot_);
   return fd_ >= 0;
 }
 
@@ -290,6 +332,8 @@ bool COutputFile::Commit() {
     return false;
   }
   temp_path_.clear();
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
   SyncDirectoryOf(target_path_);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "app/input_file.h"
 #include "app/output_file.h"
 #include "app/temp_name.h"
+#include "app/temp_registry.h"
 
 namespace {
 
@@ -39,11 +40,46 @@ bool IdentityOf(HANDLE file, FileIdentity* identity) {
   *identity = {
       info.dwVolumeSerialNumber,
       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-      true};
+      true,
+      {}};
   return true;
 }
 
+// The identity of whatever `path` names, a folder too; opening for no
+// access at all touches nothing.
+bool IdentityOfName(const std::string& path, FileIdentity* identity) {
+  HANDLE file = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool known = IdentityOf(file, identity);
+  CloseHandle(file);
+  return known;
+}
+
 }  // namespace
+
+bool IdentifyPath(const std::string& path, FileIdentity* identity) {
+  if (IdentityOfName(path, identity)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) ||
+      !IdentityOfName(DirectoryOf(path), identity)) {
+    return false;
+  }
+  // NTFS and FAT compare names without case.
+  std::string name = BaseNameOf(path);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  identity->name_in_folder = name;
+  return true;
+}
 
 CInputFile::~CInputFile() {
   if (fd_ >= 0) {
@@ -98,6 +134,8 @@ void COutputFile::Discard() {
     DeleteFileA(temp_path_.c_str());
     temp_path_.clear();
   }
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
 }
 
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
@@ -143,19 +181,27 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
       TempNameStem(BaseNameOf(path), GetCurrentProcessId());
   for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
     std::string candidate = stem + std::to_string(attempt) + ".tmp";
-    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    temp_slot_ = RememberTempFile(candidate);
+    // Shared for deleting only, so that Ctrl-C can remove it while open.
+    HANDLE file =
+        CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       fd_ = FromHandle(file);
       temp_path_ = std::move(candidate);
       return true;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) {
+    const DWORD error = GetLastError();
+    ForgetTempFile(temp_slot_);
+    temp_slot_ = -1;
+    if (error != ERROR_FILE_EXISTS) {
       return false;
     }
   }
   return false;
 }
+
+bool COutputFile::OpenStream(int) { return false; }
 
 bool COutputFile::Write(std::string_view data) {
   while (!data.empty()) {
@@ -204,5 +250,7 @@ bool COutputFile::Commit() {
     return false;
   }
   temp_path_.clear();
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
   return true;
 }

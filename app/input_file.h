@@ -13,7 +13,21 @@ struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool known = false;
+  // For a name that does not exist yet: device and inode are its folder's,
+  // and this is the name within it, as the file system compares names
+  // (upper case on Windows). Empty for an existing file.
+  std::string name_in_folder;
 };
+
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode &&
+         a.name_in_folder == b.name_in_folder;
+}
+
+// What the system says `path` is, following symbolic links: the file's
+// identity, or for a name not yet there its folder's and the name. Returns
+// false (identity unknown) when neither can be found.
+bool IdentifyPath(const std::string& path, FileIdentity* identity);
 
 class CInputFile : public ByteSource {
  public:

@@ -183,6 +183,22 @@ void PrintWarning(const std::string& text) {
   std::fprintf(stderr, "quenlith: warning: %s\n", text.c_str());
 }
 
+void WarnKeyWithoutNumber(const std::string& argument) {
+  PrintWarning(argument +
+               " holds no number and is read as 0 (the value goes "
+               "right after the key, as in " +
+               argument.substr(0, 2) + "5)");
+}
+
+void WarnNumberWithoutDigits(const std::string& input_name, unsigned line) {
+  PrintWarning(input_name + " line " + std::to_string(line) +
+               ": a coordinate without digits is read as 0");
+}
+
+void WarnNoHoles(const std::string& input_name) {
+  PrintWarning(input_name + " holds no holes: the program drills nothing");
+}
+
 namespace {
 
 std::string LineText(unsigned line) { return "line " + std::to_string(line); }

@@ -76,4 +76,11 @@ void PrintReport(const ReportInput& input);
 // Prints "quenlith: warning: <text>" on standard error.
 void PrintWarning(const std::string& text);
 
+// "-Z=5 holds no number and is read as 0 ...": `argument` as written.
+void WarnKeyWithoutNumber(const std::string& argument);
+// An X or Y with no number after it ("X-", "XINF"), at its first line.
+void WarnNumberWithoutDigits(const std::string& input_name, unsigned line);
+// An empty file, or one with nothing a reading takes for a hole.
+void WarnNoHoles(const std::string& input_name);
+
 #endif  // QUENLITH_APP_MESSAGES_H_

@@ -42,6 +42,17 @@ void ApplyDistanceMode(std::string_view value, ConvertSettings* settings) {
   }
 }
 
+// A key's number as strtod reads it; a value with none reads as 0, as it
+// always has, and the argument is kept for a warning.
+double KeyNumber(char key, std::string_view value, RunOptions* options) {
+  double number = 0.0;
+  if (ReadDecimal(value, &number) == 0) {
+    options->keys_without_number.push_back(std::string("-") + key +
+                                           std::string(value));
+  }
+  return number;
+}
+
 void ApplyKey(char key, std::string_view value, ConvertSettings* settings,
               RunOptions* options) {
   switch (key) {
@@ -56,19 +67,19 @@ void ApplyKey(char key, std::string_view value, ConvertSettings* settings,
     options->output_file_name = std::string(value);
     break;
   case 'Z':
-    settings->higher_val = DecimalOrZero(value);
+    settings->higher_val = KeyNumber(key, value, options);
     break;
   case 'z':
-    settings->lower_val = DecimalOrZero(value);
+    settings->lower_val = KeyNumber(key, value, options);
     break;
   case 'u':
-    settings->unit = DecimalOrZero(value);
+    settings->unit = KeyNumber(key, value, options);
     break;
   case 'x':
-    settings->vel_x = DecimalOrZero(value);
+    settings->vel_x = KeyNumber(key, value, options);
     break;
   case 'y':
-    settings->vel_y = DecimalOrZero(value);
+    settings->vel_y = KeyNumber(key, value, options);
     break;
   case 't':
     options->use_tools = ValueTurnsOn(value);

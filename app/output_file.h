@@ -25,6 +25,12 @@ class COutputFile : public ByteSink {
   // points to is replaced and the link stays.
   bool Open(const std::string& path, const FileIdentity& input);
 
+  // Prepares to write straight to the open descriptor `fd` (a stream the
+  // program was handed, such as its standard output): no temporary file,
+  // no rename, every write still checked. The descriptor is duplicated;
+  // `fd` stays the caller's. Returns false where that is not possible.
+  bool OpenStream(int fd);
+
   bool Write(std::string_view data) override;
 
   // Everything that can fail before the output takes its name: the
@@ -45,6 +51,7 @@ class COutputFile : public ByteSink {
   intptr_t fd_ = -1;         // a file descriptor, or a Windows HANDLE
   std::string target_path_;  // the file that gets replaced
   std::string temp_path_;    // empty when writing directly
+  int temp_slot_ = -1;       // of RememberTempFile
   bool keep_mode_ = false;   // set when replacing an existing file
   bool prepared_ = false;    // Prepare() succeeded
   unsigned mode_ = 0;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/drill_point.h"
 #include "board/length_unit.h"
@@ -57,6 +58,12 @@ struct RunOptions {
   std::optional<std::string> preview;  // --preview=FILE.svg
   MachineSetup setup;                  // --machine and its options
   std::optional<std::string> config;   // --config=FILE, the machine file
+  // The real standard output, when an output goes there: the console was
+  // then sent to standard error. -1 otherwise.
+  int standard_output = -1;
+  // One-letter numeric keys whose value holds no number, as written
+  // ("-Z=5"): they read as 0, with a warning.
+  std::vector<std::string> keys_without_number;
 };
 
 #endif  // QUENLITH_APP_RUN_OPTIONS_H_

@@ -45,11 +45,12 @@ DrillLine ParseDrillLine(std::string_view line, bool use_tools) {
   const std::string_view text = line.substr(0, end);
   if (x_at != std::string_view::npos) {
     result.has_x = true;
-    result.x = DecimalOrZero(text.substr(x_at + 1));
+    result.number_missing = ReadDecimal(text.substr(x_at + 1), &result.x) == 0;
   }
   if (y_at != std::string_view::npos) {
     result.has_y = true;
-    result.y = DecimalOrZero(text.substr(y_at + 1));
+    result.number_missing = result.number_missing ||
+                            ReadDecimal(text.substr(y_at + 1), &result.y) == 0;
   }
   if (use_tools && t_at != std::string_view::npos) {
     result.has_tool = true;

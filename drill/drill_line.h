@@ -18,6 +18,7 @@ struct DrillLine {
   double x = 0.0;  // as written in the file, before the unit is applied
   double y = 0.0;
   int32_t tool = 0;
+  bool number_missing = false;  // an X or Y with no number: read as 0
 };
 
 // Interprets one raw input line: comments are cut, header lines holding

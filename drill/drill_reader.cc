@@ -9,9 +9,23 @@ struct ReadPosition {
   unsigned lines = 0;  // lines before the run
 };
 
+}  // namespace
+
+void NoteRun(const DrillRun& run, unsigned lines_before,
+             DrillReadNotes* notes) {
+  if (run.first_number_missing != 0 && notes->first_number_missing_line == 0) {
+    notes->first_number_missing_line = lines_before + run.first_number_missing;
+  }
+  notes->holes += run.holes.size();
+}
+
+namespace {
+
 // Stores the run's holes in their slots, opening a slot for each new tool.
-ReadResult StoreRun(DrillRun* run, ReadPosition* at, CToolTable* table) {
+ReadResult StoreRun(DrillRun* run, ReadPosition* at, CToolTable* table,
+                    DrillReadNotes* notes) {
   at->current = CompleteDrillRun(at->current, run);
+  NoteRun(*run, at->lines, notes);
   const CDrillPoint* holes = run->holes.data();
   size_t stored = 0;
   for (const ToolSelection& selection : run->tools) {
@@ -37,13 +51,15 @@ ReadResult StoreRun(DrillRun* run, ReadPosition* at, CToolTable* table) {
 }  // namespace
 
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table, const RunCut& cut) {
+                         CToolTable* table, const RunCut& cut,
+                         DrillReadNotes* notes) {
+  DrillReadNotes unused;
   ReadPosition at;
   ReadResult result;
   const bool read_all = ReadDrillRuns(
       input, unit, use_tools, cut, [](size_t, DrillRun*) {},
       [&](size_t, DrillRun* run) {
-        result = StoreRun(run, &at, table);
+        result = StoreRun(run, &at, table, notes ? notes : &unused);
         return result.ok();
       });
   if (result.ok() && !read_all) {

@@ -14,7 +14,12 @@
 // On an error the table holds the holes read before the offending line.
 // The file is read side by side in runs; `cut` (for tests) says how it is
 // cut, which changes nothing in the result.
+// `notes`, when given, receives what deserves a warning.
 ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
-                         CToolTable* table, const RunCut& cut = {});
+                         CToolTable* table, const RunCut& cut = {},
+                         DrillReadNotes* notes = nullptr);
+
+// Adds what `run`, which follows `lines_before` lines, gives `notes`.
+void NoteRun(const DrillRun& run, unsigned lines_before, DrillReadNotes* notes);
 
 #endif  // QUENLITH_DRILL_DRILL_READER_H_

@@ -39,6 +39,7 @@ void ReadDrillRun(std::string_view text, double unit, bool use_tools,
   run->last_x = 0.0;
   run->last_y = 0.0;
   run->lines = 0;
+  run->first_number_missing = 0;
   run->result = {};
   while (!text.empty()) {
     const DrillLine parsed = ParseDrillLine(TakeLine(&text), use_tools);
@@ -53,6 +54,9 @@ void ReadDrillRun(std::string_view text, double unit, bool use_tools,
       run->last_y = parsed.y * unit;
       run->sets_y = true;
       finite = finite && WithinLimits(run->last_y);
+    }
+    if (parsed.number_missing && run->first_number_missing == 0) {
+      run->first_number_missing = run->lines;
     }
     if (parsed.has_tool) {
       run->tools.push_back({run->holes.size(), run->lines, parsed.tool});

@@ -30,6 +30,8 @@ struct DrillRun {
   double last_x = 0.0;
   double last_y = 0.0;
   unsigned lines = 0;
+  // The first line (within the run) with an X or Y without a number, or 0.
+  unsigned first_number_missing = 0;
   // An error stops the run at its line (1-based, within the run): the
   // holes and tools before that line are kept, a tool on it too.
   ReadResult result;

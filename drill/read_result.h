@@ -2,6 +2,8 @@
 #ifndef QUENLITH_DRILL_READ_RESULT_H_
 #define QUENLITH_DRILL_READ_RESULT_H_
 
+#include <cstddef>
+
 enum ReadStatus {
   READ_OK,
   READ_IO_ERROR,        // the input could not be read to its end
@@ -13,6 +15,13 @@ struct [[nodiscard]] ReadResult {
   ReadStatus status = READ_OK;
   unsigned line = 0;  // 1-based line of the offending hole or tool, 0 if none
   bool ok() const { return status == READ_OK; }
+};
+
+// What a plain reading read without stopping: worth a warning, not an
+// error.
+struct DrillReadNotes {
+  unsigned first_number_missing_line = 0;  // "X-", "XINF": read as 0
+  size_t holes = 0;
 };
 
 #endif  // QUENLITH_DRILL_READ_RESULT_H_

@@ -96,7 +96,11 @@ TEST(Convert, SmallFilesByteForByte) {
     const ProgramRun run = RunQuenlith(args, dir.path());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, Banner());
-    EXPECT_EQ(run.err, "");
+    // A file with no holes is worth a warning; the bytes stay.
+    EXPECT_EQ(run.err, std::string(c.name) == "no holes"
+                           ? "quenlith: warning: board.drl holds no holes: "
+                             "the program drills nothing\n"
+                           : "");
     EXPECT_EQ(ReadFile(dir / "board.nc"), c.output);
     EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
   }

@@ -161,7 +161,8 @@ bool EveryLineIsANote(const std::string& err) {
   static const std::regex kNote(
       "quenlith: warning: (line [0-9]+: .*|route moves skipped, not "
       "drilled: [0-9]+|line [0-9]+: M(30|00) ends the program; [0-9]+ lines "
-      "with coordinates after it were not drilled)");
+      "with coordinates after it were not drilled|.* holds no holes: the "
+      "program drills nothing)");
   return !FirstLineNotMatching(err, kNote);
 }
 

@@ -1,0 +1,23 @@
+// The temporary files a run has made and not yet given their names, kept
+// where an interruption can find them: Ctrl-C, SIGTERM, SIGHUP or SIGPIPE
+// (Ctrl-C and Ctrl-Break on Windows) remove them, then end the process as
+// the interruption would have, so the shell still sees it killed.
+#ifndef QUENLITH_APP_TEMP_REGISTRY_H_
+#define QUENLITH_APP_TEMP_REGISTRY_H_
+
+#include <string>
+
+// Installs the handlers. Called once at start-up.
+void RemoveTempFilesOnInterrupt();
+
+// Remembers `path` as a temporary file (which may be about to be made).
+// Returns its slot for ForgetTempFile, or -1 when it cannot be kept (a
+// name too long, too many files): the file then stays behind if the run
+// is interrupted, nothing worse.
+int RememberTempFile(const std::string& path);
+
+// The file of `slot` took its name or was removed. A slot of -1 is
+// ignored.
+void ForgetTempFile(int slot);
+
+#endif  // QUENLITH_APP_TEMP_REGISTRY_H_

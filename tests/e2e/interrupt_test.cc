@@ -1,0 +1,131 @@
+// Killed mid-run by SIGINT, SIGTERM, SIGHUP or SIGPIPE at seeded random
+// moments, the program leaves no temporary file, every earlier output byte
+// for byte as it was, and ends by that very signal, so a shell loop stops.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+#if defined(QUENLITH_TEST_SMALL_INTERRUPTS)
+constexpr int kHoles = 20000;
+constexpr int kMomentsPerSignal = 3;
+#else
+constexpr int kHoles = 2000000;
+constexpr int kMomentsPerSignal = 20;
+#endif
+
+std::string RandomBoard(int holes) {
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> coordinate(0, 300000);
+  std::string text = "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\n";
+  char line[64];
+  for (int i = 0; i < holes; ++i) {
+    std::snprintf(line, sizeof line, "X%dY%d\n", coordinate(random),
+                  coordinate(random));
+    text += line;
+  }
+  return text + "M30\n";
+}
+
+// Starts the program in `dir` with the signals at their defaults (a shell
+// running it in the background would ignore SIGINT), its output streams
+// sent nowhere.
+pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> strings = {QUENLITH_NATIVE_BINARY};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) {
+    argv.push_back(s.data());
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout) ||
+        !freopen("/dev/null", "w", stderr)) {
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+double SecondsOfOneRun(const std::vector<std::string>& args,
+                       const std::string& dir) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = Start(args, dir);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "POSIX signals";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", RandomBoard(kHoles));
+  std::mt19937 random(20261222);
+  for (const bool preview : {false, true}) {
+    std::vector<std::string> args = {"-iboard.drl", "-oboard.nc", "-t"};
+    if (preview) {
+      args.push_back("--preview=board.svg");
+    }
+    const double seconds = SecondsOfOneRun(args, dir.path());
+    // The outputs a killed run must leave as they are.
+    WriteFile(dir / "board.nc", "the previous program\n");
+    WriteFile(dir / "board.svg", "the previous picture\n");
+    std::uniform_real_distribution<double> moment(0.0, seconds);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      for (int i = 0; i < kMomentsPerSignal; ++i) {
+        const double at = moment(random);
+        SCOPED_TRACE(std::string(preview ? "preview " : "") + "signal " +
+                     std::to_string(signal_number) + " at " +
+                     std::to_string(at) + " s");
+        const pid_t pid = Start(args, dir.path());
+        std::this_thread::sleep_for(std::chrono::duration<double>(at));
+        kill(pid, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::vector<std::string> names = dir.List();
+        if (WIFEXITED(status)) {
+          // It finished before the signal came: a whole new program.
+          EXPECT_EQ(WEXITSTATUS(status), 0);
+          EXPECT_EQ(names, (std::vector<std::string>{"board.drl", "board.nc",
+                                                     "board.svg"}));
+          WriteFile(dir / "board.nc", "the previous program\n");
+          WriteFile(dir / "board.svg", "the previous picture\n");
+          continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(names, (std::vector<std::string>{"board.drl", "board.nc",
+                                                   "board.svg"}));
+        EXPECT_EQ(ReadFile(dir / "board.nc"), "the previous program\n");
+        EXPECT_EQ(ReadFile(dir / "board.svg"), "the previous picture\n");
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Nothing lost, whatever happens: outputs that are streams, outputs that
+// are other names of one file, a picture that fails after the program was
+// written, endless lines, long names, values beyond any board, and the
+// warnings for what reads as 0.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr char kBoard[] = "X1000Y2000\nX3000Y4000\n";
+
+// Runs `command` with sh in `dir`; returns its exit status, or -1.
+int Shell(const std::string& dir, const std::string& command) {
+  const std::string line = "cd '" + dir + "' && " + command;
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string kProgram = "'" QUENLITH_BINARY "'";
+
+TEST(SafetyStreams, StandardOutputAppendedTwiceHoldsBothPrograms) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "POSIX stream names";
+  }
+  CTempDir dir;
+  WriteFile(dir / "a.drl", "X1000Y1000\n");
+  WriteFile(dir / "b.drl", "X2000Y2000\n");
+  ASSERT_EQ(Shell(dir.path(), kProgram + " -ia.drl -oa.nc >/dev/null"), 0);
+  ASSERT_EQ(Shell(dir.path(), kProgram + " -ib.drl -ob.nc >/dev/null"), 0);
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    std::remove((dir / "all.nc").c_str());
+    for (const char* input : {"a.drl", "b.drl"}) {
+      EXPECT_EQ(Shell(dir.path(), kProgram + " -i" + input + " -o" + name +
+                                      " >>all.nc 2>>err.txt"),
+                0);
+    }
+    EXPECT_EQ(ReadFile(dir / "all.nc"),
+              ReadFile(dir / "a.nc") + ReadFile(dir / "b.nc"));
+    // The banner went to standard error, twice.
+    EXPECT_EQ(ReadFile(dir / "err.txt"), Banner() + Banner());
+    std::remove((dir / "err.txt").c_str());
+  }
+  // Into a pipe as well, and another descriptor by its number.
+  EXPECT_EQ(Shell(dir.path(), kProgram + " -ia.drl -o/dev/stdout 2>/dev/null"
+                                         " | cat >piped.nc"),
+            0);
+  EXPECT_EQ(ReadFile(dir / "piped.nc"), ReadFile(dir / "a.nc"));
+  EXPECT_EQ(Shell(dir.path(), kProgram + " -ia.drl -o/dev/fd/3 3>fd3.nc"
+                                         " >/dev/null"),
+            0);
+  EXPECT_EQ(ReadFile(dir / "fd3.nc"), ReadFile(dir / "a.nc"));
+}
+
+// Two names for one file, by what the system says: the second output is
+// refused and nothing is written.
+TEST(SafetyNames, OneFileByTwoNamesIsRefused) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  std::vector<std::vector<std::string>> cases = {
+      {"-oout.nc", "--preview=./out.nc"},
+      {"-oout.nc", "--preview=" + dir.path() + "/out.nc"},
+      {"-o" + dir.path() + "/./out.nc", "--preview=out.nc"},
+      {"-oout.nc", "--preview=board.drl"},
+  };
+  if (kTestingWindowsBuild) {
+    cases.push_back({"-oout.nc", "--preview=OUT.NC"});
+  }
+  for (const std::vector<std::string>& outputs : cases) {
+    SCOPED_TRACE(outputs[0] + " " + outputs[1]);
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + "Error opening file \"" +
+                           outputs[1].substr(10) + "\" for writeing\n");
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+  // The machine file is an input too.
+  WriteFile(dir / "m.cfg", "refine\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--config=m.cfg", "-om.cfg"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(ReadFile(dir / "m.cfg"), "refine\n");
+}
+
+// A folder deeper than PATH_MAX: "./out.nc" is still out.nc. (bash, not
+// sh: dash cannot enter such a folder.)
+TEST(SafetyNames, SameFileInAFolderDeeperThanPathMax) {
+  if (kTestingWindowsBuild || !FileExists("/bin/bash")) {
+    GTEST_SKIP() << "POSIX path limits, bash";
+  }
+  CTempDir dir;
+  const std::string level(200, 'd');
+  std::string script = "set -e\ntop=$(pwd)\n";
+  for (int i = 0; i < 25; ++i) {  // 25 x 201 bytes: beyond 4096
+    script += "mkdir " + level + "\ncd " + level + "\n";
+  }
+  script += "printf 'X1Y1\\n' >board.drl\nset +e\n" + kProgram +
+            " -iboard.drl -oout.nc --preview=./out.nc >out.txt\n"
+            "echo $? >\"$top/status.txt\"\nls >\"$top/list.txt\"\n";
+  WriteFile(dir / "deep.sh", script);
+  ASSERT_EQ(Shell(dir.path(), "bash deep.sh"), 0);
+  EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n");
+  EXPECT_EQ(ReadFile(dir / "list.txt"), "board.drl\nout.txt\n");
+}
+
+// The picture fails after the program was written: neither replaces its
+// old file.
+TEST(SafetyTransaction, AFailedPreviewKeepsTheOldProgram) {
+  if (kTestingWindowsBuild) {
+    GTEST_SKIP() << "needs /dev/full";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  WriteFile(dir / "board.nc", "old program\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--preview=/dev/full"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() + "Error writing file \"/dev/full\"\n");
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\n");
+  EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
+}
+
+TEST(SafetyInput, LinesLongerThanOneMebibyteAreRefused) {
+  CTempDir dir;
+  const std::string mebibyte(size_t{1} << 20, ' ');
+  struct Case {
+    const char* name;
+    std::string text;
+    unsigned line;  // 0: read
+  };
+  const Case kCases[] = {
+      {"at the limit", "X1Y1\n" + mebibyte.substr(1) + "\n", 0},
+      {"one byte over", "X1Y1\nX2Y2\n" + mebibyte + "\n", 3},
+      {"no line end at all", mebibyte + mebibyte, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "board.drl", c.text);
+    for (const char* mode : {"-snone", "--units=mm"}) {
+      const ProgramRun run =
+          RunQuenlith({"-iboard.drl", "-oout.nc", mode}, dir.path());
+      if (c.line == 0) {
+        EXPECT_EQ(run.exit_status, 0);
+        continue;
+      }
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.out, Banner() + "Error in source file \"board.drl\" line " +
+                             std::to_string(c.line) +
+                             ": line longer than 1 MiB\n");
+      EXPECT_FALSE(FileExists(dir / "out.nc"));
+    }
+    std::remove((dir / "out.nc").c_str());
+  }
+  if (!kTestingWindowsBuild) {
+    const ProgramRun run = RunQuenlith({"-i/dev/zero", "-oout.nc"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() +
+                           "Error in source file \"/dev/zero\" line 1: line "
+                           "longer than 1 MiB\n");
+  }
+}
+
+// Names up to the file system's 255 bytes: the temporary names beside
+// them must fit too.
+TEST(SafetyNames, LongestLegalOutputNameIsWritten) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  for (const size_t length : {230, 250, 255}) {
+    SCOPED_TRACE(length);
+    const std::string program = std::string(length - 3, 'n') + ".nc";
+    const std::string picture = std::string(length - 4, 'p') + ".svg";
+    const ProgramRun run = RunQuenlith(
+        {"-iboard.drl", "-o" + program, "--preview=" + picture}, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(dir.List(), (Names{"board.drl", program, picture}));
+    std::remove((dir / program).c_str());
+    std::remove((dir / picture).c_str());
+  }
+}
+
+TEST(SafetyValues, BeyondAMillionUnitsIsRefused) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"X1Y1\nX1e308\n",
+       {},
+       "Error in source file \"board.drl\" line 2: coordinate out of range\n"},
+      {"X1Y1\nY-2000000000\n",
+       {},
+       "Error in source file \"board.drl\" line 2: coordinate out of range\n"},
+      {"M48\nMETRIC\n%\nX1.0Y1.0\nX2000000.0\n",
+       {"--units=mm"},
+       "Error in source file \"board.drl\" line 5: coordinate out of range\n"},
+      {kBoard, {"-Z1e308"}, "Error: value of option -Z is out of range\n"},
+      {kBoard, {"-z-1000001"}, "Error: value of option -z is out of range\n"},
+      {kBoard,
+       {"--feed=1e308"},
+       "Error: value of option --feed is out of range\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.file);
+    std::vector<std::string> args = {"-iboard.drl", "--preview=board.svg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+}
+
+// What the plain reading turns into 0 keeps its bytes and gets a warning.
+TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string warning;
+  };
+  const std::string no_number =
+      " holds no number and is read as 0 (the value goes right after the "
+      "key, as in -";
+  const Case kCases[] = {
+      {kBoard, {"-Z", "5"}, "-Z" + no_number + "Z5)\n"},
+      {kBoard, {"-Z=5"}, "-Z=5" + no_number + "Z5)\n"},
+      {kBoard, {"-Znan"}, "-Znan" + no_number + "Z5)\n"},
+      {kBoard, {"-u", "1"}, "-u" + no_number + "u5)\n"},
+      {"X1Y1\nX-Y2\nXINF\n",
+       {},
+       "board.drl line 2: a coordinate without digits is read as 0\n"},
+      {"", {}, "board.drl holds no holes: the program drills nothing\n"},
+      {std::string("\x01\x02\xff\xfe", 4),
+       {"-snone"},
+       "board.drl holds no holes: the program drills nothing\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.warning);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.file);
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, Banner());
+    EXPECT_EQ(run.err, "quenlith: warning: " + c.warning);
+    EXPECT_TRUE(FileExists(dir / "board.nc"));
+  }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,13 +19,18 @@
 
 namespace {
 
+// With QUENLITH_TEST_VALGRIND set the program runs under valgrind; there,
+// and under the sanitizers, a small board and a few moments per signal.
+bool UnderValgrind() { return std::getenv("QUENLITH_TEST_VALGRIND") != nullptr; }
+
 #if defined(QUENLITH_TEST_SMALL_INTERRUPTS)
-constexpr int kHoles = 20000;
-constexpr int kMomentsPerSignal = 3;
+constexpr bool kSanitized = true;
 #else
-constexpr int kHoles = 2000000;
-constexpr int kMomentsPerSignal = 20;
+constexpr bool kSanitized = false;
 #endif
+
+int Holes() { return kSanitized || UnderValgrind() ? 20000 : 2000000; }
+int MomentsPerSignal() { return kSanitized || UnderValgrind() ? 3 : 20; }
 
 std::string RandomBoard(int holes) {
   std::mt19937 random(2026);
@@ -43,7 +49,11 @@ std::string RandomBoard(int holes) {
 // running it in the background would ignore SIGINT), its output streams
 // sent nowhere.
 pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> strings = {QUENLITH_NATIVE_BINARY};
+  std::vector<std::string> strings;
+  if (UnderValgrind()) {
+    strings = {"/usr/bin/valgrind", "-q", "--error-exitcode=99"};
+  }
+  strings.push_back(QUENLITH_NATIVE_BINARY);
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) {
@@ -84,7 +94,7 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
     GTEST_SKIP() << "POSIX signals";
   }
   CTempDir dir;
-  WriteFile(dir / "board.drl", RandomBoard(kHoles));
+  WriteFile(dir / "board.drl", RandomBoard(Holes()));
   std::mt19937 random(20261222);
   for (const bool preview : {false, true}) {
     std::vector<std::string> args = {"-iboard.drl", "-oboard.nc", "-t"};
@@ -97,7 +107,7 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
     WriteFile(dir / "board.svg", "the previous picture\n");
     std::uniform_real_distribution<double> moment(0.0, seconds);
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-      for (int i = 0; i < kMomentsPerSignal; ++i) {
+      for (int i = 0; i < MomentsPerSignal(); ++i) {
         const double at = moment(random);
         SCOPED_TRACE(std::string(preview ? "preview " : "") + "signal " +
                      std::to_string(signal_number) + " at " +

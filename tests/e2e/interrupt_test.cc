@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,7 +21,9 @@ namespace {
 
 // With QUENLITH_TEST_VALGRIND set the program runs under valgrind; there,
 // and under the sanitizers, a small board and a few moments per signal.
-bool UnderValgrind() { return std::getenv("QUENLITH_TEST_VALGRIND") != nullptr; }
+bool UnderValgrind() {
+  return std::getenv("QUENLITH_TEST_VALGRIND") != nullptr;
+}
 
 #if defined(QUENLITH_TEST_SMALL_INTERRUPTS)
 constexpr bool kSanitized = true;

@@ -285,12 +285,51 @@ std::string GrblFault(const std::string& program, double depth, bool allow_m6,
   return "";
 }
 
+// The first line where two texts differ, both sides shown; "" when equal.
+std::string FirstDifference(const std::string& actual,
+                            const std::string& expected) {
+  const std::vector<std::string> a = Lines(actual);
+  const std::vector<std::string> b = Lines(expected);
+  for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+    const std::string left = i < a.size() ? a[i] : "(end)";
+    const std::string right = i < b.size() ? b[i] : "(end)";
+    if (left != right) {
+      return "line " + std::to_string(i + 1) + ": " + left + " instead of " +
+             right;
+    }
+  }
+  return "";
+}
+
+// cncjs's gcode-interpreter (npm), where .ci/run installed it.
+std::string SecondReading(const std::string& programs_dir,
+                          const std::vector<std::string>& programs) {
+  const std::string out = programs_dir + "/second.txt";
+  std::string line =
+      "NODE_PATH='" QUENLITH_GCODE_INTERPRETER_DIR
+      "' node '" QUENLITH_SOURCE_DIR "/tests/grbl/full_depth_feeds.js' -1.6";
+  for (const std::string& program : programs) {
+    line += " '" + program + "'";
+  }
+  line += " >'" + out + "'";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  return ReadFile(out);
+}
+
+bool HasSecondReader() {
+  return !FindOnPath("node").empty() &&
+         FileExists(QUENLITH_GCODE_INTERPRETER_DIR "/gcode-interpreter");
+}
+
 TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
     GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
   }
   for (const std::string& file : files) {
+    CTempDir second;  // every program of this file, for the second reading
+    std::string second_expected;
+    int kept_count = 0;
     for (const char* tools : {"-tn", "-t"}) {
       CTempDir dir;
       const std::vector<std::string> common = {"-i" + file, tools, "--units=mm",
@@ -304,7 +343,6 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
       for (const char* change : {"pause", "m6", "split"}) {
         for (const std::vector<std::string>& cycle : kCycles) {
           SCOPED_TRACE(file + " " + tools + " " + change + " " + cycle.back());
-          CTempDir out;
           const ProgramRun run = RunQuenlith(
               Args(Args(common, {"-ojob.nc", "--machine=grbl", "--feed=100",
                                  "--spindle=10000", "--spinup=1",
@@ -318,10 +356,22 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
           for (const std::string& name : dir.List()) {
             const bool is_part = name.rfind("job-T", 0) == 0;
             if ((split && is_part) || (!split && name == "job.nc")) {
-              const std::string fault =
-                  GrblFault(ReadFile(dir / name), -1.6,
-                            std::string(change) == "m6", &drilled);
+              const size_t before = drilled.size();
+              const std::string program = ReadFile(dir / name);
+              const std::string fault = GrblFault(
+                  program, -1.6, std::string(change) == "m6", &drilled);
               EXPECT_EQ(fault, "") << name;
+              // Kept for the second reading, with what it must find.
+              const std::string kept =
+                  second.path() + "/" + std::to_string(++kept_count) + ".nc";
+              WriteFile(kept, program);
+              second_expected += "== " + kept + "\n";
+              for (size_t i = before; i < drilled.size(); ++i) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%.3f %.3f\n", drilled[i].x,
+                              drilled[i].y);
+                second_expected += line;
+              }
             }
           }
           if (!split) {
@@ -336,6 +386,16 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
           }
         }
       }
+    }
+    if (HasSecondReader() && kept_count > 0) {
+      SCOPED_TRACE(file + ": cncjs's gcode-interpreter");
+      std::vector<std::string> programs;
+      for (int i = 1; i <= kept_count; ++i) {
+        programs.push_back(second.path() + "/" + std::to_string(i) + ".nc");
+      }
+      EXPECT_EQ(FirstDifference(SecondReading(second.path(), programs),
+                                second_expected),
+                "");
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -129,17 +130,57 @@ std::string ToolTableText(const CToolTable& table,
 
 // The name of one tool's program under --tool-change=split:
 // board.nc gives board-T2-0.80mm.nc.
-std::string SplitName(const std::string& output, long number,
-                      double diameter_mm) {
+struct SplitPattern {
+  std::string stem;       // "dir/board-T"
+  std::string extension;  // "mm.nc"
+};
+
+SplitPattern SplitPatternOf(const std::string& output) {
   const size_t slash = output.find_last_of("/\\");
   const size_t dot = output.rfind('.');
   const bool has_extension =
       dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = has_extension ? output.substr(0, dot) : output;
-  const std::string extension = has_extension ? output.substr(dot) : "";
+  return {(has_extension ? output.substr(0, dot) : output) + "-T",
+          "mm" + (has_extension ? output.substr(dot) : std::string())};
+}
+
+std::string SplitName(const std::string& output, long number,
+                      double diameter_mm) {
+  const SplitPattern pattern = SplitPatternOf(output);
   char size[64];
-  std::snprintf(size, sizeof size, "%.2fmm", diameter_mm);
-  return stem + "-T" + std::to_string(number) + "-" + size + extension;
+  std::snprintf(size, sizeof size, "%.2f", diameter_mm);
+  return pattern.stem + std::to_string(number) + "-" + size + pattern.extension;
+}
+
+// Files of the split pattern that this run did not write: left by an
+// earlier run with other tools, and never deleted, but named.
+void WarnAboutOtherSplitFiles(const std::string& output,
+                              const std::vector<std::string>& written) {
+  const SplitPattern pattern = SplitPatternOf(output);
+  const std::filesystem::path stem(pattern.stem);
+  const std::filesystem::path folder =
+      stem.has_parent_path() ? stem.parent_path() : ".";
+  const std::string prefix = stem.filename().string();
+  std::error_code error;
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const bool matches =
+        name.size() > prefix.size() + pattern.extension.size() &&
+        name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - pattern.extension.size(),
+                     pattern.extension.size(), pattern.extension) == 0;
+    const std::string path =
+        stem.has_parent_path() ? (folder / name).string() : name;
+    if (matches &&
+        std::find(written.begin(), written.end(), path) == written.end()) {
+      others.push_back(path);
+    }
+  }
+  std::sort(others.begin(), others.end());
+  for (const std::string& other : others) {
+    WarnOtherSplitFile(other);
+  }
 }
 
 // --units, --report and --preview need the file's survey.
@@ -349,6 +390,7 @@ int WriteJob(const Job& job, const ConvertSettings& settings,
             WriteSplitPrograms(job, layout, options, input, outputs)) {
       return failed;
     }
+    WarnAboutOtherSplitFiles(options.output_file_name, outputs->split_names);
   } else if (!WriteGCode(&outputs->program, job.table, layout,
                          job.tool_numbers)) {
     return ReportWriteFailed(options.output_file_name);

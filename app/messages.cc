@@ -195,6 +195,12 @@ void WarnNumberWithoutDigits(const std::string& input_name, unsigned line) {
                ": a coordinate without digits is read as 0");
 }
 
+void WarnOtherSplitFile(const std::string& name) {
+  PrintWarning(name +
+               " is left from an earlier run with other tools; it was kept "
+               "and is not part of this job");
+}
+
 void WarnNoHoles(const std::string& input_name) {
   PrintWarning(input_name + " holds no holes: the program drills nothing");
 }

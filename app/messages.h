@@ -80,6 +80,8 @@ void PrintWarning(const std::string& text);
 void WarnKeyWithoutNumber(const std::string& argument);
 // An X or Y with no number after it ("X-", "XINF"), at its first line.
 void WarnNumberWithoutDigits(const std::string& input_name, unsigned line);
+// A file of the --tool-change=split pattern this run did not write.
+void WarnOtherSplitFile(const std::string& name);
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(const std::string& input_name);
 

@@ -589,4 +589,103 @@ TEST(MachineSplit, OneProgramPerToolNamedAfterItsBit) {
   EXPECT_EQ(GenericHoles(first).size(), 4u);
 }
 
+TEST(MachineSplit, FilesOfAnEarlierRunAreNamedNotDeleted) {
+  CTempDir dir;
+  WriteFile(dir / "board-T3-1.20mm.nc", "an earlier tool\n");
+  WriteFile(dir / "board-notes.txt", "unrelated\n");
+  const ProgramRun run = RunQuenlith(
+      {"-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
+       "--machine=grbl", "--units=mm", "--feed=100", "--tool-change=split"},
+      dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(run.err,
+            "quenlith: warning: board-T3-1.20mm.nc is left from an earlier "
+            "run with other tools; it was kept and is not part of this job\n");
+  EXPECT_EQ(ReadFile(dir / "board-T3-1.20mm.nc"), "an earlier tool\n");
+  EXPECT_EQ(dir.List(), (Names{"board-T1-0.80mm.nc", "board-T2-1.00mm.nc",
+                               "board-T3-1.20mm.nc", "board-notes.txt"}));
+}
+
+// Tool numbers each controller takes: LinuxCNC 1, 2, 3 in the order the
+// program uses them (the order the file defines them here), or the file's
+// with --keep-tool-numbers; GRBL the file's unless one is above 255. A
+// tool without holes gets no change.
+TEST(MachineTools, NumberedAsTheControllerTakesThemAndEmptyOnesSkipped) {
+  const char* kFile =
+      "M48\nMETRIC\nT7C0.8\nT300C1.0\nT9C1.2\n%\nT300\nX1.0Y1.0\n"
+      "T7\nX2.0Y2.0\nT9\nM30\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> changes;  // the tool lines, in order
+    std::string report_line;           // "" when the file's are kept
+  };
+  const Case kCases[] = {
+      {{"--machine=linuxcnc"},
+       {"T1 M6", "T2 M6"},
+       "Tool numbers written: T7 as T1, T300 as T2\n"},
+      {{"--machine=linuxcnc", "--keep-tool-numbers"}, {"T7 M6", "T300 M6"}, ""},
+      {{"--machine=grbl", "--tool-change=m6"},
+       {"T1", "T2"},
+       "Tool numbers written: T7 as T1, T300 as T2\n"},
+      {{"--machine=grbl", "--tool-change=m6", "--keep-tool-numbers"},
+       {"T1", "T2"},
+       "Tool numbers written: T7 as T1, T300 as T2\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kFile);
+    const ProgramRun run =
+        RunQuenlith(Args({"-iboard.drl", "-oboard.nc", "-t", "--units=mm",
+                          "--feed=100", "--report"},
+                         c.args),
+                    dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    std::vector<std::string> changes;
+    for (const std::string& line : Lines(ReadFile(dir / "board.nc"))) {
+      if (!line.empty() && line[0] == 'T') {
+        changes.push_back(line);
+      }
+    }
+    EXPECT_EQ(changes, c.changes);
+    const size_t at = run.out.find("Tool numbers written:");
+    EXPECT_EQ(at == std::string::npos ? "" : run.out.substr(at), c.report_line);
+  }
+}
+
+// The tool change's own moves: up to the change height, to the change
+// position, G43, a probe onto the plate and the new zero, and the end
+// position, as LinuxCNC's interpreter runs them.
+TEST(MachineLinuxCnc, ChangePositionTouchOffAndEndAreRun) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  CTempDir dir;
+  const ProgramRun run = RunQuenlith(
+      {"-i" QUENLITH_EXAMPLES "/board.drl", "-ojob.ngc", "-t",
+       "--machine=linuxcnc", "--units=mm", "--feed=100", "--spindle=9000",
+       "--spinup=1", "--change-z=30", "--change-xy=5,6", "--touch-off=1.5",
+       "--probe-xy=7,8", "--tool-length-offsets", "--end-z=40", "--end-xy=0,0",
+       "--tool-table=job.tbl", "-z-1.6"},
+      dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  std::string canon;
+  ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0)
+      << ReadFile(dir / "interp.log");
+  for (const char* call :
+       {"STRAIGHT_PROBE(7.0000, 8.0000, 0.0000", "USE_TOOL_LENGTH_OFFSET",
+        "DWELL(1.0000)", "CHANGE_TOOL(1)", "CHANGE_TOOL(2)"}) {
+    EXPECT_NE(canon.find(call), std::string::npos) << call;
+  }
+  // The last move goes to the end position at the end height.
+  const size_t last = canon.rfind("STRAIGHT_TRAVERSE(");
+  ASSERT_NE(last, std::string::npos);
+  const std::string end = "STRAIGHT_TRAVERSE(0.0000, 0.0000, 40.0000,";
+  EXPECT_EQ(canon.substr(last, end.size()), end);
+  const Drilled drilled = FromCanon(canon, -1.6);
+  EXPECT_EQ(drilled.holes.size(), 7u);
+  EXPECT_EQ(drilled.feeds_without_spindle, 0u);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/temp_registry.h"
 #include "app/usage.h"
 #include "base/line_limit_source.h"
+#include "board/merge.h"
 #include "board/tool_table.h"
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
@@ -236,6 +237,15 @@ void WarnAboutReading(const DrillReadNotes& notes, size_t holes,
   }
 }
 
+bool HasCuts(const CToolTable& table) {
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!table.cuts(slot).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Holes drilled in the order the file gives them go out as they are read:
 // none need to be kept.
 bool DrillsInFileOrder(const RunOptions& options,
@@ -274,26 +284,91 @@ struct Job {
   std::vector<double> diameters;
   std::vector<long> tool_numbers;  // the T word of each slot
   bool refined = false;
+  // What the board steps did, for the report.
+  std::vector<std::vector<ToolOrigin>> origins;  // with --add
+  BitResult bits;                                // with --bits
+  AppliedTransform transform;
+  SlotCounts slots;
 };
 
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
-                   const RunOptions& options, const DistanceMetric& metric,
-                   Job* job) {
+                   const RunOptions& options, Job* job) {
   DrillReadNotes notes;
   const ReadResult read =
       ReadHoles(input, settings, options, &job->table, &job->facts, &notes);
   if (!read.ok()) {
     return read;
   }
-  WarnAboutReading(notes, CountHoles(job->table), options.input_file_name);
-  if (options.report) {
-    job->file_order = MeasureFileOrder(job->table, metric);
-  }
+  // Slots are holes too: a file of slots alone drills them.
+  const bool empty = CountHoles(job->table) == 0 && !HasCuts(job->table);
+  WarnAboutReading(notes, empty ? 0 : 1, options.input_file_name);
   return read;
+}
+
+// The --add files, read like the input, then merged with it into one
+// table: holes of one diameter from any file become one tool.
+int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
+                   Job* job) {
+  if (options.add_files.empty()) {
+    return kExitSuccess;
+  }
+  std::vector<std::unique_ptr<CToolTable>> tables;
+  for (const std::string& name : options.add_files) {
+    CInputFile file;
+    if (!file.Open(name)) {
+      return ReportOpenInputFailed(name);
+    }
+    CLineLimitSource input(&file, kMaxLineBytes);
+    tables.push_back(std::make_unique<CToolTable>());
+    DrillFileFacts facts;
+    DrillReadNotes notes;
+    const ReadResult read = ReadHoles(&input, settings, options,
+                                      tables.back().get(), &facts, &notes);
+    if (!read.ok()) {
+      return ReportReadError(read, input, name);
+    }
+    const bool empty =
+        CountHoles(*tables.back()) == 0 && !HasCuts(*tables.back());
+    WarnAboutReading(notes, empty ? 0 : 1, name);
+  }
+  std::vector<const CToolTable*> inputs = {&job->table};
+  for (const auto& table : tables) {
+    inputs.push_back(table.get());
+  }
+  CToolTable merged;
+  if (!MergeTables(inputs, *options.output_unit, options.use_tools, &merged,
+                   &job->origins)) {
+    return ReportTooManyTools(options.add_files.back(), 0);
+  }
+  job->table.Swap(&merged);
+  return kExitSuccess;
+}
+
+// Bits, then mirror, origin and offset, then slots: the table then holds
+// what the machine drills, where it drills it, before the route is made.
+int PrepareBoard(const RunOptions& options, Job* job) {
+  if (options.bits) {
+    BitSettings bits = *options.bits;
+    const double mm = options.output_unit == UNIT_INCH ? 1 / 25.4 : 1.0;
+    bits.tolerance = options.bit_tolerance.value_or(0.1 * mm);
+    bits.mill_larger = options.mill_larger;
+    job->bits = MapToBits(bits, &job->table);
+    if (job->bits.problem != BITS_OK) {
+      return ReportBitProblem(job->bits, bits.tolerance);
+    }
+  }
+  job->transform = TransformBoard(options.transform, &job->table);
+  job->slots = ApplySlotMode(
+      options.slots, options.output_unit.value_or(UNIT_MM), &job->table);
+  WarnAboutSlots(job->slots);
+  return kExitSuccess;
 }
 
 void OrderJob(const ConvertSettings& settings, const RunOptions& options,
               const DistanceMetric& metric, Job* job) {
+  if (options.report) {
+    job->file_order = MeasureFileOrder(job->table, metric);
+  }
   if (options.refine) {
     OrderHolesRefined(&job->table, metric);
   } else {
@@ -458,6 +533,9 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
 int OpenOutputs(const RunOptions& options, const CInputFile& input,
                 Outputs* outputs) {
   outputs->taken.push_back(options.input_file_name);
+  for (const std::string& added : options.add_files) {
+    outputs->taken.push_back(added);
+  }
   if (options.config) {
     outputs->taken.push_back(*options.config);
   }
@@ -566,9 +644,15 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return RunInFileOrder(&input, &outputs.program, settings, options);
   }
   Job job;
-  const ReadResult read = ReadJob(&input, settings, options, metric, &job);
+  const ReadResult read = ReadJob(&input, settings, options, &job);
   if (!read.ok()) {
     return ReportReadError(read, input, options.input_file_name);
+  }
+  if (const int failed = ReadAddedFiles(settings, options, &job)) {
+    return failed;
+  }
+  if (const int failed = PrepareBoard(options, &job)) {
+    return failed;
   }
   OrderJob(settings, options, metric, &job);
   if (const int failed = WriteJob(job, settings, options, file, &outputs)) {

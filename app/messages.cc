@@ -14,6 +14,16 @@
 #define QUENLITH_HOMEPAGE "https://quenlith.org/"
 #endif
 
+namespace {
+
+std::string Fixed3(double value) {
+  std::string text;
+  AppendFixed3(value, &text);
+  return text;
+}
+
+}  // namespace
+
 void PrintBanner() {
   std::printf("Quenlith v0.1.1\n");
   std::printf("%s\n", QUENLITH_HOMEPAGE);
@@ -124,6 +134,12 @@ int ReportSetupProblem(SetupProblem problem, const std::string& option,
     std::printf("Error: option %s is not available with --machine=%s\n",
                 option.c_str(), machine);
     break;
+  case SETUP_OPTION_NEEDS_UNITS:
+    std::printf(
+        "Error: %s works on files read at their true scale: give --units=mm "
+        "or --units=inch\n",
+        option.c_str());
+    break;
   case SETUP_OK:
     break;
   }
@@ -195,6 +211,41 @@ void WarnNumberWithoutDigits(const std::string& input_name, unsigned line) {
                ": a coordinate without digits is read as 0");
 }
 
+int ReportBitProblem(const BitResult& result, double tolerance) {
+  if (result.problem == BITS_NO_DIAMETER) {
+    std::printf(
+        "Error: tool T%d has no diameter in the file, so no bit can be chosen "
+        "for it\n",
+        static_cast<int>(result.tool));
+    return kExitFailure;
+  }
+  std::string nearest;
+  for (double bit : {result.below, result.above}) {
+    if (bit > 0) {
+      nearest += (nearest.empty() ? "" : " and ") + Fixed3(bit);
+    }
+  }
+  std::printf(
+      "Error: no bit within %s of a %s hole; the nearest bits are %s "
+      "(--bits, --bit-tolerance, --mill-larger)\n",
+      Fixed3(tolerance).c_str(), Fixed3(result.diameter).c_str(),
+      nearest.c_str());
+  return kExitFailure;
+}
+
+void WarnAboutSlots(const SlotCounts& counts) {
+  // A slot without a size was named where it was read.
+  if (counts.too_long > 0) {
+    PrintWarning(std::to_string(counts.too_long) +
+                 " slots too long for their tool are drilled at their two "
+                 "ends only");
+  }
+  if (counts.skipped > 0) {
+    PrintWarning(std::to_string(counts.skipped) +
+                 " slots are not drilled (--slots=skip)");
+  }
+}
+
 void WarnOtherSplitFile(const std::string& name) {
   PrintWarning(name +
                " is left from an earlier run with other tools; it was kept "
@@ -223,10 +274,12 @@ std::string ExcellonWarningText(const ExcellonWarning& warning) {
   case WARN_SLOT_ENDS_ONLY:
     return at +
            "slot of a tool without a diameter; only its two ends are drilled";
-  case WARN_SLOT_TOO_LONG:
-    return at + "slot too long for its tool; only its two ends are drilled";
   case WARN_REPEAT_TOO_LARGE:
     return at + "repeat of more than 100000 holes was passed over";
+  case WARN_CONTOUR:
+    return at +
+           "a route section that turns or has arcs is a milled contour; it "
+           "is not drilled";
   }
   return at;
 }
@@ -242,9 +295,10 @@ void PrintExcellonNotes(const ExcellonNotes& notes) {
                  std::to_string(notes.more_unknown_codes) +
                  " more codes not understood were passed over");
   }
-  if (notes.route_moves_skipped > 0) {
-    PrintWarning("route moves skipped, not drilled: " +
-                 std::to_string(notes.route_moves_skipped));
+  if (notes.contours > 0) {
+    PrintWarning(
+        "milled contours not drilled: " + std::to_string(notes.contours) +
+        " (" + std::to_string(notes.route_moves_skipped) + " route moves)");
   }
   if (notes.coordinate_lines_after_end > 0) {
     PrintWarning(LineText(notes.end_line) + ": " + notes.end_code +
@@ -257,12 +311,6 @@ void PrintExcellonNotes(const ExcellonNotes& notes) {
 // The report.
 
 namespace {
-
-std::string Fixed3(double value) {
-  std::string text;
-  AppendFixed3(value, &text);
-  return text;
-}
 
 // A -u value as a user would type it back.
 std::string UnitText(double unit) {

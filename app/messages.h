@@ -11,6 +11,8 @@
 
 #include "app/options.h"
 #include "app/report.h"
+#include "board/bits.h"
+#include "board/slots.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
 
@@ -80,6 +82,10 @@ void PrintWarning(const std::string& text);
 void WarnKeyWithoutNumber(const std::string& argument);
 // An X or Y with no number after it ("X-", "XINF"), at its first line.
 void WarnNumberWithoutDigits(const std::string& input_name, unsigned line);
+// A tool size with no bit near it, or no size at all.
+int ReportBitProblem(const BitResult& result, double tolerance);
+// Slots drilled at their ends only, or skipped.
+void WarnAboutSlots(const SlotCounts& counts);
 // A file of the --tool-change=split pattern this run did not write.
 void WarnOtherSplitFile(const std::string& name);
 // An empty file, or one with nothing a reading takes for a hole.

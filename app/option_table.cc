@@ -1,5 +1,6 @@
 #include "app/option_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -224,6 +225,95 @@ bool ApplyConfig(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyAdd(const std::string& value, ConvertSettings*, RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->add_files.push_back(value);
+  return true;
+}
+
+bool ApplyMirror(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  if (value == "x") {
+    options->transform.mirror = MIRROR_X;
+  } else if (value == "y") {
+    options->transform.mirror = MIRROR_Y;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyMirrorAxis(const std::string& value, ConvertSettings*,
+                     RunOptions* options) {
+  return ApplyLength(value, &options->transform.mirror_axis);
+}
+
+bool ApplyOrigin(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  if (value == "file") {
+    options->transform.origin = ORIGIN_FILE;
+  } else if (value == "lower-left") {
+    options->transform.origin = ORIGIN_LOWER_LEFT;
+  } else if (value == "center") {
+    options->transform.origin = ORIGIN_CENTER;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyOffset(const std::string& value, ConvertSettings*,
+                 RunOptions* options) {
+  return ReadPoint(value, &options->transform.offset);
+}
+
+// "0.8,1.0,3.175": bit diameters, each greater than 0.
+bool ApplyBits(const std::string& value, ConvertSettings*,
+               RunOptions* options) {
+  BitSettings bits;
+  size_t from = 0;
+  while (from <= value.size()) {
+    const size_t comma = std::min(value.find(',', from), value.size());
+    double diameter = 0;
+    if (!ReadPositive(value.substr(from, comma - from), &diameter)) {
+      return false;
+    }
+    bits.bits.push_back(diameter);
+    from = comma + 1;
+  }
+  options->bits = bits;
+  return true;
+}
+
+bool ApplyBitTolerance(const std::string& value, ConvertSettings*,
+                       RunOptions* options) {
+  double tolerance = 0;
+  const bool ok = ReadNonNegative(value, &tolerance);
+  return Store(ok, tolerance, &options->bit_tolerance);
+}
+
+bool ApplyMillLarger(const std::string& value, ConvertSettings*,
+                     RunOptions* options) {
+  return ReadSwitch(value, &options->mill_larger);
+}
+
+bool ApplySlots(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  if (value == "drill") {
+    options->slots = SLOTS_DRILL;
+  } else if (value == "mill") {
+    options->slots = SLOTS_MILL;
+  } else if (value == "skip") {
+    options->slots = SLOTS_SKIP;
+  } else {
+    return false;
+  }
+  options->slots_given = true;
+  return true;
+}
+
 bool ApplyFeed(const std::string& value, ConvertSettings*,
                RunOptions* options) {
   double rate = 0.0;
@@ -312,6 +402,33 @@ const LongOption kLongOptions[] = {
      ApplyReport},
     {"preview", VALUE_REQUIRED, "<file.svg>",
      "also write a drawing of the holes and the route", ApplyPreview},
+    {"add", VALUE_REQUIRED, "<file>",
+     "another drill file of the same board (with --units): one job, holes "
+     "of one diameter one tool",
+     ApplyAdd, false, 0, true},
+    {"mirror", VALUE_REQUIRED, "x|y",
+     "drill from the back: every X (or Y) becomes 2A - X", ApplyMirror},
+    {"mirror-axis", VALUE_REQUIRED, "<a>",
+     "the A of --mirror (default the middle of the holes)", ApplyMirrorAxis},
+    {"origin", VALUE_REQUIRED, "file|lower-left|center",
+     "put 0,0 at the holes' lower left corner or middle (after --mirror)",
+     ApplyOrigin},
+    {"offset", VALUE_REQUIRED, "<x,y>", "then shift every hole by X,Y",
+     ApplyOffset},
+    {"bits", VALUE_REQUIRED, "<d1,d2,...>",
+     "the bit diameters you own: each tool is drilled with the nearest "
+     "(with --units)",
+     ApplyBits},
+    {"bit-tolerance", VALUE_REQUIRED, "<d>",
+     "how far a bit may be from a hole's size (default 0.1 mm)",
+     ApplyBitTolerance},
+    {"mill-larger", VALUE_NONE, "",
+     "mill a hole larger than the largest bit as a helix with that bit",
+     ApplyMillLarger},
+    {"slots", VALUE_REQUIRED, "drill|mill|skip",
+     "slots (G85, straight route sections, with --units): a row of holes, "
+     "one milled cut, or none",
+     ApplySlots},
     {"machine", VALUE_REQUIRED, "generic|linuxcnc|grbl",
      "the controller the program is for: generic (the default) is the flat "
      "list of moves; linuxcnc and grbl write a program that controller runs "

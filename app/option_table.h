@@ -32,6 +32,8 @@ struct LongOption {
   bool machine_only = false;
   // The one-letter key the row is the long name of, or 0.
   char key = 0;
+  // Given several times, every value counts (in order), not the last.
+  bool repeatable = false;
 };
 
 // The rows, in the order --help lists them and their values are checked.

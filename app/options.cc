@@ -99,6 +99,9 @@ struct GivenLongOptions {
   // Where each value came from: 0 the command line, else the line of the
   // machine file.
   std::vector<unsigned> lines = std::vector<unsigned>(kLongOptionCount);
+  // Every value of a repeatable row, in order.
+  std::vector<std::vector<std::string>> repeated =
+      std::vector<std::vector<std::string>>(kLongOptionCount);
   std::string keys;        // the one-letter keys given on the command line
   ScanResult first_error;  // the first argument that names no usable row
 };
@@ -134,9 +137,11 @@ void ScanLongOption(std::string_view text, const char* next_argument,
     error = MakeScan(SCAN_VALUE_APART, "--" + std::string(name),
                      "--" + std::string(name) + "=" + value);
   } else {
-    given->values[static_cast<size_t>(option - kLongOptions)] =
-        equals == std::string_view::npos ? std::string()
-                                         : std::string(text.substr(equals + 1));
+    const size_t row = RowIndex(option);
+    given->values[row] = equals == std::string_view::npos
+                             ? std::string()
+                             : std::string(text.substr(equals + 1));
+    given->repeated[row].push_back(*given->values[row]);
     return;
   }
   // An unknown name is worse than a misplaced value: it is reported first.
@@ -173,8 +178,18 @@ ScanResult ApplyLongOptions(const GivenLongOptions& given,
                             const std::string& config_file,
                             ConvertSettings* settings, RunOptions* options) {
   for (size_t i = 0; i < kLongOptionCount; ++i) {
-    if (!given.values[i] ||
-        kLongOptions[i].apply(*given.values[i], settings, options)) {
+    if (!given.values[i]) {
+      continue;
+    }
+    bool applied = true;
+    if (kLongOptions[i].repeatable) {
+      for (const std::string& value : given.repeated[i]) {
+        applied = applied && kLongOptions[i].apply(value, settings, options);
+      }
+    } else {
+      applied = kLongOptions[i].apply(*given.values[i], settings, options);
+    }
+    if (applied) {
       continue;
     }
     const std::string name = std::string("--") + kLongOptions[i].name;
@@ -231,7 +246,7 @@ ScanResult ReadMachineFile(const std::string& path, GivenLongOptions* given) {
                          nearest ? std::string(nearest->name) : "");
     }
     const size_t row = RowIndex(option);
-    if (seen[row]) {
+    if (seen[row] && !option->repeatable) {
       return ConfigError(SCAN_CONFIG_REPEATED, path, number, std::string(name));
     }
     seen[row] = true;
@@ -241,9 +256,10 @@ ScanResult ReadMachineFile(const std::string& path, GivenLongOptions* given) {
     }
     const bool key_given =
         option->key != 0 && given->keys.find(option->key) != std::string::npos;
-    if (!given->values[row] && !key_given) {
+    if ((!given->values[row] || given->lines[row] != 0) && !key_given) {
       given->values[row] = value;
       given->lines[row] = number;
+      given->repeated[row].push_back(value);
     }
   }
   return {};
@@ -267,6 +283,18 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     if (given.values[i] && kLongOptions[i].machine_only && generic) {
       return SetupError(SETUP_NEEDS_MACHINE,
                         std::string("--") + kLongOptions[i].name);
+    }
+  }
+  // Files are merged, bits matched and slots read at true scale only.
+  if (!options.output_unit) {
+    if (!options.add_files.empty()) {
+      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--add");
+    }
+    if (options.bits) {
+      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bits");
+    }
+    if (options.slots_given) {
+      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--slots");
     }
   }
   if (generic) {

@@ -29,14 +29,15 @@ enum ScanAction {
 // Why the options given cannot make a program.
 enum SetupProblem {
   SETUP_OK,
-  SETUP_NEEDS_MACHINE,     // bad_option is used by machine dialects only
-  SETUP_NEEDS_UNITS,       // a machine dialect writes G20/G21
-  SETUP_NEEDS_FEED,        // a machine dialect refuses G1 without F
-  SETUP_NEEDS_DWELL,       // --cycle=dwell without --dwell
-  SETUP_NEEDS_PECK,        // --cycle=peck without --peck
-  SETUP_RETRACT_RANGE,     // --retract not between the depth and safe Z
-  SETUP_CHANGE_Z_LOW,      // --change-z below the safe height
-  SETUP_NOT_THIS_MACHINE,  // bad_option is not available on this dialect
+  SETUP_NEEDS_MACHINE,       // bad_option is used by machine dialects only
+  SETUP_NEEDS_UNITS,         // a machine dialect writes G20/G21
+  SETUP_NEEDS_FEED,          // a machine dialect refuses G1 without F
+  SETUP_NEEDS_DWELL,         // --cycle=dwell without --dwell
+  SETUP_NEEDS_PECK,          // --cycle=peck without --peck
+  SETUP_RETRACT_RANGE,       // --retract not between the depth and safe Z
+  SETUP_CHANGE_Z_LOW,        // --change-z below the safe height
+  SETUP_NOT_THIS_MACHINE,    // bad_option is not available on this dialect
+  SETUP_OPTION_NEEDS_UNITS,  // bad_option reads files at true scale
 };
 
 struct ScanResult {

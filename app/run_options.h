@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "board/bits.h"
 #include "board/drill_point.h"
 #include "board/length_unit.h"
+#include "board/slots.h"
+#include "board/transform.h"
 #include "gcode/dialect.h"
 #include "gcode/program_text.h"
 
@@ -61,6 +64,14 @@ struct RunOptions {
   // The real standard output, when an output goes there: the console was
   // then sent to standard error. -1 otherwise.
   int standard_output = -1;
+  // A whole board in one job.
+  std::vector<std::string> add_files;   // --add, in order
+  BoardTransform transform;             // --mirror, --origin, --offset
+  std::optional<BitSettings> bits;      // --bits, --bit-tolerance, ...
+  std::optional<double> bit_tolerance;  // default 0.1 mm
+  bool mill_larger = false;
+  SlotMode slots = SLOTS_DRILL;
+  bool slots_given = false;  // --slots named on the command line or file
   // One-letter numeric keys whose value holds no number, as written
   // ("-Z=5"): they read as 0, with a warning.
   std::vector<std::string> keys_without_number;

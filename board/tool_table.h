@@ -5,17 +5,30 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "board/drill_point.h"
 
 constexpr int kMaxSlots = 256;
 
+// A slot of the file (a G85 slot, or a straight route section): a cut from
+// one end to the other, in output units.
+struct SlotCut {
+  CDrillPoint start;
+  CDrillPoint end;
+  double diameter = 0.0;  // of the tool that cuts it; 0 when not known
+};
+
 // One tool's block of holes.
 struct ToolSlot {
   int32_t tool = 0;
   double diameter = 0.0;  // in output units; 0 when the file gives none
   std::vector<CDrillPoint> points;
+  std::vector<SlotCut> cuts;  // in file order
+  // Larger than `diameter` when the holes are milled with this slot's bit
+  // as a helix out to this size; 0 when they are drilled.
+  double mill_diameter = 0.0;
 };
 
 class CToolTable {
@@ -50,6 +63,12 @@ class CToolTable {
 
   // REQUIRES: 0 <= index < slot_count() for all accessors below.
   int32_t tool(int index) const { return slots_[index].tool; }
+  void set_tool(int index, int32_t tool) { slots_[index].tool = tool; }
+  // Exchanges the whole contents with `other`.
+  void Swap(CToolTable* other) {
+    slots_.swap(other->slots_);
+    std::swap(slot_count_, other->slot_count_);
+  }
   double diameter(int index) const { return slots_[index].diameter; }
   void set_diameter(int index, double diameter) {
     slots_[index].diameter = diameter;
@@ -60,6 +79,17 @@ class CToolTable {
   // Ordering permutes a slot's holes in place; it must not add or drop any.
   std::vector<CDrillPoint>& mutable_holes(int index) {
     return slots_[index].points;
+  }
+  double mill_diameter(int index) const { return slots_[index].mill_diameter; }
+  void set_mill_diameter(int index, double diameter) {
+    slots_[index].mill_diameter = diameter;
+  }
+  const std::vector<SlotCut>& cuts(int index) const {
+    return slots_[index].cuts;
+  }
+  std::vector<SlotCut>& mutable_cuts(int index) { return slots_[index].cuts; }
+  void AppendCut(int index, const SlotCut& cut) {
+    slots_[index].cuts.push_back(cut);
   }
 
  private:

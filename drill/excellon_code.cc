@@ -25,9 +25,10 @@ ExcellonCode ClassifyG(int number) {
   switch (number) {
   case 0:
   case 1:
+    return CODE_ROUTE_MOVE;
   case 2:
   case 3:
-    return CODE_ROUTE_MOVE;
+    return CODE_ROUTE_ARC;
   case 5:
   case 81:
     return CODE_DRILL_MODE;

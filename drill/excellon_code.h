@@ -11,7 +11,8 @@ enum ExcellonCode {
   CODE_Y,
   CODE_TOOL,        // T<n>
   CODE_REPEAT,      // R<n>
-  CODE_ROUTE_MOVE,  // G00 to G03
+  CODE_ROUTE_MOVE,  // G00, G01
+  CODE_ROUTE_ARC,   // G02, G03: a milled arc
   CODE_ROUTE_DOWN,  // M15
   CODE_ROUTE_UP,    // M16, M17
   CODE_DRILL_MODE,  // G05, G81
@@ -38,7 +39,8 @@ struct ToolWord {
 ToolWord ReadToolWord(const ExcellonLine& line);
 
 inline bool IsRouteCode(ExcellonCode code) {
-  return code == CODE_ROUTE_MOVE || code == CODE_ROUTE_DOWN;
+  return code == CODE_ROUTE_MOVE || code == CODE_ROUTE_ARC ||
+         code == CODE_ROUTE_DOWN;
 }
 
 #endif  // QUENLITH_DRILL_EXCELLON_CODE_H_

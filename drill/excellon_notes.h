@@ -12,8 +12,8 @@ enum ExcellonWarningKind {
   WARN_NO_UNITS,          // a coordinate before any units were declared
   WARN_BAD_NUMBER,        // a coordinate or repeat count that is no number
   WARN_SLOT_ENDS_ONLY,    // a G85 slot of a tool without a known diameter
-  WARN_SLOT_TOO_LONG,     // a G85 slot needing more holes than allowed
   WARN_REPEAT_TOO_LARGE,  // an R code repeating more holes than allowed
+  WARN_CONTOUR,           // a route section that turns or has arcs
 };
 
 struct ExcellonWarning {
@@ -31,7 +31,8 @@ struct ExcellonNotes {
   std::vector<ExcellonWarning> warnings;
   size_t more_unknown_codes = 0;   // distinct codes beyond kMaxListedCodes
   unsigned more_unknown_line = 0;  // the first line of one of those
-  size_t route_moves_skipped = 0;
+  size_t route_moves_skipped = 0;  // moves of contours, not drilled
+  size_t contours = 0;             // route sections that are no slot
   unsigned end_line = 0;  // line of the M30 or M00 that ended the program
   std::string end_code;
   size_t coordinate_lines_after_end = 0;

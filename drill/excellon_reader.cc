@@ -67,6 +67,8 @@ class CExcellonReader {
   }
 
   ReadResult ReadLine(const ExcellonLine& line, unsigned number);
+  // At the end of the file: a route section still open is finished.
+  void Finish() { FinishSection(); }
 
  private:
   void ReadKeyword(const ExcellonLine& line);
@@ -75,6 +77,7 @@ class CExcellonReader {
   void SetOffset(const AxisWords& words);
   ReadResult Repeat(const ExcellonWord& count, const AxisWords& step);
   ReadResult DrillSlot(CDrillPoint start, CDrillPoint end);
+  void FinishSection();
   ReadResult Drill(CDrillPoint point);
 
   // The file's current unit; the first coordinate without one warns and
@@ -95,6 +98,13 @@ class CExcellonReader {
   CoordinateFormat mm_format_;
   bool incremental_ = false;
   bool route_mode_ = false;
+  // A route section, from M15 (tool down) to M16 (up): its points, whether
+  // it has arcs, and its first line.
+  bool section_open_ = false;
+  std::vector<CDrillPoint> section_;
+  bool section_arc_ = false;
+  unsigned section_line_ = 0;
+  size_t section_moves_ = 0;
   bool ended_ = false;
   CDrillPoint position_;
   CDrillPoint offset_;
@@ -261,32 +271,71 @@ ReadResult CExcellonReader::Repeat(const ExcellonWord& count,
   return {};
 }
 
-// A row of holes from one end to the other, at most half the diameter
-// apart, so that the row cuts the slot out.
+// A slot is kept as one cut from end to end; what it becomes (a row of
+// holes, a milled cut) is decided later, for the bit that drills it.
 ReadResult CExcellonReader::DrillSlot(CDrillPoint start, CDrillPoint end) {
-  const double dx = end.x - start.x;
-  const double dy = end.y - start.y;
-  long count = 1;
+  if (!WithinLimits(start.x) || !WithinLimits(start.y) ||
+      !WithinLimits(end.x) || !WithinLimits(end.y)) {
+    return {READ_COORD_RANGE, line_};
+  }
   if (!(current_diameter_ > 0)) {
     Warn(WARN_SLOT_ENDS_ONLY);
-  } else {
-    const double steps =
-        std::ceil(std::hypot(dx, dy) / (current_diameter_ / 2));
-    if (steps < static_cast<double>(kMaxSlotHoles)) {
-      count = std::max(1L, static_cast<long>(steps));
-    } else {
-      Warn(WARN_SLOT_TOO_LONG);
+  }
+  table_->AppendCut(current_slot_, {start, end, current_diameter_});
+  return {};
+}
+
+// A section whose points all lie on one line (within 0.01 mm) is a slot
+// between its two extreme points, wherever the section starts; one that
+// turns or has arcs is a milled contour, never drilled.
+void CExcellonReader::FinishSection() {
+  if (!section_open_) {
+    return;
+  }
+  section_open_ = false;
+  if (section_.size() < 2) {
+    return;
+  }
+  const auto farthest_from = [&](CDrillPoint from) {
+    CDrillPoint best = from;
+    double best_distance = -1;
+    for (const CDrillPoint& p : section_) {
+      const double d = std::hypot(p.x - from.x, p.y - from.y);
+      if (d > best_distance) {
+        best_distance = d;
+        best = p;
+      }
     }
+    return best;
+  };
+  const CDrillPoint a = farthest_from(section_.front());
+  const CDrillPoint b = farthest_from(a);
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const double tolerance =
+      settings_.output_unit == UNIT_INCH ? 0.01 / kMillimetresPerInch : 0.01;
+  bool straight = !section_arc_;
+  for (const CDrillPoint& p : section_) {
+    const double off_line =
+        length > 0
+            ? std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) /
+                  length
+            : std::hypot(p.x - a.x, p.y - a.y);
+    straight = straight && off_line <= tolerance;
   }
-  ReadResult drilled = Drill(start);
-  for (long i = 1; i < count && drilled.ok(); ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(count);
-    drilled = Drill({start.x + dx * t, start.y + dy * t});
+  if (!straight) {
+    ++notes_->contours;
+    notes_->route_moves_skipped += section_moves_;
+    const unsigned line = line_;
+    line_ = section_line_;
+    Warn(WARN_CONTOUR);
+    line_ = line;
+    return;
   }
-  if (drilled.ok() && !(end == start)) {
-    drilled = Drill(end);
-  }
-  return drilled;
+  const unsigned line = line_;
+  line_ = section_line_;
+  const ReadResult result = DrillSlot(a, b);
+  line_ = line;
+  (void)result;  // points were checked as they were read
 }
 
 ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
@@ -295,6 +344,9 @@ ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
   const ExcellonWord* repeat = nullptr;
   bool slot = false;
   bool route_line = false;
+  bool arc_line = false;
+  bool tool_down = false;  // M15
+  bool tool_up = false;    // M16, M17
   bool offset_line = false;
   bool end_line = false;
   for (size_t i = 0; i < line.words.size(); ++i) {
@@ -315,15 +367,27 @@ ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
         Warn(WARN_UNKNOWN_CODE, WordText(word));
       }
       break;
+    case CODE_ROUTE_ARC:
+      section_arc_ = section_arc_ || section_open_;
+      route_mode_ = true;
+      route_line = true;
+      arc_line = true;
+      break;
     case CODE_ROUTE_MOVE:
-    case CODE_ROUTE_DOWN:
       route_mode_ = true;
       route_line = true;
       break;
+    case CODE_ROUTE_DOWN:
+      route_mode_ = true;
+      route_line = true;
+      tool_down = true;
+      break;
     case CODE_ROUTE_UP:
+      tool_up = true;
       break;
     case CODE_DRILL_MODE:
       route_mode_ = false;
+      FinishSection();
       break;
     case CODE_G85_SLOT:
       slot = true;
@@ -361,6 +425,17 @@ ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
   }
   if (end_line) {
     ended_ = true;
+    FinishSection();
+  }
+  if (tool_down && !section_open_) {
+    section_open_ = true;
+    section_ = {position_};
+    section_arc_ = false;
+    section_line_ = line_;
+    section_moves_ = 0;
+  }
+  if (tool_up && (first.empty() && second.empty())) {
+    FinishSection();
   }
   if (!result.ok() || (first.empty() && second.empty())) {
     return result;
@@ -370,8 +445,17 @@ ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
   } else if (repeat != nullptr) {
     result = Repeat(*repeat, first);
   } else if (route_mode_ || route_line) {
-    ++notes_->route_moves_skipped;
     position_ = Move(Move(position_, first), second);
+    if (section_open_) {
+      // An arc's end point says nothing of the arc between: the section is
+      // a contour whatever its points.
+      section_arc_ = section_arc_ || arc_line;
+      section_.push_back(position_);
+      ++section_moves_;
+    }
+    if (tool_up) {
+      FinishSection();
+    }
   } else if (slot) {
     const CDrillPoint start = Move(position_, first);
     position_ = Move(start, second);
@@ -424,5 +508,6 @@ ReadResult ReadExcellonFile(std::string_view text, const DrillFileFacts& facts,
       return result;
     }
   }
+  reader.Finish();
   return {};
 }

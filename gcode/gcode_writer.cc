@@ -54,6 +54,17 @@ bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
   }
   text_.AppendBlockStart(&piece);
   first_in_block_ = true;
+  block_ = tool;
+  return Put(piece);
+}
+
+bool CGCodeWriter::Cut(const SlotCut& cut) {
+  std::string piece;
+  if (cycle_active_) {
+    text_.AppendCycleEnd(&piece);
+    cycle_active_ = false;
+  }
+  text_.AppendCut(cut.start, cut.end, &piece);
   return Put(piece);
 }
 
@@ -61,6 +72,12 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
   if (!ok_) {
     return false;
   }
+  if (block_.mill_diameter > block_.diameter && block_.diameter > 0) {
+    std::string piece;
+    text_.AppendHelix(hole, block_.mill_diameter, block_.diameter, &piece);
+    return Put(piece);
+  }
+  cycle_active_ = text_.layout().dialect->canned_cycles;
   char* end = text_.WriteHole(hole, first_in_block_, buffer_.data() + used_);
   first_in_block_ = false;
   used_ = static_cast<size_t>(end - buffer_.data());
@@ -85,16 +102,20 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
   CGCodeWriter writer(layout, output);
   writer.Start();
   for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (table.holes(slot).empty() && layout.dialect->skips_empty_tools) {
+    if (table.holes(slot).empty() && table.cuts(slot).empty() &&
+        layout.dialect->skips_empty_tools) {
       continue;
     }
     const long number =
         tool_numbers.empty() ? table.tool(slot) : tool_numbers[slot];
-    writer.BeginTool({number, table.diameter(slot)});
+    writer.BeginTool({number, table.diameter(slot), table.mill_diameter(slot)});
     for (const CDrillPoint& hole : table.holes(slot)) {
       if (!writer.Hole(hole)) {
         return false;
       }
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      writer.Cut(cut);
     }
     writer.EndTool();
   }

@@ -25,7 +25,11 @@ class CGCodeWriter {
   // A tool block: the tool change (when the layout uses tools) and the
   // block's opening words.
   bool BeginTool(const ToolBlock& tool);
+  // A hole of the block: drilled, or milled as a helix in a block that
+  // says so.
   bool Hole(CDrillPoint hole);
+  // A slot milled from end to end.
+  bool Cut(const SlotCut& cut);
   // Holes formatted elsewhere by FormatHole, written as they are.
   bool Formatted(std::string_view text);
   bool EndTool();
@@ -46,6 +50,8 @@ class CGCodeWriter {
   std::vector<char> buffer_;
   size_t used_ = 0;
   bool first_in_block_ = true;
+  ToolBlock block_;
+  bool cycle_active_ = false;  // a canned cycle is modal after a hole
   bool ok_ = true;
 };
 

@@ -262,3 +262,45 @@ char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
   }
   return Put(kLineEnd, out);
 }
+
+void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
+                               double bit_diameter, std::string* out) const {
+  const double radius = (hole_diameter - bit_diameter) / 2;
+  const double pitch = bit_diameter / 2;
+  const double depth = layout_.lower_val;
+  // The work surface is Z0; a helix above it cuts air.
+  const double top = std::max(depth, std::min(TravelZ(), 0.0));
+  const std::string start =
+      "X" + Fixed3(center.x + radius) + " Y" + Fixed3(center.y);
+  const std::string around = " I" + Fixed3(-radius) + " J0.000";
+  AppendLine("G0 " + start, out);
+  AppendLine("G1 Z" + Fixed3(top), out);
+  const long turns = PeckCount(top, depth, pitch > 0 ? pitch : 1.0);
+  for (long i = 1; i <= turns && top > depth; ++i) {
+    const double z =
+        i == turns ? depth
+                   : std::max(depth, top - static_cast<double>(i) * pitch);
+    AppendLine("G2 " + start + " Z" + Fixed3(z) + around, out);
+  }
+  AppendLine("G2 " + start + around, out);
+  AppendLine("G1 X" + Fixed3(center.x) + " Y" + Fixed3(center.y), out);
+  AppendLine("G0 Z" + Fixed3(TravelZ()), out);
+}
+
+void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
+                             std::string* out) const {
+  AppendLine("G0 " + XY(start), out);
+  if (layout_.dialect->start_block[0] != '\0' && layout_.retract &&
+      *layout_.retract != layout_.higher_val) {
+    AppendLine("G0 Z" + Fixed3(RetractZ()), out);
+  }
+  AppendLine("G1 Z" + Fixed3(layout_.lower_val), out);
+  AppendLine("G1 " + XY(end), out);
+  AppendLine("G0 Z" + Fixed3(TravelZ()), out);
+}
+
+void CProgramText::AppendCycleEnd(std::string* out) const {
+  if (layout_.dialect->canned_cycles) {
+    AppendLine("G80", out);
+  }
+}

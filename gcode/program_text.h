@@ -58,6 +58,9 @@ struct GCodeLayout {
 struct ToolBlock {
   long number = 0;        // the T word
   double diameter = 0.0;  // output units; 0 when not known
+  // Larger than `diameter`: every hole of the block is milled out to this
+  // size as a helix with the block's bit.
+  double mill_diameter = 0.0;
 };
 
 // Room any one piece below may take: a hole with its numbers of the
@@ -86,6 +89,15 @@ class CProgramText {
   char* WriteHole(CDrillPoint hole, bool first_in_block, char* out) const;
   // The room WriteHole needs.
   size_t HoleRoom() const { return hole_room_; }
+
+  // A hole milled as a helix: down in turns of at most half the bit's
+  // diameter, one full circle at depth, then up.
+  void AppendHelix(CDrillPoint center, double hole_diameter,
+                   double bit_diameter, std::string* out) const;
+  // A slot milled: plunge at one end, one feed move to the other, up.
+  void AppendCut(CDrillPoint start, CDrillPoint end, std::string* out) const;
+  // Ends a canned cycle before moves of another kind.
+  void AppendCycleEnd(std::string* out) const;
 
  private:
   void AppendLine(const std::string& line, std::string* out) const;

@@ -23,7 +23,7 @@ TEST(LongOptionTable, NearestNameIsWhatWasMeant) {
   const Case kCases[] = {
       {"refin", "refine"},  {"refnie", "refine"}, {"unit", "units"},
       {"h", "help"},        {"prev", "preview"},  {"spindel", "spindle"},
-      {"feeds", "feed"},    {"x", nullptr},       {"mirror-x", nullptr},
+      {"feeds", "feed"},    {"x", nullptr},       {"mirror-x", "mirror"},
       {"verbose", nullptr}, {"", nullptr},
   };
   for (const Case& c : kCases) {

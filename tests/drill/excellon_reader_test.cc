@@ -30,6 +30,10 @@ std::string Describe(const CToolTable& table) {
     for (const CDrillPoint& p : table.holes(i)) {
       text += " " + Number(p.x) + "," + Number(p.y);
     }
+    for (const SlotCut& cut : table.cuts(i)) {
+      text += " slot " + Number(cut.start.x) + "," + Number(cut.start.y) + "-" +
+              Number(cut.end.x) + "," + Number(cut.end.y);
+    }
   }
   return text;
 }
@@ -44,8 +48,8 @@ std::string KindName(ExcellonWarningKind kind) {
     return "bad-number";
   case WARN_SLOT_ENDS_ONLY:
     return "slot-ends";
-  case WARN_SLOT_TOO_LONG:
-    return "slot-long";
+  case WARN_CONTOUR:
+    return "contour";
   case WARN_REPEAT_TOO_LARGE:
     return "repeat-large";
   }
@@ -188,25 +192,33 @@ INSTANTIATE_TEST_SUITE_P(Positions, ExcellonFixture,
                          [](const auto& info) { return info.param.name; });
 
 const Case kSlotsRoutesAndEnds[] = {
-    // 4 mm at a pitch of at most 0.5 mm: 8 steps.
-    {"G85SlotIsARowAtHalfTheDiameter",
-     "M48\nMETRIC\nT1C1.0\n%\nT1\nX0.0Y0.0G85X4.0Y0.0\nX9.0\n",
-     "T1: 0,0 0.5,0 1,0 1.5,0 2,0 2.5,0 3,0 3.5,0 4,0 9,0", ""},
+    // Slots are kept as cuts from end to end, whatever drills them.
+    {"G85SlotIsACut", "M48\nMETRIC\nT1C1.0\n%\nT1\nX0.0Y0.0G85X4.0Y0.0\nX9.0\n",
+     "T1: 9,0 slot 0,0-4,0", ""},
     {"G85SlotEndIsTheNewPosition",
      "M48\nMETRIC\nT1C2.0\n%\nT1\nX0.0Y0.0G85X0.0Y2.5\nX1.0\n",
-     "T1: 0,0 0,0.833333 0,1.666667 0,2.5 1,2.5", ""},
-    {"G85WithoutDiameterDrillsTheEnds",
+     "T1: 1,2.5 slot 0,0-0,2.5", ""},
+    {"G85WithoutDiameterWarns",
      "METRIC\nT1\nX0.0Y0.0G85X4.0Y0.0\nX1.0Y0.0G85X5.0Y0.0\n",
-     "T1: 0,0 4,0 1,0 5,0", "slot-ends@3"},
-    {"G85TooLongForItsToolDrillsTheEnds",
-     "METRIC\nT1C0.001\nX0.0Y0.0G85X9999.0Y0.0\n", "T1: 0,0 9999,0",
-     "slot-long@3"},
-    {"RouteMovesAreNotDrilled",
-     "METRIC\nT1\nX1.0Y1.0\nG00X2.0Y2.0\nM15\nG01X3.0Y2.0\nX4.0\nM16\nG05\n"
-     "X5.0\n",
-     "T1: 1,1 5,2", "route=3"},
-    {"ArcsAreRouteMoves", "METRIC\nG00X0.0Y0.0\nG02X1.0Y1.0A1.0\nG05\nX2.0\n",
-     "T1: 2,1", "route=2"},
+     "T1: slot 0,0-4,0 slot 1,0-5,0", "slot-ends@3"},
+    // A straight route section is a slot between its extreme points, even
+    // when it starts in the middle.
+    {"StraightRouteSectionIsASlot",
+     "METRIC\nT1C1.0\nX1.0Y1.0\nG00X2.0Y2.0\nM15\nG01X3.0Y2.0\nX4.0\nM16\n"
+     "G05\nX5.0\n",
+     "T1: 1,1 5,2 slot 4,2-2,2", ""},
+    {"RouteSectionStartingInTheMiddle",
+     "METRIC\nT1C1.0\nG00X2.0Y2.0\nM15\nG01X4.0Y2.0\nG01X1.0Y2.0\n"
+     "G01X2.0Y2.0\nM16\n",
+     "T1: slot 4,2-1,2", ""},
+    {"TurningSectionIsAContour",
+     "METRIC\nT1\nG00X0.0Y0.0\nM15\nG01X3.0Y0.0\nX3.0Y3.0\nM16\nG05\nX5.0\n",
+     "T1: 5,3", "contour@4 route=2"},
+    {"ArcSectionIsAContour",
+     "METRIC\nG00X0.0Y0.0\nM15\nG02X1.0Y1.0A1.0\nM16\nG05\nX2.0\n", "T1: 2,1",
+     "contour@3 route=1"},
+    {"RouteMovesWithoutToolDownAreNotDrilled",
+     "METRIC\nG00X0.0Y0.0\nG01X1.0Y1.0\nG05\nX2.0\n", "T1: 2,1", ""},
     {"M30EndsTheProgram", "METRIC\nX1.0\nM30\nX2.0\nX3.0\n", "T1: 1,0",
      "end@3:M30+2"},
     {"M00EndsTheProgram", "METRIC\nX1.0\nT0\nM00\n", "T1: 1,0", ""},

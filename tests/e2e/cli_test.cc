@@ -418,7 +418,8 @@ TEST(LongOptions, UnknownNamesStopTheRunWithASuggestion) {
       {{"--h"}, "unknown option --h; did you mean --help?\n"},
       {{"--fee=1"}, "unknown option --fee; did you mean --feed?\n"},
       {{"--feeds=2"}, "unknown option --feeds; did you mean --feed?\n"},
-      {{"--mirror-x"}, "unknown option --mirror-x\n"},
+      {{"--mirror-x"}, "unknown option --mirror-x; did you mean --mirror?\n"},
+      {{"--bogus-name"}, "unknown option --bogus-name\n"},
       {{" --unknown "}, "unknown option --unknown\n"},
       // Reported before help, a bad value or a value given apart.
       {{"--help", "--feed=abc", "--x"}, "unknown option --x\n"},

@@ -162,7 +162,8 @@ bool EveryLineIsANote(const std::string& err) {
       "quenlith: warning: (line [0-9]+: .*|route moves skipped, not "
       "drilled: [0-9]+|line [0-9]+: M(30|00) ends the program; [0-9]+ lines "
       "with coordinates after it were not drilled|.* holds no holes: the "
-      "program drills nothing)");
+      "program drills nothing|milled contours not drilled: [0-9]+ \\([0-9]+ "
+      "route moves\\))");
   return !FirstLineNotMatching(err, kNote);
 }
 

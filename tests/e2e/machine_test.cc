@@ -533,8 +533,8 @@ TEST(MachineFile, BadFilesGiveTheirMessageAndWriteNothing) {
     const char* message;
   };
   const Case kCases[] = {
-      {"machine = grbl\nmirror-x = 1\n", 2,
-       "machine file router.cfg line 2: unknown option mirror-x\n"},
+      {"machine = grbl\nflip-x = 1\n", 2,
+       "machine file router.cfg line 2: unknown option flip-x\n"},
       {"refin\n", 2,
        "machine file router.cfg line 1: unknown option refin; did you mean "
        "refine?\n"},

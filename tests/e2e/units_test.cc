@@ -1,6 +1,7 @@
 // --units on small files: the program's bytes and what it says.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ std::string Hole(const char* x, const char* y) {
 }
 
 // An Altium-style inch file that drops trailing zeros, with a G85 slot, a
-// route section, an unknown code and holes after the end.
+// straight route section (a slot too), a turning one (a contour), an
+// unknown code and holes after the end.
 constexpr char kBoard[] =
     "M48\r\n"
     ";FILE_FORMAT=2:4\r\n"
@@ -32,6 +34,11 @@ constexpr char kBoard[] =
     "M15\r\n"
     "G01X03Y02\r\n"
     "M16\r\n"
+    "G00X04Y04\r\n"
+    "M15\r\n"
+    "G01X05Y04\r\n"
+    "G01X05Y05\r\n"
+    "M16\r\n"
     "G05\r\n"
     "M09\r\n"
     "X02Y02\r\n"
@@ -46,19 +53,31 @@ TEST(ConvertUnits, DeclaredFormatSlotsRoutesAndNotes) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner());
   EXPECT_EQ(run.err,
-            "quenlith: warning: line 17: M09 is not understood and was "
+            "quenlith: warning: line 17: a route section that turns or has "
+            "arcs is a milled contour; it is not drilled\n"
+            "quenlith: warning: line 22: M09 is not understood and was "
             "passed over\n"
-            "quenlith: warning: route moves skipped, not drilled: 2\n"
-            "quenlith: warning: line 19: M30 ends the program; 1 lines with "
+            "quenlith: warning: milled contours not drilled: 1 (2 route "
+            "moves)\n"
+            "quenlith: warning: line 24: M30 ends the program; 1 lines with "
             "coordinates after it were not drilled\n");
-  // The 0.08 inch slot of a 0.04 inch tool: four steps of 0.02 inch.
+  // After the holes of T2, its slots: the 0.08 inch G85 slot of a 0.04 inch
+  // tool in 5 steps (a pitch of at most 0.4395 mm leaves a cusp of 0.05
+  // mm), then the straight route section from its far end, 1 inch in 58.
+  std::string route_slot;
+  for (int i = 0; i <= 58; ++i) {
+    char x[32];
+    std::snprintf(x, sizeof x, "%.3f", 76.2 - 25.4 * i / 58);
+    route_slot += Hole(x, "50.800");
+  }
   EXPECT_EQ(ReadFile(dir / "board.nc"),
             "G0 Z5.000\r\nT1 M06\r\n" + Hole("38.608", "11.557") +
                 Hole("77.089", "42.164") + kBlockEnd + "T2 M06\r\n" +
-                Hole("25.400", "25.400") + Hole("25.908", "25.400") +
-                Hole("26.416", "25.400") + Hole("26.924", "25.400") +
-                Hole("27.432", "25.400") + Hole("50.800", "50.800") +
-                kBlockEnd + "\r\nM30\r\n");
+                Hole("50.800", "50.800") + Hole("25.400", "25.400") +
+                Hole("25.806", "25.400") + Hole("26.213", "25.400") +
+                Hole("26.619", "25.400") + Hole("27.026", "25.400") +
+                Hole("27.432", "25.400") + route_slot + kBlockEnd +
+                "\r\nM30\r\n");
 }
 
 TEST(ConvertUnits, QuietFileSaysWhatThePlainReadingSays) {

@@ -66,7 +66,14 @@ GerbvRead ReadWithGerbv(const std::string& path) {
   return read;
 }
 
-std::vector<CDrillPoint> ReadWithQuenlith(const std::string& path) {
+// Our reading: the holes in file order, and the slots (G85 and straight
+// route sections) in file order.
+struct QuenlithRead {
+  std::vector<CDrillPoint> holes;
+  std::vector<SlotCut> slots;
+};
+
+QuenlithRead ReadWithQuenlith(const std::string& path) {
   const std::string text = ReadFile(path);
   CToolTable table;
   ExcellonSettings settings;
@@ -75,7 +82,7 @@ std::vector<CDrillPoint> ReadWithQuenlith(const std::string& path) {
   const ReadResult result =
       ReadExcellonFile(text, SurveyDrillFile(text), settings, &table, &notes);
   EXPECT_TRUE(result.ok()) << path;
-  return table.holes(0);
+  return {table.holes(0), table.cuts(0)};
 }
 
 // gerbv prints six decimals of a value it computed in inches.
@@ -90,37 +97,46 @@ std::string Describe(CDrillPoint p) {
   return text.str();
 }
 
-// Empty when both read the same holes in the same order; a G85 slot of
-// gerbv's must be a row of ours from its start to its end. Otherwise the
-// first hit that differs.
+// Empty when both read the same holes in the same order and the same
+// slots in the same order (a slot's ends in either direction: a route
+// section's extreme points are ours). Otherwise the first that differs.
 std::string FirstDifference(const std::vector<GerbvHit>& gerbv,
-                            const std::vector<CDrillPoint>& ours) {
-  size_t next = 0;
+                            const QuenlithRead& ours) {
+  size_t next_hole = 0;
+  size_t next_slot = 0;
   for (size_t i = 0; i < gerbv.size(); ++i) {
     const GerbvHit& hit = gerbv[i];
     std::ostringstream where;
     where << "hit " << i + 1 << ": gerbv " << Describe(hit.at)
           << (hit.slot ? " slot to " + Describe(hit.end) : "") << ", quenlith ";
-    if (next >= ours.size()) {
-      return where.str() + "none";
-    }
-    if (!Near(hit.at, ours[next])) {
-      return where.str() + Describe(ours[next]);
-    }
-    ++next;
-    if (hit.slot && !Near(hit.end, hit.at)) {
-      while (next < ours.size() && !Near(ours[next], hit.end)) {
-        ++next;
+    if (!hit.slot) {
+      if (next_hole >= ours.holes.size()) {
+        return where.str() + "none";
       }
-      if (next == ours.size()) {
-        return where.str() + "a row that does not reach the slot's end";
+      if (!Near(hit.at, ours.holes[next_hole])) {
+        return where.str() + Describe(ours.holes[next_hole]);
       }
-      ++next;
+      ++next_hole;
+      continue;
+    }
+    if (next_slot >= ours.slots.size()) {
+      return where.str() + "no slot";
+    }
+    const SlotCut& cut = ours.slots[next_slot++];
+    const bool same = (Near(hit.at, cut.start) && Near(hit.end, cut.end)) ||
+                      (Near(hit.at, cut.end) && Near(hit.end, cut.start));
+    if (!same) {
+      return where.str() + "slot " + Describe(cut.start) + " to " +
+             Describe(cut.end);
     }
   }
-  if (next < ours.size()) {
-    return "quenlith reads " + std::to_string(ours.size() - next) +
-           " more holes, from " + Describe(ours[next]);
+  if (next_hole < ours.holes.size()) {
+    return "quenlith reads " + std::to_string(ours.holes.size() - next_hole) +
+           " more holes, from " + Describe(ours.holes[next_hole]);
+  }
+  if (next_slot < ours.slots.size()) {
+    return "quenlith reads " + std::to_string(ours.slots.size() - next_slot) +
+           " more slots, from " + Describe(ours.slots[next_slot].start);
   }
   return std::string();
 }
@@ -179,6 +195,29 @@ const KnownGerbvFault kKnownGerbvFaults[] = {
      {126.467, 128.118}},
 };
 
+// Files whose slots are route sections (G00, M15, G01, M16: KiCad's oval
+// holes, Altium's and Allegro's routed slots). gerbv passes over route
+// mode; we read every straight section as a slot. Everything else agrees.
+struct RouteSlots {
+  const char* file;
+  size_t slots;
+};
+const RouteSlots kRouteSlotsGerbvPassesOver[] = {
+    {"gerbonara__allegro_MinnowMax_RevA1_NCROUTE.rou", 9},
+    {"gerbonara__altium_LimeSDR-QPCIe_1v2-SlotHoles.TXT", 3},
+    {"gerbonara__kicad599_Flashpads-PTH.drl", 16},
+};
+
+std::string RouteSlotDifference(const std::string& name) {
+  for (const RouteSlots& file : kRouteSlotsGerbvPassesOver) {
+    if (name == file.file) {
+      return "quenlith reads " + std::to_string(file.slots) +
+             " more slots, from ";
+    }
+  }
+  return "";
+}
+
 // Files gerbv does not take as drill files at all.
 const char* const kNotDrillFilesForGerbv[] = {
     "gerbonara__upverter_gerberformat_design_export.xln",  // Gerber data
@@ -216,9 +255,14 @@ TEST(GerbvComparison, EveryCorpusFileReadsAsGerbvReadsItOrAsListed) {
       continue;
     }
     ASSERT_TRUE(gerbv.opened) << name << ": gerbv cannot read it";
-    const std::vector<CDrillPoint> ours = ReadWithQuenlith(path);
+    const QuenlithRead ours = ReadWithQuenlith(path);
     const std::string difference = FirstDifference(gerbv.hits, ours);
     const KnownGerbvFault* fault = FindKnownFault(name);
+    const std::string route_slots = RouteSlotDifference(name);
+    if (!route_slots.empty()) {
+      EXPECT_EQ(difference.substr(0, route_slots.size()), route_slots) << name;
+      continue;
+    }
     if (fault == nullptr) {
       EXPECT_EQ(difference, "") << name;
       continue;
@@ -226,10 +270,10 @@ TEST(GerbvComparison, EveryCorpusFileReadsAsGerbvReadsItOrAsListed) {
     EXPECT_NE(difference, "") << name
                               << ": gerbv now agrees; drop it from "
                                  "the known faults";
-    ASSERT_EQ(ours.size(), fault->holes) << name;
-    if (!ours.empty()) {
-      EXPECT_TRUE(Near(ours.front(), fault->first))
-          << name << ": " << Describe(ours.front());
+    ASSERT_EQ(ours.holes.size(), fault->holes) << name;
+    if (!ours.holes.empty()) {
+      EXPECT_TRUE(Near(ours.holes.front(), fault->first))
+          << name << ": " << Describe(ours.holes.front());
     }
   }
 }

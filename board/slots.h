@@ -1,0 +1,44 @@
+// What becomes of a file's slots: a row of holes from end to end close
+// enough that the walls between them are cut away, one milled cut, or
+// nothing. Knows nothing about drill syntax or G-code.
+#ifndef QUENLITH_BOARD_SLOTS_H_
+#define QUENLITH_BOARD_SLOTS_H_
+
+#include <cstddef>
+
+#include "board/length_unit.h"
+#include "board/tool_table.h"
+
+enum SlotMode {
+  SLOTS_DRILL,  // a row of holes (the default)
+  SLOTS_MILL,   // plunge at one end, one feed move to the other
+  SLOTS_SKIP,   // not drilled; counted
+};
+
+// The wall left between two neighbouring holes of a row may stand this
+// high (the cusp), in millimetres.
+constexpr double kMaxSlotCuspMm = 0.05;
+// A slot needing more holes than this is drilled at its ends only.
+constexpr size_t kMaxHolesPerSlot = 100000;
+
+// The largest pitch of a row of holes of `diameter` whose cusp
+// h = r - sqrt(r^2 - (p/2)^2) stays within `max_cusp` (both in one unit):
+// p = 2 sqrt(2 r h - h^2); a bit no wider than twice the cusp has
+// p = its diameter.
+double SlotPitch(double diameter, double max_cusp);
+
+struct SlotCounts {
+  size_t slots = 0;        // slots in the table before
+  size_t no_diameter = 0;  // drilled at their ends: no size known
+  size_t too_long = 0;     // drilled at their ends: too many holes
+  size_t skipped = 0;      // SLOTS_SKIP
+};
+
+// Under SLOTS_DRILL every cut becomes holes appended to its tool's block:
+// both ends and evenly spaced holes between them at no more than
+// SlotPitch of the cut's diameter (its slot's when the cut has none);
+// under SLOTS_SKIP the cuts are dropped; SLOTS_MILL keeps them.
+// `unit` is the table's unit, for the cusp limit.
+SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, CToolTable* table);
+
+#endif  // QUENLITH_BOARD_SLOTS_H_

@@ -1,0 +1,38 @@
+// Where the board lies on the machine: mirrored for the back side, its
+// origin moved to a corner or the middle, and shifted, always in that
+// order, on holes and slots alike. Knows nothing about drill syntax.
+#ifndef QUENLITH_BOARD_TRANSFORM_H_
+#define QUENLITH_BOARD_TRANSFORM_H_
+
+#include <optional>
+
+#include "board/drill_point.h"
+#include "board/tool_table.h"
+
+enum MirrorAxis { MIRROR_NONE, MIRROR_X, MIRROR_Y };
+enum BoardOrigin { ORIGIN_FILE, ORIGIN_LOWER_LEFT, ORIGIN_CENTER };
+
+struct BoardTransform {
+  // MIRROR_X makes every X into 2A - X, MIRROR_Y every Y into 2A - Y.
+  MirrorAxis mirror = MIRROR_NONE;
+  std::optional<double> mirror_axis;  // A; default the extent's middle
+  BoardOrigin origin = ORIGIN_FILE;
+  CDrillPoint offset;  // added last
+
+  bool moves() const {
+    return mirror != MIRROR_NONE || origin != ORIGIN_FILE || offset.x != 0 ||
+           offset.y != 0;
+  }
+};
+
+// What was done, for the report.
+struct AppliedTransform {
+  double mirror_axis = 0.0;  // the A used, when mirrored
+  CDrillPoint shift;         // added after the mirror (origin and offset)
+};
+
+// Transforms every hole and slot end of `table`.
+AppliedTransform TransformBoard(const BoardTransform& transform,
+                                CToolTable* table);
+
+#endif  // QUENLITH_BOARD_TRANSFORM_H_

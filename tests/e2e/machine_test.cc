@@ -18,36 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path == nullptr ? "" : path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
-
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
+  return TextLines(text);
 }
 
 struct Point {
@@ -115,20 +94,6 @@ void ExpectSameHoles(const std::vector<Point>& actual,
       return;
     }
   }
-}
-
-int RunInterpreter(const std::string& rs274, const CTempDir& dir,
-                   const std::string& program, const std::string& table,
-                   std::string* canon) {
-  // The interpreter keeps its tool table in $HOME/.tool.mmap: runs side by
-  // side need homes of their own.
-  std::string line = "HOME='" + dir.path() + "' '" + rs274 + "' -t '" +
-                     dir / table + "' -g '" + dir / program + "' '" +
-                     dir / "canon.txt" + "' >'" + dir / "interp.log" +
-                     "' 2>&1 </dev/null";
-  const int status = std::system(line.c_str());
-  *canon = ReadFile(dir / "canon.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 const std::vector<std::vector<std::string>> kCycles = {

@@ -1,0 +1,453 @@
+// A whole board in one job, run end to end: files merged, the board
+// mirrored and moved, tools mapped to the bits you own, and slots, checked
+// in the program and in LinuxCNC's trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/slots.h"
+#include "board/tool_table.h"
+#include "drill/drill_survey.h"
+#include "drill/excellon_reader.h"
+#include "tests/e2e/interpreter.h"
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<std::string> Args(std::vector<std::string> args,
+                              const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// "x,y" of every rapid to a hole in a generic program, in order.
+std::vector<std::string> HolesOf(const std::string& program) {
+  std::vector<std::string> holes;
+  for (const std::string& line : TextLines(program)) {
+    char x[32], y[32];
+    if (std::sscanf(line.c_str(), "G0 X%31s Y%31s", x, y) == 2) {
+      holes.push_back(std::string(x) + "," + y);
+    }
+  }
+  return holes;
+}
+
+// The worked-out cases: holes (1,2) and (3,6); the extent's middle is
+// (2,4), its lower left (1,2).
+TEST(BoardTransform, MirrorOriginOffsetAsWorkedOut) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> holes;
+  };
+  const Case kCases[] = {
+      {{}, {"1.000,2.000", "3.000,6.000"}},
+      {{"--mirror=x"}, {"3.000,2.000", "1.000,6.000"}},
+      {{"--mirror=x", "--mirror-axis=0"}, {"-1.000,2.000", "-3.000,6.000"}},
+      {{"--mirror=y"}, {"1.000,6.000", "3.000,2.000"}},
+      {{"--mirror=y", "--mirror-axis=10"}, {"1.000,18.000", "3.000,14.000"}},
+      {{"--origin=lower-left"}, {"0.000,0.000", "2.000,4.000"}},
+      {{"--origin=center"}, {"-1.000,-2.000", "1.000,2.000"}},
+      {{"--offset=10,-20"}, {"11.000,-18.000", "13.000,-14.000"}},
+      // Always mirror, then origin, then offset, whatever the order given.
+      {{"--offset=1,1", "--origin=lower-left", "--mirror=x"},
+       {"3.000,1.000", "1.000,5.000"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.empty() ? "none" : c.args.front());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.0Y2.0\nX3.0Y6.0\n");
+    const ProgramRun run = RunQuenlith(
+        Args({"-iboard.drl", "--units=mm", "-snone"}, c.args), dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(HolesOf(ReadFile(dir / "board.nc")), c.holes);
+  }
+}
+
+// The route is made on the coordinates that are written: mirrored, the
+// greedy order starts from 0,0 at what is now the nearest hole.
+TEST(BoardTransform, TheRouteIsOrderedAfterTheMirror) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.0Y0.0\nX9.0Y0.0\n");
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "--units=mm", "--mirror=x",
+                         "--mirror-axis=0", "--offset=10,0"},
+                        dir.path())
+                .exit_status,
+            0);
+  // Mirrored and shifted: 9 and 1; ordered from 0,0: 1 first.
+  EXPECT_EQ(HolesOf(ReadFile(dir / "board.nc")),
+            (std::vector<std::string>{"1.000,0.000", "9.000,0.000"}));
+}
+
+// The tool table the LinuxCNC program needs, as "T1 D0.8000" lines.
+std::vector<std::string> ToolSizes(const std::string& table) {
+  std::vector<std::string> sizes;
+  for (const std::string& line : TextLines(table)) {
+    char diameter[32];
+    int number = 0;
+    if (std::sscanf(line.c_str(), "T%d P%*d D%31s", &number, diameter) == 2) {
+      sizes.push_back("T" + std::to_string(number) + " D" + diameter);
+    }
+  }
+  return sizes;
+}
+
+TEST(BoardBits, EachToolGetsTheNearestBit) {
+  struct Case {
+    const char* name;
+    const char* tools;  // header lines
+    std::vector<std::string> args;
+    std::vector<std::string> sizes;  // the table written
+  };
+  const Case kCases[] = {
+      {"exact",
+       "T1C0.8\nT2C1.0\n",
+       {"--bits=0.8,1.0"},
+       {"T1 D0.8000", "T2 D1.0000"}},
+      {"nearest",
+       "T1C0.85\nT2C0.95\n",
+       {"--bits=0.8,1.0"},
+       {"T1 D0.8000", "T2 D1.0000"}},
+      {"two tools onto one bit",
+       "T1C0.79\nT2C0.82\n",
+       {"--bits=0.8,3.0"},
+       {"T1 D0.8000"}},
+      {"a wider tolerance",
+       "T1C1.2\nT2C0.8\n",
+       {"--bits=0.8,1.0", "--bit-tolerance=0.25"},
+       {"T1 D1.0000", "T2 D0.8000"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", std::string("M48\nMETRIC\n") + c.tools +
+                                     "%\nT1\nX1.0Y1.0\nT2\nX2.0Y2.0\n");
+    const ProgramRun run = RunQuenlith(
+        Args({"-iboard.drl", "-oboard.ngc", "-t", "--units=mm",
+              "--machine=linuxcnc", "--feed=100", "--tool-table=board.tbl"},
+             c.args),
+        dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(ToolSizes(ReadFile(dir / "board.tbl")), c.sizes);
+    EXPECT_EQ(HolesOf(ReadFile(dir / "board.ngc")).size(), 0u)
+        << "canned cycles, no plain rapids to holes";
+  }
+}
+
+TEST(BoardBits, NoBitNearAndNoSizeStopBeforeAnythingIsWritten) {
+  struct Case {
+    const char* tools;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"T1C1.5\n",
+       {"--bits=0.8,1.0"},
+       "Error: no bit within 0.100 of a 1.500 hole; the nearest bits are "
+       "1.000 (--bits, --bit-tolerance, --mill-larger)\n"},
+      {"T1C0.9\n",
+       {"--bits=0.6,1.2"},
+       "Error: no bit within 0.100 of a 0.900 hole; the nearest bits are "
+       "0.600 and 1.200 (--bits, --bit-tolerance, --mill-larger)\n"},
+      // Milling helps only a hole larger than every bit.
+      {"T1C0.9\n",
+       {"--bits=0.6,1.2", "--mill-larger"},
+       "Error: no bit within 0.100 of a 0.900 hole; the nearest bits are "
+       "0.600 and 1.200 (--bits, --bit-tolerance, --mill-larger)\n"},
+      {"",
+       {"--bits=0.8"},
+       "Error: tool T1 has no diameter in the file, so no bit can be chosen "
+       "for it\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    CTempDir dir;
+    WriteFile(dir / "board.drl",
+              std::string("M48\nMETRIC\n") + c.tools + "%\nT1\nX1.0Y1.0\n");
+    const ProgramRun run = RunQuenlith(
+        Args({"-iboard.drl", "-t", "--units=mm"}, c.args), dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--bits=0.8", "-u1"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error: --bits works on files read at their true "
+                         "scale: give --units=mm or --units=inch\n");
+}
+
+// A 3 mm hole with bits of at most 1 mm, milled as a helix: every arc of
+// the trace keeps the bit inside the hole and reaches the depth.
+TEST(BoardBits, LargerHolesAreMilledAsHelixesWithinTheHole) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  for (const char* machine : {"linuxcnc", "grbl"}) {
+    SCOPED_TRACE(machine);
+    CTempDir dir;
+    WriteFile(dir / "board.drl",
+              "M48\nMETRIC\nT1C3.0\nT2C0.8\n%\nT1\nX10.0Y10.0\nX20.0Y10.0\n"
+              "T2\nX5.0Y5.0\n");
+    std::vector<std::string> args = {"-iboard.drl",
+                                     "-oboard.ngc",
+                                     "-t",
+                                     "--units=mm",
+                                     std::string("--machine=") + machine,
+                                     "--feed=100",
+                                     "--spindle=9000",
+                                     "--bits=0.8,1.0",
+                                     "--mill-larger",
+                                     "-z-1.6",
+                                     "-Z3"};
+    if (std::string(machine) == "grbl") {
+      args.push_back("--tool-change=m6");
+    }
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    // GRBL's program runs in LinuxCNC's interpreter too, M6 aside.
+    WriteFile(dir / "board.tbl", "T1 P1 D0.8\nT2 P2 D1.0\n");
+    std::string canon;
+    ASSERT_EQ(RunInterpreter(rs274, dir, "board.ngc", "board.tbl", &canon), 0)
+        << ReadFile(dir / "interp.log");
+    std::map<std::pair<int, int>, double> deepest;  // per centre
+    size_t arcs = 0;
+    for (const TraceFeed& feed : TraceFeeds(canon)) {
+      if (!feed.arc) {
+        continue;
+      }
+      ++arcs;
+      const double radius =
+          std::hypot(feed.x - feed.arc_center_x, feed.y - feed.arc_center_y);
+      // The 1 mm bit's edge stays within the 3 mm hole.
+      EXPECT_LE(radius + 0.5, 1.5 + 1e-6);
+      EXPECT_TRUE(feed.turning);
+      const std::pair<int, int> centre = {
+          static_cast<int>(std::lround(feed.arc_center_x)),
+          static_cast<int>(std::lround(feed.arc_center_y))};
+      double& z = deepest.emplace(centre, 0.0).first->second;
+      z = std::min(z, feed.z);
+    }
+    EXPECT_GT(arcs, 0u);
+    EXPECT_EQ(deepest.size(), 2u);
+    for (const auto& [centre, z] : deepest) {
+      EXPECT_NEAR(z, -1.6, 1e-4);
+    }
+  }
+}
+
+// A hole as the trace drills it: where, and with which bit size.
+struct DrilledHole {
+  long x, y;  // micrometres
+  long size;  // micrometres
+  bool operator<(const DrilledHole& o) const {
+    return std::tie(x, y, size) < std::tie(o.x, o.y, o.size);
+  }
+  bool operator==(const DrilledHole& o) const {
+    return x == o.x && y == o.y && size == o.size;
+  }
+};
+
+void PrintTo(const DrilledHole& h, std::ostream* os) {
+  *os << "(" << h.x << ", " << h.y << " d" << h.size << ")";
+}
+
+// Every feed to full depth in the trace of a LinuxCNC program with -t, with
+// the diameter its tool table gives the tool in the spindle.
+std::vector<DrilledHole> DrilledHoles(const std::string& rs274,
+                                      const CTempDir& dir,
+                                      const std::string& program,
+                                      const std::string& table) {
+  std::map<int, long> sizes;
+  for (const std::string& line : TextLines(ReadFile(dir / table))) {
+    int number = 0;
+    double diameter = 0;
+    if (std::sscanf(line.c_str(), "T%d P%*d D%lf", &number, &diameter) == 2) {
+      sizes[number] = std::lround(diameter * 1000);
+    }
+  }
+  std::string canon;
+  EXPECT_EQ(RunInterpreter(rs274, dir, program, table, &canon), 0)
+      << ReadFile(dir / "interp.log");
+  std::vector<DrilledHole> holes;
+  for (const TraceFeed& feed : TraceFeeds(canon)) {
+    if (!feed.arc && std::fabs(feed.z - -1.6) < 1e-4) {
+      holes.push_back({std::lround(feed.x * 1000), std::lround(feed.y * 1000),
+                       sizes[feed.tool]});
+    }
+  }
+  std::sort(holes.begin(), holes.end());
+  return holes;
+}
+
+// The plated and non-plated files of one board in one program: its holes
+// are exactly the two files' holes, each under its own diameter's bit.
+TEST(BoardMerge, PlatedAndNonPlatedFilesDrillTheirUnion) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  const std::vector<std::pair<std::string, std::string>> kPairs = {
+      {"gerbonara__kicad599_Flashpads-PTH.drl",
+       "gerbonara__kicad599_Flashpads-NPTH.drl"},
+      {"kicad6__BluZ_bluz_v1-PTH.drl",
+       "kicad6__BluZ_bluz_v1-NPTH_utf8-comment.drl"},
+      {"gerbv__LimeSDR-QPCIe_1v2-RoundHoles.drl",
+       "gerbonara__altium_LimeSDR-QPCIe_1v2-SlotHoles.TXT"},
+      {"gerbonara__siemens_80101_0125_F200_ThruHolePlated.ncd",
+       "gerbonara__siemens_80101_0125_F200_ContourPlated.ncd"},
+  };
+  const std::string corpus = QUENLITH_CORPUS_DIR;
+  if (CorpusFiles().empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  const std::vector<std::string> common = {
+      "-t", "--units=mm", "--machine=linuxcnc", "--feed=100", "-z-1.6", "-Z3"};
+  for (const auto& [plated, other] : kPairs) {
+    SCOPED_TRACE(plated);
+    CTempDir dir;
+    std::vector<DrilledHole> apart;
+    for (const std::string& file : {plated, other}) {
+      ASSERT_EQ(RunQuenlith(Args({"-i" + corpus + "/" + file, "-oone.ngc",
+                                  "--tool-table=one.tbl"},
+                                 common),
+                            dir.path())
+                    .exit_status,
+                0);
+      for (const DrilledHole& hole :
+           DrilledHoles(rs274, dir, "one.ngc", "one.tbl")) {
+        apart.push_back(hole);
+      }
+    }
+    std::sort(apart.begin(), apart.end());
+    const ProgramRun run = RunQuenlith(
+        Args({"-i" + corpus + "/" + plated, "--add=" + corpus + "/" + other,
+              "-oboth.ngc", "--tool-table=both.tbl", "--report"},
+             common),
+        dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_FALSE(apart.empty());
+    EXPECT_EQ(DrilledHoles(rs274, dir, "both.ngc", "both.tbl"), apart);
+    // Tools in ascending diameter.
+    std::vector<double> diameters;
+    for (const std::string& line : TextLines(ReadFile(dir / "both.tbl"))) {
+      double diameter = 0;
+      if (std::sscanf(line.c_str(), "T%*d P%*d D%lf", &diameter) == 1) {
+        diameters.push_back(diameter);
+      }
+    }
+    EXPECT_TRUE(std::is_sorted(diameters.begin(), diameters.end()));
+  }
+}
+
+// Every corpus file with slots, under each --slots value, in LinuxCNC's
+// trace: a row from end to end at no more than the cusp's pitch, one feed
+// from end to end, or nothing.
+TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+  }
+  size_t files_with_slots = 0;
+  for (const std::string& file : CorpusFiles()) {
+    const std::string text = ReadFile(file);
+    CToolTable table;
+    ExcellonNotes notes;
+    ExcellonSettings settings;
+    settings.output_unit = UNIT_MM;
+    if (!ReadExcellonFile(text, SurveyDrillFile(text), settings, &table, &notes)
+             .ok() ||
+        table.cuts(0).empty()) {
+      continue;
+    }
+    ++files_with_slots;
+    const std::vector<SlotCut> cuts = table.cuts(0);
+    for (const char* mode : {"drill", "mill", "skip"}) {
+      SCOPED_TRACE(file + " --slots=" + mode);
+      CTempDir dir;
+      const ProgramRun run =
+          RunQuenlith({"-i" + file, "-ojob.ngc", "--units=mm",
+                       "--machine=linuxcnc", "--feed=100", "-z-1.6", "-Z3",
+                       "--tool-table=job.tbl", std::string("--slots=") + mode},
+                      dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.out;
+      WriteFile(dir / "job.tbl", "T1 P1 D1\n");
+      std::string canon;
+      ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0)
+          << ReadFile(dir / "interp.log");
+      std::set<std::pair<long, long>> drilled;
+      std::vector<TraceFeed> milled;
+      for (const TraceFeed& feed : TraceFeeds(canon)) {
+        if (std::fabs(feed.z + 1.6) > 1e-4) {
+          continue;
+        }
+        if (std::fabs(feed.from_z + 1.6) < 1e-4) {
+          milled.push_back(feed);  // along at depth
+        } else {
+          drilled.insert(
+              {std::lround(feed.x * 1000), std::lround(feed.y * 1000)});
+        }
+      }
+      const auto has = [&](CDrillPoint p) {
+        for (long dx = -1; dx <= 1; ++dx) {
+          for (long dy = -1; dy <= 1; ++dy) {
+            if (drilled.count({std::lround(p.x * 1000) + dx,
+                               std::lround(p.y * 1000) + dy})) {
+              return true;
+            }
+          }
+        }
+        return false;
+      };
+      for (const SlotCut& cut : cuts) {
+        const double length =
+            std::hypot(cut.end.x - cut.start.x, cut.end.y - cut.start.y);
+        if (std::string(mode) == "drill") {
+          const double pitch =
+              cut.diameter > 0 ? SlotPitch(cut.diameter, kMaxSlotCuspMm) : 0;
+          const long n =
+              pitch > 0 ? static_cast<long>(std::ceil(length / pitch - 1e-9))
+                        : 1;
+          if (pitch > 0) {  // else its two ends, with a warning
+            EXPECT_LE(length / static_cast<double>(std::max(1L, n)),
+                      pitch + 1e-9);
+          }
+          for (long i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / std::max(1L, n);
+            EXPECT_TRUE(has({cut.start.x + (cut.end.x - cut.start.x) * t,
+                             cut.start.y + (cut.end.y - cut.start.y) * t}))
+                << "slot from " << cut.start.x << "," << cut.start.y;
+          }
+        } else if (std::string(mode) == "mill") {
+          const bool found = std::any_of(
+              milled.begin(), milled.end(), [&](const TraceFeed& f) {
+                return std::hypot(f.from_x - cut.start.x,
+                                  f.from_y - cut.start.y) < 1e-3 &&
+                       std::hypot(f.x - cut.end.x, f.y - cut.end.y) < 1e-3;
+              });
+          EXPECT_TRUE(found)
+              << "slot from " << cut.start.x << "," << cut.start.y;
+        }
+      }
+      if (std::string(mode) == "skip") {
+        EXPECT_TRUE(milled.empty());
+        EXPECT_NE(run.err.find(" slots are not drilled (--slots=skip)"),
+                  std::string::npos);
+      }
+    }
+  }
+  EXPECT_GE(files_with_slots, 4u);
+}
+
+}  // namespace

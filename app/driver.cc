@@ -286,7 +286,8 @@ struct Job {
   bool refined = false;
   // What the board steps did, for the report.
   std::vector<std::vector<ToolOrigin>> origins;  // with --add
-  BitResult bits;                                // with --bits
+  std::vector<double> merged_diameters;
+  BitResult bits;  // with --bits
   AppliedTransform transform;
   SlotCounts slots;
 };
@@ -341,6 +342,9 @@ int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
     return ReportTooManyTools(options.add_files.back(), 0);
   }
   job->table.Swap(&merged);
+  for (int slot = 0; slot < job->table.slot_count(); ++slot) {
+    job->merged_diameters.push_back(job->table.diameter(slot));
+  }
   return kExitSuccess;
 }
 
@@ -527,6 +531,18 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
   report.unit = settings.unit;
   report.tool_numbers = &job.tool_numbers;
   report.written = &written;
+  report.files.push_back(options.input_file_name);
+  report.files.insert(report.files.end(), options.add_files.begin(),
+                      options.add_files.end());
+  report.merged_diameters = &job.merged_diameters;
+  report.origins = &job.origins;
+  report.bits = options.bits ? &job.bits : nullptr;
+  if (options.transform.moves()) {
+    report.transform = options.transform;
+  }
+  report.applied = job.transform;
+  report.slots = job.slots;
+  report.slot_mode = options.slots;
   PrintReport(report);
 }
 

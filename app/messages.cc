@@ -484,6 +484,59 @@ bool HasHoles(const CToolTable& table) {
   return false;
 }
 
+// What the board steps did: where the merged tools came from, the bits,
+// the transform and the slots.
+std::string BoardLines(const ReportInput& input) {
+  std::string text;
+  if (input.origins != nullptr && !input.origins->empty()) {
+    for (size_t i = 0; i < input.origins->size(); ++i) {
+      text += "Merged T" + std::to_string(i + 1) + " " +
+              Fixed3((*input.merged_diameters)[i]) + ":";
+      const char* separator = " ";
+      for (const ToolOrigin& origin : (*input.origins)[i]) {
+        text += separator + input.files[origin.file] + " T" +
+                std::to_string(origin.tool);
+        separator = ", ";
+      }
+      text += "\n";
+    }
+  }
+  if (input.bits != nullptr) {
+    for (size_t i = 0; i < input.bits->sizes.size(); ++i) {
+      const int slot = static_cast<int>(i);
+      const bool milled = input.ordered->mill_diameter(slot) > 0;
+      text += "Bit " + Fixed3(input.ordered->diameter(slot)) +
+              (milled ? " mills" : " drills");
+      const char* separator = " ";
+      for (double size : input.bits->sizes[i]) {
+        text += separator + Fixed3(size);
+        separator = ", ";
+      }
+      text += milled ? " as helixes\n" : "\n";
+    }
+  }
+  if (input.transform) {
+    const BoardTransform& transform = *input.transform;
+    if (transform.mirror != MIRROR_NONE) {
+      text += std::string("Mirrored in ") +
+              (transform.mirror == MIRROR_X ? "X" : "Y") + " about " +
+              Fixed3(input.applied.mirror_axis) +
+              (transform.mirror_axis ? "\n" : " (the middle of the holes)\n");
+    }
+    if (input.applied.shift.x != 0 || input.applied.shift.y != 0) {
+      text += "Moved by " + Fixed3(input.applied.shift.x) + ", " +
+              Fixed3(input.applied.shift.y) + "\n";
+    }
+  }
+  if (input.slots.slots > 0) {
+    const char* what = input.slot_mode == SLOTS_DRILL  ? "drilled as rows"
+                       : input.slot_mode == SLOTS_MILL ? "milled"
+                                                       : "skipped";
+    text += "Slots: " + std::to_string(input.slots.slots) + ", " + what + "\n";
+  }
+  return text;
+}
+
 // The file's tool numbers that the program writes as others.
 std::string ToolNumberLine(const ReportInput& input) {
   if (input.tool_numbers == nullptr || input.tool_numbers->empty()) {
@@ -550,6 +603,7 @@ std::string FormatReport(const ReportInput& input) {
     text += ScaleLine(input);
   }
   text += ToolNumberLine(input);
+  text += BoardLines(input);
   if (input.written != nullptr && !input.written->empty()) {
     text += "Programs written, one per tool:";
     for (const std::string& name : *input.written) {

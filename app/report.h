@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "board/bits.h"
+#include "board/merge.h"
+#include "board/slots.h"
 #include "board/tool_table.h"
+#include "board/transform.h"
 #include "drill/drill_survey.h"
 #include "preview/report_figures.h"
 #include "route/route_figures.h"
@@ -35,6 +39,16 @@ struct ReportInput {
   const std::vector<long>* tool_numbers = nullptr;
   // The programs --tool-change=split wrote.
   const std::vector<std::string>* written = nullptr;
+  // A whole board: the files merged (their names, the merged tools'
+  // diameters and origins), the bits, the transform and the slots.
+  std::vector<std::string> files;
+  const std::vector<double>* merged_diameters = nullptr;
+  const std::vector<std::vector<ToolOrigin>>* origins = nullptr;
+  const BitResult* bits = nullptr;          // with --bits
+  std::optional<BoardTransform> transform;  // when it moves the board
+  AppliedTransform applied;
+  SlotCounts slots;
+  SlotMode slot_mode = SLOTS_DRILL;
 };
 
 #endif  // QUENLITH_APP_REPORT_H_

@@ -280,7 +280,11 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
     const double z =
         i == turns ? depth
                    : std::max(depth, top - static_cast<double>(i) * pitch);
-    AppendLine("G2 " + start + " Z" + Fixed3(z) + around, out);
+    std::string turn = "G2 " + start;
+    turn += " Z";
+    turn += Fixed3(z);
+    turn += around;
+    AppendLine(turn, out);
   }
   AppendLine("G2 " + start + around, out);
   AppendLine("G1 X" + Fixed3(center.x) + " Y" + Fixed3(center.y), out);

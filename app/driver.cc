@@ -18,11 +18,13 @@
 #include "app/temp_registry.h"
 #include "app/usage.h"
 #include "base/line_limit_source.h"
+#include "base/recording_source.h"
 #include "board/merge.h"
 #include "board/tool_table.h"
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
+#include "drill/scale_advice.h"
 #include "gcode/gcode_writer.h"
 #include "preview/preview_svg.h"
 #include "route/order_holes.h"
@@ -246,6 +248,29 @@ bool HasCuts(const CToolTable& table) {
   return false;
 }
 
+// How much of the file's start the plain reading's scale is judged from:
+// its header and some ten thousand coordinates, so that a file read as a
+// stream needs no second pass.
+constexpr size_t kScaleSampleBytes = size_t{512} * 1024;
+
+// The plain reading scales every number by -u: one that gives neither
+// millimetres nor inches for this file writes a board of the wrong size.
+void WarnAboutScale(std::string_view start, const ConvertSettings& settings,
+                    const RunOptions& options) {
+  if (options.output_unit) {
+    return;
+  }
+  const DrillFileFacts facts = SurveyDrillFile(start);
+  if (facts.sized_numbers == 0 && facts.pointed_numbers == 0) {
+    return;  // no coordinate to judge by
+  }
+  const ScaleAdvice advice = AdviseScale(facts);
+  if (!SameUnit(settings.unit, advice.millimetre_unit) &&
+      !SameUnit(settings.unit, advice.inch_unit)) {
+    WarnScale(settings.unit, advice.millimetre_unit, advice.inch_unit);
+  }
+}
+
 // Holes drilled in the order the file gives them go out as they are read:
 // none need to be kept.
 bool DrillsInFileOrder(const RunOptions& options,
@@ -254,14 +279,16 @@ bool DrillsInFileOrder(const RunOptions& options,
          !NeedsSurvey(options);
 }
 
-int RunInFileOrder(CLineLimitSource* input, COutputFile* output,
-                   const ConvertSettings& settings, const RunOptions& options) {
+int RunInFileOrder(CLineLimitSource* input, const CRecordingSource& start,
+                   COutputFile* output, const ConvertSettings& settings,
+                   const RunOptions& options) {
   const FileOrderResult result = ConvertInFileOrder(
       input, settings.unit, LayoutFor(settings, options), output);
   if (!result.read.ok()) {
     return ReportReadError(result.read, *input, options.input_file_name);
   }
   WarnAboutReading(result.notes, result.notes.holes, options.input_file_name);
+  WarnAboutScale(start.WholeLines(), settings, options);
   if (!result.written || !output->Commit()) {
     return ReportWriteFailed(options.output_file_name);
   }
@@ -650,20 +677,22 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   if (!file.Open(options.input_file_name)) {
     return ReportOpenInputFailed(options.input_file_name);
   }
-  CLineLimitSource input(&file, kMaxLineBytes);
+  CRecordingSource start(&file, kScaleSampleBytes);
+  CLineLimitSource input(&start, kMaxLineBytes);
   Outputs outputs;
   if (const int failed = OpenOutputs(options, file, &outputs)) {
     return failed;
   }
   const DistanceMetric metric = MetricFromSettings(settings);
   if (DrillsInFileOrder(options, metric)) {
-    return RunInFileOrder(&input, &outputs.program, settings, options);
+    return RunInFileOrder(&input, start, &outputs.program, settings, options);
   }
   Job job;
   const ReadResult read = ReadJob(&input, settings, options, &job);
   if (!read.ok()) {
     return ReportReadError(read, input, options.input_file_name);
   }
+  WarnAboutScale(start.WholeLines(), settings, options);
   if (const int failed = ReadAddedFiles(settings, options, &job)) {
     return failed;
   }

@@ -22,6 +22,12 @@ std::string Fixed3(double value) {
   return text;
 }
 
+// A -u value as a user would type it back.
+std::string UnitText(double unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", unit);
+  return text;
+}
 }  // namespace
 
 void PrintBanner() {
@@ -252,6 +258,14 @@ void WarnOtherSplitFile(const std::string& name) {
                "and is not part of this job");
 }
 
+void WarnScale(double unit, double millimetre_unit, double inch_unit) {
+  PrintWarning("-u" + UnitText(unit) +
+               " gives neither millimetres nor inches for this file: -u" +
+               UnitText(millimetre_unit) + " gives millimetres, -u" +
+               UnitText(inch_unit) +
+               " inches, and --units=mm reads it as it declares itself");
+}
+
 void WarnNoHoles(const std::string& input_name) {
   PrintWarning(input_name + " holds no holes: the program drills nothing");
 }
@@ -311,13 +325,6 @@ void PrintExcellonNotes(const ExcellonNotes& notes) {
 // The report.
 
 namespace {
-
-// A -u value as a user would type it back.
-std::string UnitText(double unit) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", unit);
-  return text;
-}
 
 std::string Percent(double before, double after) {
   if (!(before > 0)) {
@@ -618,14 +625,8 @@ std::vector<std::string> ReportWarnings(const ReportInput& input) {
   if (input.output_unit) {
     return {};
   }
+  // The scale warning is the run's own, report or not.
   std::vector<std::string> warnings;
-  const ScaleAdvice advice = AdviseScale(*input.facts);
-  if (HasHoles(*input.ordered) &&
-      !SameUnit(input.unit, advice.millimetre_unit) &&
-      !SameUnit(input.unit, advice.inch_unit)) {
-    warnings.push_back("-u" + UnitText(input.unit) +
-                       " gives neither millimetres nor inches for this file");
-  }
   for (const std::string& warning : PlainReadingWarnings(*input.facts)) {
     warnings.push_back(warning);
   }

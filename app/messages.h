@@ -88,6 +88,8 @@ int ReportBitProblem(const BitResult& result, double tolerance);
 void WarnAboutSlots(const SlotCounts& counts);
 // A file of the --tool-change=split pattern this run did not write.
 void WarnOtherSplitFile(const std::string& name);
+// The plain reading's -u gives neither unit; the two that do are named.
+void WarnScale(double unit, double millimetre_unit, double inch_unit);
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(const std::string& input_name);
 

@@ -97,10 +97,11 @@ TEST(Convert, SmallFilesByteForByte) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, Banner());
     // A file with no holes is worth a warning; the bytes stay.
-    EXPECT_EQ(run.err, std::string(c.name) == "no holes"
-                           ? "quenlith: warning: board.drl holds no holes: "
-                             "the program drills nothing\n"
-                           : "");
+    EXPECT_EQ(WithoutScaleWarning(run.err),
+              std::string(c.name) == "no holes"
+                  ? "quenlith: warning: board.drl holds no holes: "
+                    "the program drills nothing\n"
+                  : "");
     EXPECT_EQ(ReadFile(dir / "board.nc"), c.output);
     EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));
   }
@@ -210,7 +211,7 @@ TEST(Failures, MessageStatusAndNothingLeftBehind) {
     const ProgramRun run = RunQuenlith(c.args, dir.path());
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, Banner() + c.message);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutScaleWarning(run.err), "");
     EXPECT_EQ(ReadFile(dir / "board.drl"), c.input);
     EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\r\n");
     EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "drill/drill_survey.h"
+#include "drill/scale_advice.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -101,8 +103,8 @@ struct ScaleCase {
 
 TEST(ConvertReport, ScaleRuleBranches) {
   const char* kNeither =
-      "quenlith: warning: -u0.001 gives neither millimetres nor inches for "
-      "this file\n";
+      "quenlith: warning: -u0.001 gives neither millimetres "
+      "nor inches for this file";
   const ScaleCase kCases[] = {
       {"points in an inch file", "INCH\nX1.5Y2.0\n",
        "Scale: -u25.4 gives millimetres, -u1 gives inches (coordinates with "
@@ -135,7 +137,10 @@ TEST(ConvertReport, ScaleRuleBranches) {
     SCOPED_TRACE(c.name);
     const Printed printed = RunReport(c.file, {"--report"});
     EXPECT_EQ(LinesFrom(printed.report, "Scale:"), c.lines);
-    EXPECT_EQ(printed.warnings, c.warnings);
+    // The warning names the -u values that do (checked elsewhere).
+    EXPECT_EQ(printed.warnings.substr(0, std::string(c.warnings).size()),
+              c.warnings);
+    EXPECT_EQ(printed.warnings.empty(), std::string(c.warnings).empty());
   }
 }
 
@@ -288,6 +293,56 @@ TEST(ConvertPreview, RefusedNamesLeaveNothingBehind) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out,
             Banner() + "Error: value of option --preview is out of range\n");
+}
+
+// Without --report too, and in the streaming file-order run: the default
+// -u draws one warning on standard error exactly where it gives neither
+// millimetres nor inches; standard output and the program stay the same.
+TEST(ScaleWarning, FiresExactlyWhereTheDefaultScaleIsNeither) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  size_t fired = 0;
+  size_t quiet = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const DrillFileFacts facts = SurveyDrillFile(ReadFile(file));
+    const ScaleAdvice advice = AdviseScale(facts);
+    const bool has_numbers =
+        facts.sized_numbers > 0 || facts.pointed_numbers > 0;
+    const bool neither = has_numbers &&
+                         !SameUnit(0.001, advice.millimetre_unit) &&
+                         !SameUnit(0.001, advice.inch_unit);
+    (neither ? fired : quiet) += 1;
+    for (const char* mode : {"-snone", "-s2d"}) {
+      CTempDir dir;
+      const ProgramRun run =
+          RunQuenlith({"-i" + file, "-oout.nc", mode}, dir.path());
+      ASSERT_EQ(run.exit_status, 0) << run.out;
+      EXPECT_EQ(run.out, Banner());
+      const bool warned =
+          run.err.find(
+              "quenlith: warning: -u0.001 gives neither millimetres "
+              "nor inches for this file: -u") != std::string::npos;
+      EXPECT_EQ(warned, neither) << mode << ": " << run.err;
+    }
+  }
+  EXPECT_GT(fired, 0u);
+  EXPECT_GT(quiet, 0u);
+}
+
+TEST(ScaleWarning, NamesBothScalesAndUnits) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.5Y2.0\n");
+  const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(run.err,
+            "quenlith: warning: -u0.001 gives neither millimetres nor inches "
+            "for this file: -u1 gives millimetres, -u0.03937007874 inches, "
+            "and --units=mm reads it as it declares itself\n");
+  EXPECT_EQ(RunQuenlith({"-iboard.drl", "-u1"}, dir.path()).err, "");
 }
 
 }  // namespace

@@ -173,3 +173,20 @@ std::vector<std::string> CorpusFiles() {
 }
 
 std::string Banner() { return "Quenlith v0.1.1\n" QUENLITH_HOMEPAGE "\n"; }
+
+std::string WithoutScaleWarning(const std::string& err) {
+  const std::string start = "quenlith: warning: -u";
+  const std::string mark = " gives neither millimetres nor inches";
+  std::string kept;
+  size_t from = 0;
+  while (from < err.size()) {
+    size_t end = err.find('\n', from);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(from, end - from);
+    if (line.rfind(start, 0) != 0 || line.find(mark) == std::string::npos) {
+      kept += line;
+    }
+    from = end;
+  }
+  return kept;
+}

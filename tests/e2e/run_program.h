@@ -49,6 +49,10 @@ class CTempDir {
   std::string path_;
 };
 
+// `err` without the warning that -u gives neither millimetres nor inches,
+// which the small test files without units all draw.
+std::string WithoutScaleWarning(const std::string& err);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);

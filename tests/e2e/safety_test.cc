@@ -48,7 +48,8 @@ TEST(SafetyStreams, StandardOutputAppendedTwiceHoldsBothPrograms) {
     EXPECT_EQ(ReadFile(dir / "all.nc"),
               ReadFile(dir / "a.nc") + ReadFile(dir / "b.nc"));
     // The banner went to standard error, twice.
-    EXPECT_EQ(ReadFile(dir / "err.txt"), Banner() + Banner());
+    EXPECT_EQ(WithoutScaleWarning(ReadFile(dir / "err.txt")),
+              Banner() + Banner());
     std::remove((dir / "err.txt").c_str());
   }
   // Into a pipe as well, and another descriptor by its number.
@@ -257,7 +258,7 @@ TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
     const ProgramRun run = RunQuenlith(args, dir.path());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, Banner());
-    EXPECT_EQ(run.err, "quenlith: warning: " + c.warning);
+    EXPECT_EQ(WithoutScaleWarning(run.err), "quenlith: warning: " + c.warning);
     EXPECT_TRUE(FileExists(dir / "board.nc"));
   }
 }

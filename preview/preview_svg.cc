@@ -63,6 +63,14 @@ HoleExtent BoardBox(const CToolTable& table, const PreviewLayout& layout) {
     if (!table.holes(slot).empty()) {
       box.Add(layout.route_starts[slot]);  // where the route comes from
     }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      const double r =
+          (cut.diameter > 0 ? cut.diameter : layout.diameters[slot]) / 2;
+      for (const CDrillPoint& p : {cut.start, cut.end}) {
+        box.Add({p.x - r, p.y - r});
+        box.Add({p.x + r, p.y + r});
+      }
+    }
   }
   if (!box.any) {
     box.Add({0, 0});
@@ -87,6 +95,24 @@ bool WriteHoles(CSvgText* svg, const std::vector<CDrillPoint>& holes,
     }
   }
   *svg << "\"/>\n";
+  return true;
+}
+
+// Milled slots as what they cut: a stroke as wide as the bit with round
+// ends, from end to end.
+bool WriteCuts(CSvgText* svg, const std::vector<SlotCut>& cuts, double diameter,
+               const char* colour) {
+  for (const SlotCut& cut : cuts) {
+    *svg << "<path fill=\"none\" stroke=\"" << colour
+         << "\" stroke-opacity=\"0.75\" stroke-linecap=\"round\" "
+            "stroke-width=\"";
+    svg->Number(cut.diameter > 0 ? cut.diameter : diameter) << "\" d=\"M";
+    svg->Point(cut.start.x, cut.start.y) << "L";
+    svg->Point(cut.end.x, cut.end.y) << "\"/>\n";
+    if (!svg->MaybeFlush()) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -119,7 +145,8 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
   const double line = size / 25;  // legend line height
   int drawn_tools = 0;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
-    drawn_tools += table.holes(slot).empty() ? 0 : 1;
+    drawn_tools +=
+        table.holes(slot).empty() && table.cuts(slot).empty() ? 0 : 1;
   }
   const double left = box.low.x - margin;
   const double top = -box.high.y - margin;
@@ -145,14 +172,21 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
   const double stroke = size / 1000;
   for (int slot = 0, drawn = 0; slot < table.slot_count(); ++slot) {
     const std::vector<CDrillPoint>& holes = table.holes(slot);
-    if (holes.empty()) {
+    const std::vector<SlotCut>& cuts = table.cuts(slot);
+    if (holes.empty() && cuts.empty()) {
       continue;
     }
     const char* colour = kColours[drawn % kColourCount];
     const double diameter =
         layout.diameters[slot] > 0 ? layout.diameters[slot] : default_diameter;
-    if (!WriteRoute(&svg, layout.route_starts[slot], holes, stroke, colour) ||
-        !WriteHoles(&svg, holes, diameter / 2, colour)) {
+    // A hole milled as a helix is drawn at the size it is milled to.
+    const double hole_diameter = table.mill_diameter(slot) > diameter
+                                     ? table.mill_diameter(slot)
+                                     : diameter;
+    if ((!holes.empty() &&
+         !WriteRoute(&svg, layout.route_starts[slot], holes, stroke, colour)) ||
+        !WriteHoles(&svg, holes, hole_diameter / 2, colour) ||
+        !WriteCuts(&svg, cuts, diameter, colour)) {
       return false;
     }
     // The legend below the board: swatch, tool, diameter, count.
@@ -171,7 +205,12 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
       svg.Number(layout.diameters[slot]);
     }
     svg << ": " << std::to_string(holes.size())
-        << (holes.size() == 1 ? " hole" : " holes") << "</text>\n";
+        << (holes.size() == 1 ? " hole" : " holes");
+    if (!cuts.empty()) {
+      svg << ", " << std::to_string(cuts.size())
+          << (cuts.size() == 1 ? " milled slot" : " milled slots");
+    }
+    svg << "</text>\n";
     ++drawn;
   }
   if (drawn_tools == 0) {

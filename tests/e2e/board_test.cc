@@ -479,4 +479,41 @@ TEST(BoardReport, MergedToolsBitsTransformAndSlots) {
             "Slots: 1, drilled as rows\n");
 }
 
+// An inch file and a millimetre file of one board: both at true scale,
+// one tool for the one diameter they share.
+TEST(BoardMerge, FilesInDifferentUnitsMergeAtTrueScale) {
+  CTempDir dir;
+  WriteFile(dir / "inch.drl", "M48\nINCH,TZ\nT1C0.0394\n%\nT1\nX10000Y10000\n");
+  WriteFile(dir / "mm.drl", "M48\nMETRIC\nT1C1.0\n%\nT1\nX30.0Y40.0\n");
+  const ProgramRun run = RunQuenlith(
+      {"-iinch.drl", "--add=mm.drl", "-t", "--units=mm", "-snone", "--report"},
+      dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  // 1.000 mm and 0.0394 inch (1.00076 mm) are one tool; the smaller first.
+  EXPECT_EQ(HolesOf(ReadFile(dir / "inch.nc")),
+            (std::vector<std::string>{"30.000,40.000", "25.400,25.400"}));
+  EXPECT_NE(run.out.find("Merged T1 1.000: mm.drl T1, inch.drl T1\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// Milled slots are drawn as slots, the width of their bit.
+TEST(BoardPreview, MilledSlotsAreDrawnAsSlots) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC\nT1C1.0\n%\nT1\nX1.0Y1.0\nX2.0Y1.0G85X6.0Y1.0\n"
+            "X2.0Y3.0G85X2.0Y9.0\n");
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "-t", "--units=mm", "--slots=mill",
+                         "--preview=board.svg"},
+                        dir.path())
+                .exit_status,
+            0);
+  const std::string svg = ReadFile(dir / "board.svg");
+  EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-width=\"1.000\" "
+                     "d=\"M2.000,-1.000L6.000,-1.000\""),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("T1 1.000: 1 hole, 2 milled slots"), std::string::npos);
+}
+
 }  // namespace

@@ -273,10 +273,12 @@ void WarnAboutScale(std::string_view start, const ConvertSettings& settings,
 
 // Holes drilled in the order the file gives them go out as they are read:
 // none need to be kept.
+// (Moving the board and checking it against the work area need them.)
 bool DrillsInFileOrder(const RunOptions& options,
                        const DistanceMetric& metric) {
   return metric.mode == DIST_NONE && !options.use_tools &&
-         !NeedsSurvey(options);
+         !NeedsSurvey(options) && !options.transform.moves() &&
+         !options.work_area && !options.z_max;
 }
 
 int RunInFileOrder(CLineLimitSource* input, const CRecordingSource& start,
@@ -371,6 +373,57 @@ int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
   job->table.Swap(&merged);
   for (int slot = 0; slot < job->table.slot_count(); ++slot) {
     job->merged_diameters.push_back(job->table.diameter(slot));
+  }
+  return kExitSuccess;
+}
+
+// A machine with soft limits would stop mid-job with an alarm: every hole,
+// slot end, change, probe and end position must lie in the work area, and
+// every height at or under --z-max. Returns 0, or the failure's status.
+int CheckWorkArea(const CToolTable& table, const GCodeLayout& layout,
+                  const RunOptions& options) {
+  if (options.work_area) {
+    const CDrillPoint area = *options.work_area;
+    const auto outside = [&](CDrillPoint p) {
+      return p.x < 0 || p.y < 0 || p.x > area.x || p.y > area.y;
+    };
+    for (int slot = 0; slot < table.slot_count(); ++slot) {
+      for (const CDrillPoint& hole : table.holes(slot)) {
+        if (outside(hole)) {
+          return ReportOutsideWorkArea("the hole", hole, area);
+        }
+      }
+      for (const SlotCut& cut : table.cuts(slot)) {
+        for (const CDrillPoint& end : {cut.start, cut.end}) {
+          if (outside(end)) {
+            return ReportOutsideWorkArea("the slot end", end, area);
+          }
+        }
+      }
+    }
+    const std::pair<const char*, std::optional<CDrillPoint>> kMoves[] = {
+        {"the tool-change position", layout.change_xy},
+        {"the probe position", layout.probe_xy},
+        {"the end position", layout.end_xy}};
+    for (const auto& [what, where] : kMoves) {
+      if (where && outside(*where)) {
+        return ReportOutsideWorkArea(what, *where, area);
+      }
+    }
+  }
+  if (options.z_max) {
+    const bool machine = layout.dialect->start_block[0] != '\0';
+    const std::pair<const char*, std::optional<double>> kHeights[] = {
+        {"the safe height", layout.higher_val},
+        {"the tool-change height",
+         machine && layout.use_tools ? layout.change_z : std::nullopt},
+        {"the end height", machine ? layout.end_z : std::nullopt},
+        {"the R plane", layout.retract}};
+    for (const auto& [what, z] : kHeights) {
+      if (z && *z > *options.z_max) {
+        return ReportAboveZMax(what, *z, *options.z_max);
+      }
+    }
   }
   return kExitSuccess;
 }
@@ -697,6 +750,10 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return failed;
   }
   if (const int failed = PrepareBoard(options, &job)) {
+    return failed;
+  }
+  if (const int failed =
+          CheckWorkArea(job.table, LayoutFor(settings, options), options)) {
     return failed;
   }
   OrderJob(settings, options, metric, &job);

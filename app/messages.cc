@@ -252,6 +252,22 @@ void WarnAboutSlots(const SlotCounts& counts) {
   }
 }
 
+int ReportOutsideWorkArea(const char* what, CDrillPoint where,
+                          CDrillPoint area) {
+  std::printf(
+      "Error: %s at X%s Y%s lies outside the work area X0 to %s, Y0 to %s "
+      "(--work-area)\n",
+      what, Fixed3(where.x).c_str(), Fixed3(where.y).c_str(),
+      Fixed3(area.x).c_str(), Fixed3(area.y).c_str());
+  return kExitFailure;
+}
+
+int ReportAboveZMax(const char* what, double z, double z_max) {
+  std::printf("Error: %s Z%s is above --z-max=%s\n", what, Fixed3(z).c_str(),
+              Fixed3(z_max).c_str());
+  return kExitFailure;
+}
+
 void WarnOtherSplitFile(const std::string& name) {
   PrintWarning(name +
                " is left from an earlier run with other tools; it was kept "

@@ -86,6 +86,10 @@ void WarnNumberWithoutDigits(const std::string& input_name, unsigned line);
 int ReportBitProblem(const BitResult& result, double tolerance);
 // Slots drilled at their ends only, or skipped.
 void WarnAboutSlots(const SlotCounts& counts);
+// The first hole or move outside --work-area, or height above --z-max.
+int ReportOutsideWorkArea(const char* what, CDrillPoint where,
+                          CDrillPoint area);
+int ReportAboveZMax(const char* what, double z, double z_max);
 // A file of the --tool-change=split pattern this run did not write.
 void WarnOtherSplitFile(const std::string& name);
 // The plain reading's -u gives neither unit; the two that do are named.

@@ -314,6 +314,18 @@ bool ApplySlots(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyWorkArea(const std::string& value, ConvertSettings*,
+                   RunOptions* options) {
+  CDrillPoint area;
+  const bool ok = ReadPoint(value, &area) && area.x > 0 && area.y > 0;
+  return Store(ok, area, &options->work_area);
+}
+
+bool ApplyZMax(const std::string& value, ConvertSettings*,
+               RunOptions* options) {
+  return ApplyLength(value, &options->z_max);
+}
+
 bool ApplyFeed(const std::string& value, ConvertSettings*,
                RunOptions* options) {
   double rate = 0.0;
@@ -429,6 +441,13 @@ const LongOption kLongOptions[] = {
      "slots (G85, straight route sections, with --units): a row of holes, "
      "one milled cut, or none",
      ApplySlots},
+    {"work-area", VALUE_REQUIRED, "<x,y>",
+     "the travel from the machine's zero: a hole or move outside 0..X, 0..Y "
+     "stops the run before anything is written",
+     ApplyWorkArea},
+    {"z-max", VALUE_REQUIRED, "<z>",
+     "the highest Z the machine reaches: a move above it stops the run",
+     ApplyZMax},
     {"machine", VALUE_REQUIRED, "generic|linuxcnc|grbl",
      "the controller the program is for: generic (the default) is the flat "
      "list of moves; linuxcnc and grbl write a program that controller runs "

@@ -72,6 +72,9 @@ struct RunOptions {
   bool mill_larger = false;
   SlotMode slots = SLOTS_DRILL;
   bool slots_given = false;  // --slots named on the command line or file
+  // The travel available from where the machine is zeroed.
+  std::optional<CDrillPoint> work_area;  // --work-area=X,Y: 0..X, 0..Y
+  std::optional<double> z_max;           // --z-max=Z
   // One-letter numeric keys whose value holds no number, as written
   // ("-Z=5"): they read as 0, with a warning.
   std::vector<std::string> keys_without_number;

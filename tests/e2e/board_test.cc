@@ -516,4 +516,59 @@ TEST(BoardPreview, MilledSlotsAreDrawnAsSlots) {
   EXPECT_NE(svg.find("T1 1.000: 1 hole, 2 milled slots"), std::string::npos);
 }
 
+// The board moved in the plain reading and in file order too.
+TEST(BoardTransform, PlainReadingInFileOrderIsMovedToo) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "X1000Y2000\nX3000Y6000\n");
+  ASSERT_EQ(
+      RunQuenlith({"-iboard.drl", "-u0.001", "-snone", "--origin=lower-left"},
+                  dir.path())
+          .exit_status,
+      0);
+  EXPECT_EQ(HolesOf(ReadFile(dir / "board.nc")),
+            (std::vector<std::string>{"0.000,0.000", "2.000,4.000"}));
+}
+
+// A machine with soft limits stops mid-job: outside the work area, or
+// above --z-max, nothing is written.
+TEST(BoardWorkArea, InsideOnTheEdgeAndOutside) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // "" when it runs
+  };
+  const Case kCases[] = {
+      {{"--work-area=100,50"}, ""},
+      {{"--work-area=30,40"}, ""},  // on the edge
+      {{"--work-area=29.999,40"},
+       "Error: the hole at X30.000 Y40.000 lies outside the work area X0 to "
+       "29.999, Y0 to 40.000 (--work-area)\n"},
+      {{"--work-area=100,50", "--origin=center"},
+       "Error: the hole at X-14.000 Y-19.000 lies outside the work area X0 "
+       "to 100.000, Y0 to 50.000 (--work-area)\n"},
+      {{"--work-area=100,50", "--machine=grbl", "--feed=100",
+        "--change-xy=120,0"},
+       "Error: the tool-change position at X120.000 Y0.000 lies outside the "
+       "work area X0 to 100.000, Y0 to 50.000 (--work-area)\n"},
+      {{"--z-max=30", "--machine=grbl", "--feed=100"}, ""},
+      {{"--z-max=20", "--machine=grbl", "--feed=100"},
+       "Error: the tool-change height Z25.000 is above --z-max=20.000\n"},
+      {{"--z-max=4"}, "Error: the safe height Z5.000 is above --z-max=4.000\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    CTempDir dir;
+    WriteFile(dir / "board.drl",
+              "M48\nMETRIC\nT1C0.8\n%\nT1\nX2.0Y2.0\nX30.0Y40.0\n");
+    const ProgramRun run = RunQuenlith(
+        Args({"-iboard.drl", "-t", "--units=mm"}, c.args), dir.path());
+    if (c.message.empty()) {
+      EXPECT_EQ(run.exit_status, 0) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
+  }
+}
+
 }  // namespace

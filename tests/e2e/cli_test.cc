@@ -406,25 +406,43 @@ TEST(LongOptions, FeedAndSpindleWords) {
 }
 
 // A mistyped option on a machine program is refused, not ignored: the run
-// would otherwise convert without it and exit 0.
-TEST(LongOptions, UnknownNamesStopTheRunWithASuggestion) {
+// would otherwise convert without it and exit 0 (usage status 2). A value
+// given apart, or given to a switch, is named (status 1).
+TEST(LongOptions, UnknownNamesAndMisplacedValuesStopTheRun) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     std::string message;
   };
   const Case kCases[] = {
       {{"--units=mm", "--refin"},
+       2,
        "unknown option --refin; did you mean --refine?\n"},
-      {{"--unit=mm"}, "unknown option --unit; did you mean --units?\n"},
-      {{"--h"}, "unknown option --h; did you mean --help?\n"},
-      {{"--fee=1"}, "unknown option --fee; did you mean --feed?\n"},
-      {{"--feeds=2"}, "unknown option --feeds; did you mean --feed?\n"},
-      {{"--mirror-x"}, "unknown option --mirror-x; did you mean --mirror?\n"},
-      {{"--bogus-name"}, "unknown option --bogus-name\n"},
-      {{" --unknown "}, "unknown option --unknown\n"},
+      {{"--unit=mm"}, 2, "unknown option --unit; did you mean --units?\n"},
+      {{"--h"}, 2, "unknown option --h; did you mean --help?\n"},
+      {{"--fee=1"}, 2, "unknown option --fee; did you mean --feed?\n"},
+      {{"--feeds=2"}, 2, "unknown option --feeds; did you mean --feed?\n"},
+      {{"--mirror-x"},
+       2,
+       "unknown option --mirror-x; did you mean --mirror?\n"},
+      {{"--bogus-name"}, 2, "unknown option --bogus-name\n"},
+      {{" --unknown "}, 2, "unknown option --unknown\n"},
       // Reported before help, a bad value or a value given apart.
-      {{"--help", "--feed=abc", "--x"}, "unknown option --x\n"},
-      {{"--feed", "--bogus"}, "unknown option --bogus\n"},
+      {{"--help", "--feed=abc", "--x"}, 2, "unknown option --x\n"},
+      {{"--feed", "--bogus"}, 2, "unknown option --bogus\n"},
+      {{"--feed", "120"},
+       1,
+       "Error: option --feed takes its value after '=', as in --feed=120\n"},
+      {{"--feed"},
+       1,
+       "Error: option --feed takes its value after '=', as in "
+       "--feed=<rate>\n"},
+      {{"--units", "-t"},
+       1,
+       "Error: option --units takes its value after '=', as in "
+       "--units=mm|inch\n"},
+      {{"--refine=1"}, 1, "Error: option --refine takes no value\n"},
+      {{"--report=yes"}, 1, "Error: option --report takes no value\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args[0]);
@@ -433,7 +451,7 @@ TEST(LongOptions, UnknownNamesStopTheRunWithASuggestion) {
     std::vector<std::string> args = {"-iboard.drl"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramRun run = RunQuenlith(args, dir.path());
-    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(run.out, Banner() + c.message);
     EXPECT_EQ(dir.List(), (Names{"board.drl"}));
   }
@@ -448,36 +466,6 @@ TEST(LongOptions, BareDoubleDashIsIgnored) {
   EXPECT_EQ(
       ReadFile(dir / "board.nc"),
       "G0 Z5.000\r\n" + HoleText("0.001", "0.001") + kBlockEnd + kProgramEnd);
-}
-
-TEST(LongOptions, ValueGivenApartOrToASwitchIsNamed) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const Case kCases[] = {
-      {{"--feed", "120"},
-       "Error: option --feed takes its value after '=', as in --feed=120\n"},
-      {{"--feed"},
-       "Error: option --feed takes its value after '=', as in "
-       "--feed=<rate>\n"},
-      {{"--units", "-t"},
-       "Error: option --units takes its value after '=', as in "
-       "--units=mm|inch\n"},
-      {{"--refine=1"}, "Error: option --refine takes no value\n"},
-      {{"--report=yes"}, "Error: option --report takes no value\n"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.args[0]);
-    CTempDir dir;
-    WriteFile(dir / "board.drl", "X1Y1\n");
-    std::vector<std::string> args = {"-iboard.drl"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProgramRun run = RunQuenlith(args, dir.path());
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.out, Banner() + c.message);
-    EXPECT_EQ(dir.List(), (Names{"board.drl"}));
-  }
 }
 
 TEST(LongOptions, HelpAndVersion) {

@@ -16,22 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path == nullptr ? "" : path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
 
 struct Move {
   bool feed;  // STRAIGHT_FEED, else STRAIGHT_TRAVERSE
@@ -50,16 +38,7 @@ void PrintTo(const Move& m, std::ostream* os) {
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
+  return TextLines(text);
 }
 
 // The moves the program asks for, read from its own text: the machine
@@ -185,7 +164,7 @@ TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
                 .exit_status,
             0);
   std::string canon;
-  ASSERT_EQ(RunInterpreter(rs274, dir, "board.nc", {}, &canon), 0)
+  ASSERT_EQ(RunInterpreter(rs274, dir, "board.nc", std::set<long>(), &canon), 0)
       << ReadFile(dir / "interp.log");
   const size_t start = canon.find("START_SPINDLE_CLOCKWISE");
   const size_t speed = canon.find("SET_SPINDLE_SPEED(0, 12000.0000)");

@@ -24,6 +24,7 @@
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
+#include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "gcode/gcode_writer.h"
 #include "preview/preview_svg.h"
@@ -195,7 +196,8 @@ bool NeedsSurvey(const RunOptions& options) {
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
                      const RunOptions& options, CToolTable* table,
-                     DrillFileFacts* facts, DrillReadNotes* notes) {
+                     DrillFileFacts* facts, DrillReadNotes* notes,
+                     JudgedReading* judgement = nullptr) {
   if (!NeedsSurvey(options)) {
     return ReadDrillFile(input, settings.unit, options.use_tools, table, {},
                          notes);
@@ -213,9 +215,15 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   ExcellonSettings excellon;
   excellon.output_unit = *options.output_unit;
   excellon.use_tools = options.use_tools;
+  // What the file leaves undeclared is judged by the board it gives.
+  const JudgedReading judged = JudgeReading(text, *facts);
+  WarnAboutJudgement(judged);
+  if (judgement != nullptr) {
+    *judgement = judged;
+  }
   ExcellonNotes excellon_notes;
   const ReadResult read =
-      ReadExcellonFile(text, *facts, excellon, table, &excellon_notes);
+      ReadExcellonFile(text, judged.facts, excellon, table, &excellon_notes);
   PrintExcellonNotes(excellon_notes);
   return read;
 }
@@ -316,7 +324,8 @@ struct Job {
   // What the board steps did, for the report.
   std::vector<std::vector<ToolOrigin>> origins;  // with --add
   std::vector<double> merged_diameters;
-  BitResult bits;  // with --bits
+  JudgedReading judged;  // with --units: what was judged, and how
+  BitResult bits;        // with --bits
   AppliedTransform transform;
   SlotCounts slots;
 };
@@ -324,8 +333,8 @@ struct Job {
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
                    const RunOptions& options, Job* job) {
   DrillReadNotes notes;
-  const ReadResult read =
-      ReadHoles(input, settings, options, &job->table, &job->facts, &notes);
+  const ReadResult read = ReadHoles(input, settings, options, &job->table,
+                                    &job->facts, &notes, &job->judged);
   if (!read.ok()) {
     return read;
   }
@@ -623,6 +632,7 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
   report.applied = job.transform;
   report.slots = job.slots;
   report.slot_mode = options.slots;
+  report.judged = &job.judged;
   PrintReport(report);
 }
 

@@ -282,6 +282,57 @@ void WarnScale(double unit, double millimetre_unit, double inch_unit) {
                " inches, and --units=mm reads it as it declares itself");
 }
 
+namespace {
+
+std::string ReadingName(const CandidateReading& c) {
+  return std::string(c.unit == UNIT_MM ? "mm" : "inch") + " " +
+         (c.zeros == ZEROS_LEADING_KEPT ? "LZ" : "TZ") + " " +
+         std::to_string(c.digits.integers) + ":" +
+         std::to_string(c.digits.decimals);
+}
+
+std::string ReadingFigures(const CandidateReading& c) {
+  std::string text = ReadingName(c) + " gives " + Fixed3(c.width) + " x " +
+                     Fixed3(c.height) + " mm";
+  if (c.nearest >= 0) {
+    text += ", nearest holes " + Fixed3(c.nearest) + " mm apart";
+  }
+  if (c.overlaps > 0) {
+    text += ", " + std::to_string(c.overlaps) + " overlapping";
+  }
+  if (!c.sizes_ok) {
+    text += ", tools outside 0.05 to 10 mm";
+  }
+  return text;
+}
+
+}  // namespace
+
+void WarnAboutJudgement(const JudgedReading& judged) {
+  if (judged.none_passed) {
+    std::string text =
+        "no reading of this file gives a board (holes apart, tools of 0.05 "
+        "to 10 mm, 2 mm to 1.5 m across); it is read by the default rules. "
+        "Readings tried:";
+    const char* separator = " ";
+    for (const CandidateReading& c : judged.candidates) {
+      text += separator + ReadingFigures(c);
+      separator = "; ";
+    }
+    PrintWarning(text);
+    return;
+  }
+  if (judged.rival >= 0) {
+    const CandidateReading& chosen = judged.candidates[judged.chosen];
+    const CandidateReading& rival = judged.candidates[judged.rival];
+    PrintWarning(
+        "this file does not say how to read its numbers and two "
+        "readings give a board: " +
+        ReadingFigures(chosen) + " (used); " + ReadingFigures(rival) +
+        " (not used)");
+  }
+}
+
 void WarnNoHoles(const std::string& input_name) {
   PrintWarning(input_name + " holds no holes: the program drills nothing");
 }
@@ -489,9 +540,29 @@ std::string DeclarationsLine(const ReportInput& input) {
       input.output_unit ? std::string("--units=") +
                               (*input.output_unit == UNIT_MM ? "mm" : "inch")
                         : "-u" + UnitText(input.unit);
+  std::string judged;
+  if (input.judged != nullptr && input.judged->chosen >= 0) {
+    const CandidateReading& c = input.judged->candidates[input.judged->chosen];
+    const char* separator = "; judged: ";
+    if (input.judged->judged_unit) {
+      judged += separator + std::string("units ") +
+                (c.unit == UNIT_MM ? "metric" : "inch");
+      separator = ", ";
+    }
+    if (input.judged->judged_zeros) {
+      judged += separator + std::string("zeros ") +
+                (c.zeros == ZEROS_LEADING_KEPT ? "LZ" : "TZ");
+      separator = ", ";
+    }
+    if (input.judged->judged_digits) {
+      judged += separator + std::string("digits ") +
+                std::to_string(c.digits.integers) + ":" +
+                std::to_string(c.digits.decimals);
+    }
+  }
   return "File declares: units " + units + ", zeros " + zeros + ", digits " +
-         decimals + ", decimal points " + points + "; unit used: " + used +
-         "\n";
+         decimals + ", decimal points " + points + judged +
+         "; unit used: " + used + "\n";
 }
 
 std::string WarningLine(unsigned line, const char* what) {

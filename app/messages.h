@@ -94,6 +94,8 @@ int ReportAboveZMax(const char* what, double z, double z_max);
 void WarnOtherSplitFile(const std::string& name);
 // The plain reading's -u gives neither unit; the two that do are named.
 void WarnScale(double unit, double millimetre_unit, double inch_unit);
+// No reading of an undeclared file gives a board, or two do.
+void WarnAboutJudgement(const JudgedReading& judged);
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(const std::string& input_name);
 

@@ -12,6 +12,7 @@
 #include "board/tool_table.h"
 #include "board/transform.h"
 #include "drill/drill_survey.h"
+#include "drill/reading_judge.h"
 #include "preview/report_figures.h"
 #include "route/route_figures.h"
 
@@ -49,6 +50,7 @@ struct ReportInput {
   AppliedTransform applied;
   SlotCounts slots;
   SlotMode slot_mode = SLOTS_DRILL;
+  const JudgedReading* judged = nullptr;  // with --units
 };
 
 #endif  // QUENLITH_APP_REPORT_H_

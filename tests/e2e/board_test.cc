@@ -15,6 +15,7 @@
 #include "board/tool_table.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
+#include "drill/reading_judge.h"
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 

@@ -163,7 +163,9 @@ bool EveryLineIsANote(const std::string& err) {
       "drilled: [0-9]+|line [0-9]+: M(30|00) ends the program; [0-9]+ lines "
       "with coordinates after it were not drilled|.* holds no holes: the "
       "program drills nothing|milled contours not drilled: [0-9]+ \\([0-9]+ "
-      "route moves\\))");
+      "route moves\\)|no reading of this file gives a board .*|this file "
+      "does not say how to read its numbers and two readings give a board: "
+      ".*)");
   return !FirstLineNotMatching(err, kNote);
 }
 

@@ -17,6 +17,7 @@
 #include "board/tool_table.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
+#include "drill/reading_judge.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -79,8 +80,10 @@ QuenlithRead ReadWithQuenlith(const std::string& path) {
   ExcellonSettings settings;
   settings.output_unit = UNIT_MM;
   ExcellonNotes notes;
+  // As the program reads it: what the file leaves undeclared is judged.
+  const JudgedReading judged = JudgeReading(text, SurveyDrillFile(text));
   const ReadResult result =
-      ReadExcellonFile(text, SurveyDrillFile(text), settings, &table, &notes);
+      ReadExcellonFile(text, judged.facts, settings, &table, &notes);
   EXPECT_TRUE(result.ok()) << path;
   return {table.holes(0), table.cuts(0)};
 }
@@ -154,6 +157,19 @@ const KnownGerbvFault kKnownGerbvFaults[] = {
      "board 2 m wide; X00130500 is 1.30500 inch",
      1991,
      {33.147, 46.863}},
+    // Neither file declares its digits; gerbv takes its default, at which
+    // the holes overlap (holes of 0.4 to 2.5 mm on a board under 10 mm
+    // across). The one reading with no overlap is ten times larger.
+    {"gerbonara__zuken-emulated_8seg_Driver_thru_plt.fdr",
+     "reads the undeclared 8-digit inch numbers as 2:6, giving a 9.5 mm "
+     "board whose holes overlap; 4:4 gives the 95 mm board",
+     363,
+     {79.601, -80.800}},
+    {"gerbv__numpres.pcb.output_plated-drill.grb",
+     "reads the undeclared TZ numbers with 4 decimals, giving a 5 x 3 mm "
+     "board under 2.5 mm holes; 3 decimals give the 52 x 32 mm board",
+     85,
+     {77.978, 51.054}},
     {"gerbonara__easyeda_Gerber_Drill_PTH.DRL",
      "misreads an LZ file that carries ;FILE_FORMAT=2:4: X011100 is "
      "01.1100 inch, not 111 inch",

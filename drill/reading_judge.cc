@@ -1,0 +1,219 @@
+#include "drill/reading_judge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "base/decimal.h"
+#include "board/hole_extent.h"
+#include "board/pair_grid.h"
+#include "board/tool_table.h"
+#include "drill/excellon_reader.h"
+
+namespace {
+
+std::vector<LengthUnit> UnitsToTry(const DrillFileFacts& facts) {
+  if (facts.declared_unit || facts.hole_size_unit) {
+    return {facts.declared_unit.value_or(*facts.hole_size_unit)};
+  }
+  return {UNIT_MM, UNIT_INCH};
+}
+
+// Only numbers of varying lengths read differently with LZ and TZ.
+std::vector<ZeroMode> ZerosToTry(const DrillFileFacts& facts) {
+  if (facts.declared_zeros != ZEROS_UNDECLARED ||
+      facts.min_plain_digits == facts.max_plain_digits) {
+    return {EffectiveZeros(facts)};
+  }
+  return {ZEROS_LEADING_KEPT, ZEROS_TRAILING_KEPT};
+}
+
+// TZ numbers end at their last decimal: 2 to 6 decimals, fewer than the
+// longest number's digits. LZ numbers start at their first integer digit:
+// 1 to 4 integer digits, the rest of the longest number decimals.
+std::vector<NumberFormat> DigitsToTry(const DrillFileFacts& facts,
+                                      LengthUnit unit, ZeroMode zeros) {
+  if (facts.declared_format.known() || facts.plain_numbers == 0) {
+    return {EffectiveFormat(facts, unit)};
+  }
+  std::vector<NumberFormat> formats;
+  const int longest = static_cast<int>(facts.max_plain_digits);
+  const NumberFormat usual = DefaultFormat(unit);
+  for (int decimals = 2; decimals <= 6; ++decimals) {
+    const int integers = zeros == ZEROS_TRAILING_KEPT
+                             ? std::max(usual.integers, longest - decimals)
+                             : longest - decimals;
+    if (decimals < longest && integers >= 1 && integers <= 4) {
+      NumberFormat format;
+      format.integers = integers;
+      format.decimals = decimals;
+      formats.push_back(format);
+    }
+  }
+  if (formats.empty()) {
+    formats.push_back(EffectiveFormat(facts, unit));
+  }
+  return formats;
+}
+
+// Tool sizes some files give only in comments, such as Allegro's
+// ";T01 Holesize 1. = 8.000000 Tolerance = ... PLATED MILS", in mm.
+std::map<int32_t, double> CommentToolSizesMm(std::string_view text) {
+  std::map<int32_t, double> sizes;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    end = end == std::string_view::npos ? text.size() : end;
+    const std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    if (line.size() < 3 || line[0] != ';' || line[1] != 'T' ||
+        line.find("Holesize") == std::string_view::npos) {
+      continue;
+    }
+    const size_t equals = line.find('=');
+    double size = 0;
+    if (equals == std::string_view::npos ||
+        ReadDecimal(line.substr(equals + 1), &size) == 0) {
+      continue;
+    }
+    const double mm = line.find("MILS") != std::string_view::npos ? 0.0254
+                      : line.find("MM") != std::string_view::npos ? 1.0
+                                                                  : 25.4;
+    sizes[static_cast<int32_t>(DecimalOrZero(line.substr(2)))] = size * mm;
+  }
+  return sizes;
+}
+
+void Measure(std::string_view text, const DrillFileFacts& facts,
+             const std::map<int32_t, double>& comment_sizes,
+             CandidateReading* candidate) {
+  CToolTable table;
+  ExcellonSettings settings;
+  settings.output_unit = UNIT_MM;
+  settings.use_tools = true;
+  ExcellonNotes notes;
+  if (!ReadExcellonFile(text, facts, settings, &table, &notes).ok()) {
+    return;  // passes stays false
+  }
+  std::vector<RoundHole> holes;
+  HoleExtent extent;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    double diameter = table.diameter(slot);
+    const auto commented = comment_sizes.find(table.tool(slot));
+    if (!(diameter > 0) && commented != comment_sizes.end()) {
+      diameter = commented->second;
+    }
+    const bool used = !table.holes(slot).empty() || !table.cuts(slot).empty();
+    if (used && diameter > 0 &&
+        (diameter < kSmallestTool || diameter > kLargestTool)) {
+      candidate->sizes_ok = false;
+    }
+    for (const CDrillPoint& p : table.holes(slot)) {
+      holes.push_back({p, diameter / 2});
+      extent.Add(p);
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {  // slots may overlap
+      extent.Add(cut.start);
+      extent.Add(cut.end);
+    }
+  }
+  if (!extent.any) {
+    return;
+  }
+  candidate->width = extent.high.x - extent.low.x;
+  candidate->height = extent.high.y - extent.low.y;
+  candidate->holes = holes.size();
+  const PairFigures pairs = MeasurePairs(holes);
+  candidate->nearest = pairs.nearest;
+  candidate->overlaps = pairs.overlaps;
+  const double size = std::max(candidate->width, candidate->height);
+  candidate->passes = candidate->sizes_ok && pairs.overlaps == 0 &&
+                      (holes.size() < 2 || size >= kSmallestBoard) &&
+                      size <= kLargestBoard;
+}
+
+double Scale(const CandidateReading& c) { return std::max(c.width, c.height); }
+
+}  // namespace
+
+JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
+  JudgedReading judged;
+  judged.facts = facts;
+  const bool has_plain = facts.sized_numbers > 0;
+  judged.judged_unit = !facts.declared_unit && !facts.hole_size_unit &&
+                       (facts.sized_numbers > 0 || facts.pointed_numbers > 0);
+  judged.judged_zeros = has_plain && facts.declared_zeros == ZEROS_UNDECLARED &&
+                        facts.min_plain_digits != facts.max_plain_digits;
+  judged.judged_digits = has_plain && !facts.declared_format.known();
+  if (!judged.judged_unit && !judged.judged_zeros && !judged.judged_digits) {
+    return judged;
+  }
+  // A file that gives no coordinate at all gives nothing to judge by.
+  if (facts.sized_numbers == 0 && facts.pointed_numbers == 0) {
+    judged.judged_unit = judged.judged_zeros = judged.judged_digits = false;
+    return judged;
+  }
+  const std::map<int32_t, double> comment_sizes = CommentToolSizesMm(text);
+  for (const LengthUnit unit : UnitsToTry(facts)) {
+    for (const ZeroMode zeros : ZerosToTry(facts)) {
+      for (const NumberFormat& digits : DigitsToTry(facts, unit, zeros)) {
+        CandidateReading candidate;
+        candidate.unit = unit;
+        candidate.zeros = zeros;
+        candidate.digits = digits;
+        DrillFileFacts tried = facts;
+        tried.hole_size_unit = unit;
+        tried.declared_zeros = zeros;
+        tried.declared_format = digits;
+        Measure(text, tried, comment_sizes, &candidate);
+        judged.candidates.push_back(candidate);
+      }
+    }
+  }
+  for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
+    const CandidateReading& c = judged.candidates[i];
+    if (c.passes && (judged.chosen < 0 ||
+                     Scale(c) < Scale(judged.candidates[judged.chosen]))) {
+      judged.chosen = i;
+    }
+  }
+  // One hole gives no board to judge by: every reading passes alike.
+  if (judged.chosen >= 0 && judged.candidates[judged.chosen].holes < 2) {
+    judged.candidates.clear();
+    judged.chosen = -1;
+    judged.judged_unit = judged.judged_zeros = judged.judged_digits = false;
+    return judged;
+  }
+  if (judged.chosen < 0) {
+    // Where no reading finds a hole (route files), there was nothing to
+    // judge by.
+    const bool any_board = std::any_of(
+        judged.candidates.begin(), judged.candidates.end(),
+        [](const CandidateReading& c) { return c.width > 0 || c.height > 0; });
+    judged.none_passed = any_board;
+    if (!any_board) {
+      judged.candidates.clear();
+      judged.judged_unit = judged.judged_zeros = judged.judged_digits = false;
+    }
+    return judged;  // the default rules read it
+  }
+  const CandidateReading& chosen = judged.candidates[judged.chosen];
+  for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
+    const CandidateReading& c = judged.candidates[i];
+    if (i != judged.chosen && c.passes && Scale(c) < 3 * Scale(chosen) &&
+        Scale(c) > 0) {
+      judged.rival = i;
+      break;
+    }
+  }
+  if (judged.judged_unit) {
+    judged.facts.hole_size_unit = chosen.unit;
+  }
+  if (judged.judged_zeros) {
+    judged.facts.declared_zeros = chosen.zeros;
+  }
+  if (judged.judged_digits) {
+    judged.facts.declared_format = chosen.digits;
+  }
+  return judged;
+}

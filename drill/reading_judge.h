@@ -1,0 +1,51 @@
+// Where a file leaves its units, zero suppression or decimals undeclared,
+// the readings it allows are tried and judged by the board each gives: no
+// two holes overlapping, tool sizes a drill has, an extent a board has.
+// What the file declares is never judged.
+#ifndef QUENLITH_DRILL_READING_JUDGE_H_
+#define QUENLITH_DRILL_READING_JUDGE_H_
+
+#include <string_view>
+#include <vector>
+
+#include "drill/drill_survey.h"
+
+// The bounds a real board stays within, in millimetres.
+constexpr double kSmallestTool = 0.05;
+constexpr double kLargestTool = 10.0;
+constexpr double kSmallestBoard = 2.0;
+constexpr double kLargestBoard = 1500.0;
+
+struct CandidateReading {
+  LengthUnit unit = UNIT_INCH;
+  ZeroMode zeros = ZEROS_LEADING_KEPT;
+  NumberFormat digits;
+  // What the reading gives, in millimetres.
+  double width = 0.0;
+  double height = 0.0;
+  double nearest = -1.0;  // the closest two holes apart; -1 for none
+  size_t overlaps = 0;
+  size_t holes = 0;
+  bool sizes_ok = true;  // every tool between the bounds
+  bool passes = false;
+};
+
+struct JudgedReading {
+  // The facts to read with: the file's, with the judged ones filled in.
+  DrillFileFacts facts;
+  bool judged_unit = false;
+  bool judged_zeros = false;
+  bool judged_digits = false;
+  std::vector<CandidateReading> candidates;  // empty when nothing judged
+  int chosen = -1;  // the candidate read; -1: the default rules
+  bool none_passed = false;
+  // Another passing reading within a factor of 3 of the chosen one.
+  int rival = -1;
+};
+
+// Judges `text` (surveyed as `facts`). Among the readings that pass, the
+// one with the smallest board is taken: a reading ten times larger also
+// passes but is not the board.
+JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts);
+
+#endif  // QUENLITH_DRILL_READING_JUDGE_H_

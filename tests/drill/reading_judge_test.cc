@@ -1,0 +1,120 @@
+#include "drill/reading_judge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A 10 x 8 grid of holes at `pitch` (in the file's unit), written as
+// plain numbers of `digits` digits with `decimals` of them after the
+// implied point, leading zeros kept (LZ) or not (TZ).
+std::string GridFile(const std::string& header, double pitch, int digits,
+                     int decimals, bool leading_zeros) {
+  std::string text = "M48\n" + header + "%\nT1\n";
+  char number[64];
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      std::string line;
+      for (const double value : {1 + i * pitch, 1 + j * pitch}) {
+        const long long scaled = std::llround(value * std::pow(10.0, decimals));
+        if (leading_zeros) {
+          std::snprintf(number, sizeof number, "%0*lld", digits, scaled);
+        } else {
+          std::snprintf(number, sizeof number, "%lld", scaled);
+        }
+        line += (line.empty() ? "X" : "Y") + std::string(number);
+      }
+      text += line + "\n";
+    }
+  }
+  return text + "M30\n";
+}
+
+struct Expected {
+  LengthUnit unit;
+  ZeroMode zeros;
+  int decimals;
+};
+
+TEST(JudgeReading, OneReadingGivesTheBoard) {
+  struct Case {
+    const char* name;
+    std::string file;
+    Expected reading;
+  };
+  const Case kCases[] = {
+      // 0.1 inch pitch, 0.8 mm (0.0315 inch) tools.
+      {"6 digits inch 2.4",
+       GridFile("T1C0.0315\n", 0.1, 6, 4, true),
+       {UNIT_INCH, ZEROS_LEADING_KEPT, 4}},
+      {"8 digits inch 2.6",
+       GridFile("T1C0.0315\n", 0.1, 8, 6, true),
+       {UNIT_INCH, ZEROS_LEADING_KEPT, 6}},
+      // 2.54 mm pitch, 0.8 mm tools.
+      {"7 digits mm 3.4",
+       GridFile("T1C0.8\n", 2.54, 7, 4, true),
+       {UNIT_MM, ZEROS_LEADING_KEPT, 4}},
+      {"8 digits mm 3.5",
+       GridFile("T1C0.8\n", 2.54, 8, 5, true),
+       {UNIT_MM, ZEROS_LEADING_KEPT, 5}},
+      // Leading zeros dropped, lengths varying: TZ with 3 decimals.
+      {"suppressed zeros mm",
+       GridFile("T1C0.8\n", 2.54, 0, 3, false),
+       {UNIT_MM, ZEROS_TRAILING_KEPT, 3}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const JudgedReading judged = JudgeReading(c.file, SurveyDrillFile(c.file));
+    ASSERT_GE(judged.chosen, 0);
+    const CandidateReading& chosen = judged.candidates[judged.chosen];
+    EXPECT_EQ(chosen.unit, c.reading.unit);
+    EXPECT_EQ(chosen.zeros, c.reading.zeros);
+    EXPECT_EQ(chosen.digits.decimals, c.reading.decimals);
+    EXPECT_EQ(judged.rival, -1);
+    EXPECT_FALSE(judged.none_passed);
+    // The board it gives: 9 and 7 pitches of 2.54 mm.
+    EXPECT_NEAR(chosen.width, 9 * 2.54, 1e-6);
+    EXPECT_NEAR(chosen.height, 7 * 2.54, 1e-6);
+    EXPECT_EQ(chosen.overlaps, 0u);
+  }
+}
+
+// No tool sizes and 6-digit numbers: millimetres 3:3 and inches 2:4 are
+// 2.54 times apart and both give a board. The smaller is taken, and the
+// doubt is kept for a warning.
+TEST(JudgeReading, TwoReadingsWithinAFactorOfThreeAreInDoubt) {
+  const std::string file = GridFile("", 2.54, 6, 3, true);
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  ASSERT_GE(judged.chosen, 0);
+  ASSERT_GE(judged.rival, 0);
+  EXPECT_EQ(judged.candidates[judged.chosen].unit, UNIT_MM);
+  EXPECT_EQ(judged.candidates[judged.rival].unit, UNIT_INCH);
+  EXPECT_NEAR(judged.candidates[judged.rival].width /
+                  judged.candidates[judged.chosen].width,
+              2.54, 1e-9);
+}
+
+// What the file declares is never judged.
+TEST(JudgeReading, DeclaredFactsWin) {
+  const std::string file =
+      GridFile("INCH,LZ\n;FILE_FORMAT=2:4\nT1C0.0315\n", 0.1, 6, 4, true);
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  EXPECT_TRUE(judged.candidates.empty());
+  EXPECT_FALSE(judged.judged_unit || judged.judged_zeros ||
+               judged.judged_digits);
+}
+
+// A 12 mm tool is no drill in millimetres nor in inches: no reading
+// passes, and the default rules read the file.
+TEST(JudgeReading, NoReadingPasses) {
+  const std::string file = GridFile("T1C12.0\n", 2.54, 7, 4, true);
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  EXPECT_TRUE(judged.none_passed);
+  EXPECT_EQ(judged.chosen, -1);
+  EXPECT_FALSE(judged.candidates.empty());
+}
+
+}  // namespace

@@ -104,6 +104,11 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
       args.push_back("--preview=board.svg");
     }
     const double seconds = SecondsOfOneRun(args, dir.path());
+    // What a whole run writes; a run killed after its outputs took their
+    // names (a slow exit under the sanitizers) leaves exactly these.
+    const std::string new_program = ReadFile(dir / "board.nc");
+    const std::string new_picture =
+        preview ? ReadFile(dir / "board.svg") : "the previous picture\n";
     // The outputs a killed run must leave as they are.
     WriteFile(dir / "board.nc", "the previous program\n");
     WriteFile(dir / "board.svg", "the previous picture\n");
@@ -133,8 +138,20 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
         EXPECT_EQ(WTERMSIG(status), signal_number);
         EXPECT_EQ(names, (std::vector<std::string>{"board.drl", "board.nc",
                                                    "board.svg"}));
-        EXPECT_EQ(ReadFile(dir / "board.nc"), "the previous program\n");
-        EXPECT_EQ(ReadFile(dir / "board.svg"), "the previous picture\n");
+        // All old, or (killed on its way out) all new: never one of each,
+        // never part of one.
+        const std::string program = ReadFile(dir / "board.nc");
+        const std::string picture = ReadFile(dir / "board.svg");
+        const bool old_ones = program == "the previous program\n" &&
+                              picture == "the previous picture\n";
+        const bool new_ones = program == new_program && picture == new_picture;
+        EXPECT_TRUE(old_ones || new_ones)
+            << "program of " << program.size() << " bytes, picture of "
+            << picture.size();
+        if (new_ones) {
+          WriteFile(dir / "board.nc", "the previous program\n");
+          WriteFile(dir / "board.svg", "the previous picture\n");
+        }
       }
     }
   }

@@ -5,6 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "board/tool_table.h"
+#include "drill/excellon_reader.h"
+#include "tests/e2e/run_program.h"
 
 namespace {
 
@@ -115,6 +121,47 @@ TEST(JudgeReading, NoReadingPasses) {
   EXPECT_TRUE(judged.none_passed);
   EXPECT_EQ(judged.chosen, -1);
   EXPECT_FALSE(judged.candidates.empty());
+}
+
+// Every corpus file whose reading was judged reads to a board on which no
+// two holes overlap, checked pair by pair here, apart from the grid.
+TEST(JudgeReading, EveryJudgedCorpusBoardHasNoOverlappingHoles) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  size_t judged_files = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string text = ReadFile(file);
+    const JudgedReading judged = JudgeReading(text, SurveyDrillFile(text));
+    if (judged.chosen < 0) {
+      continue;
+    }
+    ++judged_files;
+    CToolTable table;
+    ExcellonSettings settings;
+    settings.use_tools = true;
+    ExcellonNotes notes;
+    ASSERT_TRUE(
+        ReadExcellonFile(text, judged.facts, settings, &table, &notes).ok());
+    std::vector<std::pair<CDrillPoint, double>> holes;
+    for (int slot = 0; slot < table.slot_count(); ++slot) {
+      for (const CDrillPoint& p : table.holes(slot)) {
+        holes.push_back({p, table.diameter(slot) / 2});
+      }
+    }
+    size_t overlaps = 0;
+    for (size_t a = 0; a < holes.size(); ++a) {
+      for (size_t b = a + 1; b < holes.size(); ++b) {
+        const double d = std::hypot(holes[a].first.x - holes[b].first.x,
+                                    holes[a].first.y - holes[b].first.y);
+        overlaps += d > 1e-6 && d < holes[a].second + holes[b].second;
+      }
+    }
+    EXPECT_EQ(overlaps, 0u);
+  }
+  EXPECT_GT(judged_files, 3u);
 }
 
 }  // namespace

@@ -597,6 +597,9 @@ int CommitOutputs(const RunOptions& options, Outputs* outputs) {
       return ReportWriteFailed(name);
     }
   }
+  // An interruption between two renames would leave one output new and
+  // another old: it waits until all have their names.
+  const CInterruptsHeld held;
   for (const auto& [file, name] : files) {
     if (!file->Commit()) {
       return ReportWriteFailed(name);

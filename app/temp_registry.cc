@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -104,3 +105,21 @@ void ForgetTempFile(int slot) {
     g_states[slot].store(SLOT_DONE);
   }
 }
+
+#ifdef _WIN32
+CInterruptsHeld::CInterruptsHeld() {}
+CInterruptsHeld::~CInterruptsHeld() {}
+#else
+CInterruptsHeld::CInterruptsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kInterrupts) {
+    sigaddset(&held, signal_number);
+  }
+  pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
+}
+
+CInterruptsHeld::~CInterruptsHeld() {
+  pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+}
+#endif

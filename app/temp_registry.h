@@ -7,6 +7,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 // Installs the handlers. Called once at start-up.
 void RemoveTempFilesOnInterrupt();
 
@@ -19,5 +23,21 @@ int RememberTempFile(const std::string& path);
 // The file of `slot` took its name or was removed. A slot of -1 is
 // ignored.
 void ForgetTempFile(int slot);
+
+// While one exists, the interruptions above wait: the outputs of a run take
+// their names all together or not at all. Only for the calling thread, so
+// made where it is the only one.
+class CInterruptsHeld {
+ public:
+  CInterruptsHeld();
+  ~CInterruptsHeld();
+  CInterruptsHeld(const CInterruptsHeld&) = delete;
+  CInterruptsHeld& operator=(const CInterruptsHeld&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t old_mask_;  // the mask it replaced
+#endif
+};
 
 #endif  // QUENLITH_APP_TEMP_REGISTRY_H_

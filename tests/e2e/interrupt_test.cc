@@ -148,10 +148,8 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
         EXPECT_TRUE(old_ones || new_ones)
             << "program of " << program.size() << " bytes, picture of "
             << picture.size();
-        if (new_ones) {
-          WriteFile(dir / "board.nc", "the previous program\n");
-          WriteFile(dir / "board.svg", "the previous picture\n");
-        }
+        WriteFile(dir / "board.nc", "the previous program\n");
+        WriteFile(dir / "board.svg", "the previous picture\n");
       }
     }
   }

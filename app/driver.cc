@@ -437,9 +437,23 @@ int CheckWorkArea(const CToolTable& table, const GCodeLayout& layout,
   return kExitSuccess;
 }
 
+// The input (and what its start says of the plain reading's scale), then
+// the --add files merged with it. Returns 0, or the failure's status.
+int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
+              const ConvertSettings& settings, const RunOptions& options,
+              Job* job) {
+  const ReadResult read = ReadJob(input, settings, options, job);
+  if (!read.ok()) {
+    return ReportReadError(read, *input, options.input_file_name);
+  }
+  WarnAboutScale(start.WholeLines(), settings, options);
+  return ReadAddedFiles(settings, options, job);
+}
+
 // Bits, then mirror, origin and offset, then slots: the table then holds
 // what the machine drills, where it drills it, before the route is made.
-int PrepareBoard(const RunOptions& options, Job* job) {
+int PrepareBoard(const ConvertSettings& settings, const RunOptions& options,
+                 Job* job) {
   if (options.bits) {
     BitSettings bits = *options.bits;
     const double mm = options.output_unit == UNIT_INCH ? 1 / 25.4 : 1.0;
@@ -454,7 +468,7 @@ int PrepareBoard(const RunOptions& options, Job* job) {
   job->slots = ApplySlotMode(
       options.slots, options.output_unit.value_or(UNIT_MM), &job->table);
   WarnAboutSlots(job->slots);
-  return kExitSuccess;
+  return CheckWorkArea(job->table, LayoutFor(settings, options), options);
 }
 
 void OrderJob(const ConvertSettings& settings, const RunOptions& options,
@@ -754,19 +768,10 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return RunInFileOrder(&input, start, &outputs.program, settings, options);
   }
   Job job;
-  const ReadResult read = ReadJob(&input, settings, options, &job);
-  if (!read.ok()) {
-    return ReportReadError(read, input, options.input_file_name);
-  }
-  WarnAboutScale(start.WholeLines(), settings, options);
-  if (const int failed = ReadAddedFiles(settings, options, &job)) {
+  if (const int failed = ReadBoard(&input, start, settings, options, &job)) {
     return failed;
   }
-  if (const int failed = PrepareBoard(options, &job)) {
-    return failed;
-  }
-  if (const int failed =
-          CheckWorkArea(job.table, LayoutFor(settings, options), options)) {
+  if (const int failed = PrepareBoard(settings, options, &job)) {
     return failed;
   }
   OrderJob(settings, options, metric, &job);
@@ -778,8 +783,6 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
   }
   // A report that did not reach its reader fails the run before any output
   // takes its name.
-  if (!ConsoleWritten()) {
-    return ReportConsoleFailed();
-  }
-  return CommitOutputs(options, &outputs);
+  return ConsoleWritten() ? CommitOutputs(options, &outputs)
+                          : ReportConsoleFailed();
 }

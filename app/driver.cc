@@ -228,32 +228,25 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   return read;
 }
 
-size_t CountHoles(const CToolTable& table) {
-  size_t holes = 0;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    holes += table.holes(slot).size();
-  }
-  return holes;
-}
-
 // What was read without an error but may not be what the user meant.
-void WarnAboutReading(const DrillReadNotes& notes, size_t holes,
+void WarnAboutReading(const DrillReadNotes& notes, bool nothing_read,
                       const std::string& input_name) {
   if (notes.first_number_missing_line != 0) {
     WarnNumberWithoutDigits(input_name, notes.first_number_missing_line);
   }
-  if (holes == 0) {
+  if (nothing_read) {
     WarnNoHoles(input_name);
   }
 }
 
-bool HasCuts(const CToolTable& table) {
+// Slots are holes too: a file of slots alone drills them.
+bool NothingToDrill(const CToolTable& table) {
   for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (!table.cuts(slot).empty()) {
-      return true;
+    if (!table.holes(slot).empty() || !table.cuts(slot).empty()) {
+      return false;
     }
   }
-  return false;
+  return true;
 }
 
 // How much of the file's start the plain reading's scale is judged from:
@@ -297,7 +290,8 @@ int RunInFileOrder(CLineLimitSource* input, const CRecordingSource& start,
   if (!result.read.ok()) {
     return ReportReadError(result.read, *input, options.input_file_name);
   }
-  WarnAboutReading(result.notes, result.notes.holes, options.input_file_name);
+  WarnAboutReading(result.notes, result.notes.holes == 0,
+                   options.input_file_name);
   WarnAboutScale(start.WholeLines(), settings, options);
   if (!result.written || !output->Commit()) {
     return ReportWriteFailed(options.output_file_name);
@@ -338,9 +332,7 @@ ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
   if (!read.ok()) {
     return read;
   }
-  // Slots are holes too: a file of slots alone drills them.
-  const bool empty = CountHoles(job->table) == 0 && !HasCuts(job->table);
-  WarnAboutReading(notes, empty ? 0 : 1, options.input_file_name);
+  WarnAboutReading(notes, NothingToDrill(job->table), options.input_file_name);
   return read;
 }
 
@@ -366,9 +358,7 @@ int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
     if (!read.ok()) {
       return ReportReadError(read, input, name);
     }
-    const bool empty =
-        CountHoles(*tables.back()) == 0 && !HasCuts(*tables.back());
-    WarnAboutReading(notes, empty ? 0 : 1, name);
+    WarnAboutReading(notes, NothingToDrill(*tables.back()), name);
   }
   std::vector<const CToolTable*> inputs = {&job->table};
   for (const auto& table : tables) {

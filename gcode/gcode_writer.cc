@@ -39,12 +39,10 @@ bool CGCodeWriter::Formatted(std::string_view text) {
   return used_ < kFlushSize || Flush();
 }
 
-bool CGCodeWriter::Put(const std::string& piece) { return Formatted(piece); }
-
 bool CGCodeWriter::Start() {
   std::string piece;
   text_.AppendStart(&piece);
-  return Put(piece);
+  return Formatted(piece);
 }
 
 bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
@@ -52,10 +50,9 @@ bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
   if (text_.layout().use_tools) {
     text_.AppendToolChange(tool, &piece);
   }
-  text_.AppendBlockStart(&piece);
   first_in_block_ = true;
   block_ = tool;
-  return Put(piece);
+  return Formatted(piece);
 }
 
 bool CGCodeWriter::Cut(const SlotCut& cut) {
@@ -65,7 +62,7 @@ bool CGCodeWriter::Cut(const SlotCut& cut) {
     cycle_active_ = false;
   }
   text_.AppendCut(cut.start, cut.end, &piece);
-  return Put(piece);
+  return Formatted(piece);
 }
 
 bool CGCodeWriter::Hole(CDrillPoint hole) {
@@ -75,7 +72,7 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
   if (block_.mill_diameter > block_.diameter && block_.diameter > 0) {
     std::string piece;
     text_.AppendHelix(hole, block_.mill_diameter, block_.diameter, &piece);
-    return Put(piece);
+    return Formatted(piece);
   }
   cycle_active_ = text_.layout().dialect->canned_cycles;
   char* end = text_.WriteHole(hole, first_in_block_, buffer_.data() + used_);
@@ -87,13 +84,13 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
 bool CGCodeWriter::EndTool() {
   std::string piece;
   text_.AppendBlockEnd(&piece);
-  return Put(piece);
+  return Formatted(piece);
 }
 
 bool CGCodeWriter::End() {
   std::string piece;
   text_.AppendEnd(&piece);
-  return Put(piece) && Flush();
+  return Formatted(piece) && Flush();
 }
 
 bool WriteGCode(ByteSink* output, const CToolTable& table,

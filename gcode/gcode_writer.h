@@ -42,7 +42,6 @@ class CGCodeWriter {
   const CProgramText& text() const { return text_; }
 
  private:
-  bool Put(const std::string& piece);
   bool Flush();
 
   CProgramText text_;

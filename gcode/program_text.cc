@@ -64,21 +64,21 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   // plane at rapid speed (a no-op for the holes after it).
   if (dialect.start_block[0] != '\0' && layout.retract &&
       *layout.retract != layout.higher_val) {
-    hole_tail_ += "G0 Z" + Fixed3(RetractZ()) + kLineEnd;
+    hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
   }
   if (layout.cycle == CYCLE_PECK) {
     const long pecks =
-        PeckCount(RetractZ(), layout.lower_val, layout.peck_depth);
-    double z = RetractZ();
+        PeckCount(TravelZ(), layout.lower_val, layout.peck_depth);
+    double z = TravelZ();
     for (long i = 1; i <= pecks; ++i) {
       z = i == pecks
               ? layout.lower_val
-              : std::max(layout.lower_val, RetractZ() - i * layout.peck_depth);
+              : std::max(layout.lower_val, TravelZ() - i * layout.peck_depth);
       hole_tail_ += "G1 Z" + Fixed3(z) + kLineEnd;
       if (i < pecks) {
-        hole_tail_ += "G0 Z" + Fixed3(RetractZ()) + kLineEnd;
+        hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
         hole_tail_ += "G0 Z" +
-                      Fixed3(std::min(RetractZ(), z + PeckClearance(layout))) +
+                      Fixed3(std::min(TravelZ(), z + PeckClearance(layout))) +
                       kLineEnd;
       }
     }
@@ -97,8 +97,6 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
 double CProgramText::TravelZ() const {
   return layout_.retract.value_or(layout_.higher_val);
 }
-
-double CProgramText::RetractZ() const { return TravelZ(); }
 
 void CProgramText::AppendLine(const std::string& line, std::string* out) const {
   out->append(line);
@@ -196,8 +194,6 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
   AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
 }
 
-void CProgramText::AppendBlockStart(std::string*) const {}
-
 void CProgramText::AppendBlockEnd(std::string* out) const {
   const Dialect& dialect = *layout_.dialect;
   if (dialect.canned_cycles) {
@@ -253,7 +249,7 @@ char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
   if (first_in_block) {
     out = Put(" Z", out);
     out = Put(" R", WriteFixed3(layout.lower_val, out));
-    out = WriteFixed3(RetractZ(), out);
+    out = WriteFixed3(TravelZ(), out);
     if (layout.cycle == CYCLE_DWELL) {
       out = WriteFixed3(layout.dwell_seconds, Put(" P", out));
     } else if (layout.cycle == CYCLE_PECK) {
@@ -296,7 +292,7 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
   AppendLine("G0 " + XY(start), out);
   if (layout_.dialect->start_block[0] != '\0' && layout_.retract &&
       *layout_.retract != layout_.higher_val) {
-    AppendLine("G0 Z" + Fixed3(RetractZ()), out);
+    AppendLine("G0 Z" + Fixed3(TravelZ()), out);
   }
   AppendLine("G1 Z" + Fixed3(layout_.lower_val), out);
   AppendLine("G1 " + XY(end), out);

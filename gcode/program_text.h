@@ -76,15 +76,14 @@ class CProgramText {
 
   void AppendStart(std::string* out) const;
   void AppendToolChange(const ToolBlock& tool, std::string* out) const;
-  // The words a tool's block starts and ends with (a canned cycle's G98
-  // and G80, the climb back to the safe height), after the tool change.
-  void AppendBlockStart(std::string* out) const;
+  // The words a tool's block ends with (a canned cycle's G80, the climb
+  // back to the safe height).
   void AppendBlockEnd(std::string* out) const;
   void AppendEnd(std::string* out) const;
 
   // Writes one hole at `out`, which has room for kMaxPieceSize bytes, and
   // returns the end of the text. `first_in_block` is set for the first
-  // hole after AppendBlockStart (a canned cycle names its words there).
+  // hole of a block (a canned cycle names its words there).
   // A peck cycle may write more: see HoleRoom().
   char* WriteHole(CDrillPoint hole, bool first_in_block, char* out) const;
   // The room WriteHole needs.
@@ -102,8 +101,8 @@ class CProgramText {
  private:
   void AppendLine(const std::string& line, std::string* out) const;
   void AppendSpindleStart(std::string* out) const;
-  double TravelZ() const;  // the height between holes of one tool
-  double RetractZ() const;
+  // The height between holes of one tool, which is also the R plane.
+  double TravelZ() const;
 
   GCodeLayout layout_;
   std::string hole_tail_;  // what follows the hole's Y, the same every hole

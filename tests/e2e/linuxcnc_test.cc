@@ -37,17 +37,13 @@ void PrintTo(const Move& m, std::ostream* os) {
       << ")";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  return TextLines(text);
-}
-
 // The moves the program asks for, read from its own text: the machine
 // starts at 0, 0, 0.
 std::vector<Move> ProgramMoves(const std::string& program,
                                std::set<long>* tools) {
   std::vector<Move> moves;
   double x = 0, y = 0;
-  for (const std::string& line : Lines(program)) {
+  for (const std::string& line : TextLines(program)) {
     if (line.rfind("G0 X", 0) == 0) {
       std::sscanf(line.c_str(), "G0 X%lf Y%lf", &x, &y);
       moves.push_back({false, x, y, moves.back().z});
@@ -62,7 +58,7 @@ std::vector<Move> ProgramMoves(const std::string& program,
 
 std::vector<Move> CanonicalMoves(const std::string& canon) {
   std::vector<Move> moves;
-  for (const std::string& line : Lines(canon)) {
+  for (const std::string& line : TextLines(canon)) {
     for (const char* call : {"STRAIGHT_TRAVERSE(", "STRAIGHT_FEED("}) {
       const size_t at = line.find(call);
       if (at != std::string::npos) {

@@ -25,10 +25,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::vector<std::string> Lines(const std::string& text) {
-  return TextLines(text);
-}
-
 struct Point {
   double x, y;
 };
@@ -37,7 +33,7 @@ struct Point {
 // machine programs are checked against.
 std::vector<Point> GenericHoles(const std::string& program) {
   std::vector<Point> holes;
-  for (const std::string& line : Lines(program)) {
+  for (const std::string& line : TextLines(program)) {
     Point p{};
     if (std::sscanf(line.c_str(), "G0 X%lf Y%lf", &p.x, &p.y) == 2) {
       holes.push_back(p);
@@ -61,7 +57,7 @@ bool Near(double a, double b) { return std::fabs(a - b) < 6e-4; }
 Drilled FromCanon(const std::string& canon, double depth) {
   Drilled drilled;
   bool turning = false;
-  for (const std::string& line : Lines(canon)) {
+  for (const std::string& line : TextLines(canon)) {
     if (line.find("START_SPINDLE_CLOCKWISE") != std::string::npos) {
       turning = true;
     } else if (line.find("STOP_SPINDLE_TURNING") != std::string::npos) {
@@ -169,7 +165,7 @@ std::string GrblFault(const std::string& program, double depth, bool allow_m6,
   bool feed_set = false;
   double x = 0, y = 0;
   int number = 0;
-  for (const std::string& raw : Lines(program)) {
+  for (const std::string& raw : TextLines(program)) {
     ++number;
     const std::string at = "line " + std::to_string(number) + ": " + raw;
     std::string line;
@@ -253,8 +249,8 @@ std::string GrblFault(const std::string& program, double depth, bool allow_m6,
 // The first line where two texts differ, both sides shown; "" when equal.
 std::string FirstDifference(const std::string& actual,
                             const std::string& expected) {
-  const std::vector<std::string> a = Lines(actual);
-  const std::vector<std::string> b = Lines(expected);
+  const std::vector<std::string> a = TextLines(actual);
+  const std::vector<std::string> b = TextLines(expected);
   for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
     const std::string left = i < a.size() ? a[i] : "(end)";
     const std::string right = i < b.size() ? b[i] : "(end)";
@@ -607,7 +603,7 @@ TEST(MachineTools, NumberedAsTheControllerTakesThemAndEmptyOnesSkipped) {
                     dir.path());
     ASSERT_EQ(run.exit_status, 0) << run.out;
     std::vector<std::string> changes;
-    for (const std::string& line : Lines(ReadFile(dir / "board.nc"))) {
+    for (const std::string& line : TextLines(ReadFile(dir / "board.nc"))) {
       if (!line.empty() && line[0] == 'T') {
         changes.push_back(line);
       }

@@ -196,8 +196,10 @@ bool NeedsSurvey(const RunOptions& options) {
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
                      const RunOptions& options, CToolTable* table,
-                     DrillFileFacts* facts, DrillReadNotes* notes,
+                     FileScale* scale, DrillFileFacts* facts,
+                     DrillReadNotes* notes,
                      JudgedReading* judgement = nullptr) {
+  scale->multiply = settings.unit;  // the plain reading's X * unit
   if (!NeedsSurvey(options)) {
     return ReadDrillFile(input, settings.unit, options.use_tools, table, {},
                          notes);
@@ -221,6 +223,9 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   if (judgement != nullptr) {
     *judgement = judged;
   }
+  *scale = ScaleBetween(
+      judged.facts.declared_unit.value_or(AssumedUnit(judged.facts)),
+      *options.output_unit);
   ExcellonNotes excellon_notes;
   const ReadResult read =
       ReadExcellonFile(text, judged.facts, excellon, table, &excellon_notes);
@@ -310,6 +315,10 @@ bool SamePath(const std::string& a, const std::string& b) {
 // Everything a run learns about the holes, from reading to the report.
 struct Job {
   CToolTable table;
+  FileScale scale;  // how the input's numbers became the table's
+  // The --add files, until they are merged into `table`.
+  std::vector<std::unique_ptr<CToolTable>> added;
+  std::vector<FileScale> added_scales;
   DrillFileFacts facts;
   FileOrderFigures file_order;  // measured before ordering, for --report
   std::vector<double> diameters;
@@ -327,8 +336,9 @@ struct Job {
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
                    const RunOptions& options, Job* job) {
   DrillReadNotes notes;
-  const ReadResult read = ReadHoles(input, settings, options, &job->table,
-                                    &job->facts, &notes, &job->judged);
+  const ReadResult read =
+      ReadHoles(input, settings, options, &job->table, &job->scale, &job->facts,
+                &notes, &job->judged);
   if (!read.ok()) {
     return read;
   }
@@ -336,32 +346,48 @@ ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
   return read;
 }
 
-// The --add files, read like the input, then merged with it into one
-// table: holes of one diameter from any file become one tool.
+// The --add files, read like the input.
 int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
                    Job* job) {
-  if (options.add_files.empty()) {
-    return kExitSuccess;
-  }
-  std::vector<std::unique_ptr<CToolTable>> tables;
   for (const std::string& name : options.add_files) {
     CInputFile file;
     if (!file.Open(name)) {
       return ReportOpenInputFailed(name);
     }
     CLineLimitSource input(&file, kMaxLineBytes);
-    tables.push_back(std::make_unique<CToolTable>());
+    job->added.push_back(std::make_unique<CToolTable>());
+    job->added_scales.emplace_back();
     DrillFileFacts facts;
     DrillReadNotes notes;
-    const ReadResult read = ReadHoles(&input, settings, options,
-                                      tables.back().get(), &facts, &notes);
+    const ReadResult read =
+        ReadHoles(&input, settings, options, job->added.back().get(),
+                  &job->added_scales.back(), &facts, &notes);
     if (!read.ok()) {
       return ReportReadError(read, input, name);
     }
-    WarnAboutReading(notes, NothingToDrill(*tables.back()), name);
+    WarnAboutReading(notes, NothingToDrill(*job->added.back()), name);
+  }
+  return kExitSuccess;
+}
+
+// Mirror, origin and offset, on every file's holes in the file's own
+// numbers, all files as one board.
+void TransformJob(const RunOptions& options, Job* job) {
+  std::vector<BoardPart> parts = {{&job->table, job->scale}};
+  for (size_t i = 0; i < job->added.size(); ++i) {
+    parts.push_back({job->added[i].get(), job->added_scales[i]});
+  }
+  job->transform = TransformBoard(options.transform, parts);
+}
+
+// The --add files merged with the input into one table: holes of one
+// diameter from any file become one tool.
+int MergeJob(const RunOptions& options, Job* job) {
+  if (job->added.empty()) {
+    return kExitSuccess;
   }
   std::vector<const CToolTable*> inputs = {&job->table};
-  for (const auto& table : tables) {
+  for (const auto& table : job->added) {
     inputs.push_back(table.get());
   }
   CToolTable merged;
@@ -370,6 +396,7 @@ int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
     return ReportTooManyTools(options.add_files.back(), 0);
   }
   job->table.Swap(&merged);
+  job->added.clear();
   for (int slot = 0; slot < job->table.slot_count(); ++slot) {
     job->merged_diameters.push_back(job->table.diameter(slot));
   }
@@ -428,7 +455,7 @@ int CheckWorkArea(const CToolTable& table, const GCodeLayout& layout,
 }
 
 // The input (and what its start says of the plain reading's scale), then
-// the --add files merged with it. Returns 0, or the failure's status.
+// the --add files. Returns 0, or the failure's status.
 int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
               const ConvertSettings& settings, const RunOptions& options,
               Job* job) {
@@ -440,10 +467,15 @@ int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
   return ReadAddedFiles(settings, options, job);
 }
 
-// Bits, then mirror, origin and offset, then slots: the table then holds
-// what the machine drills, where it drills it, before the route is made.
+// Mirror, origin and offset, the files merged, then bits, then slots: the
+// table then holds what the machine drills, where it drills it, before the
+// route is made.
 int PrepareBoard(const ConvertSettings& settings, const RunOptions& options,
                  Job* job) {
+  TransformJob(options, job);
+  if (const int failed = MergeJob(options, job)) {
+    return failed;
+  }
   if (options.bits) {
     BitSettings bits = *options.bits;
     const double mm = options.output_unit == UNIT_INCH ? 1 / 25.4 : 1.0;
@@ -454,7 +486,6 @@ int PrepareBoard(const ConvertSettings& settings, const RunOptions& options,
       return ReportBitProblem(job->bits, bits.tolerance);
     }
   }
-  job->transform = TransformBoard(options.transform, &job->table);
   job->slots = ApplySlotMode(
       options.slots, options.output_unit.value_or(UNIT_MM), &job->table);
   WarnAboutSlots(job->slots);
@@ -553,6 +584,35 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
   return kExitSuccess;
 }
 
+// What the report (and the preview's legend) is made of.
+ReportInput JobReport(const Job& job, const ConvertSettings& settings,
+                      const RunOptions& options) {
+  ReportInput report;
+  report.ordered = &job.table;
+  report.diameters = &job.diameters;
+  report.file_order = &job.file_order;
+  report.facts = &job.facts;
+  report.refined = job.refined;
+  report.use_tools = options.use_tools;
+  report.output_unit = options.output_unit;
+  report.unit = settings.unit;
+  report.tool_numbers = &job.tool_numbers;
+  report.files.push_back(options.input_file_name);
+  report.files.insert(report.files.end(), options.add_files.begin(),
+                      options.add_files.end());
+  report.merged_diameters = &job.merged_diameters;
+  report.origins = &job.origins;
+  report.bits = options.bits ? &job.bits : nullptr;
+  if (options.transform.moves()) {
+    report.transform = options.transform;
+  }
+  report.applied = job.transform;
+  report.slots = job.slots;
+  report.slot_mode = options.slots;
+  report.judged = &job.judged;
+  return report;
+}
+
 int WriteJob(const Job& job, const ConvertSettings& settings,
              const RunOptions& options, const CInputFile& input,
              Outputs* outputs) {
@@ -569,7 +629,8 @@ int WriteJob(const Job& job, const ConvertSettings& settings,
   }
   if (options.preview &&
       !WritePreviewSvg(&outputs->preview, job.table,
-                       {job.diameters, RouteStarts(job.table, job.refined)})) {
+                       {job.diameters, RouteStarts(job.table, job.refined),
+                        PreviewLegendFor(JobReport(job, settings, options))})) {
     return ReportWriteFailed(*options.preview);
   }
   const std::optional<std::string>& table_name = options.setup.tool_table;
@@ -615,31 +676,9 @@ int CommitOutputs(const RunOptions& options, Outputs* outputs) {
 void PrintJobReport(const Job& job, const ConvertSettings& settings,
                     const RunOptions& options, const DistanceMetric& metric,
                     const std::vector<std::string>& written) {
-  ReportInput report;
-  report.ordered = &job.table;
-  report.diameters = &job.diameters;
-  report.file_order = &job.file_order;
-  report.facts = &job.facts;
+  ReportInput report = JobReport(job, settings, options);
   report.velocities = metric;
-  report.refined = job.refined;
-  report.use_tools = options.use_tools;
-  report.output_unit = options.output_unit;
-  report.unit = settings.unit;
-  report.tool_numbers = &job.tool_numbers;
   report.written = &written;
-  report.files.push_back(options.input_file_name);
-  report.files.insert(report.files.end(), options.add_files.begin(),
-                      options.add_files.end());
-  report.merged_diameters = &job.merged_diameters;
-  report.origins = &job.origins;
-  report.bits = options.bits ? &job.bits : nullptr;
-  if (options.transform.moves()) {
-    report.transform = options.transform;
-  }
-  report.applied = job.transform;
-  report.slots = job.slots;
-  report.slot_mode = options.slots;
-  report.judged = &job.judged;
   PrintReport(report);
 }
 

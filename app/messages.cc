@@ -1,6 +1,7 @@
 #include "app/messages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -578,21 +579,68 @@ bool HasHoles(const CToolTable& table) {
   return false;
 }
 
+// Where merged tool `merged` came from: "a.drl T1, b.drl T3".
+std::string SourcesText(const ReportInput& input, size_t merged) {
+  std::string text;
+  const char* separator = "";
+  for (const ToolOrigin& origin : (*input.origins)[merged]) {
+    text += separator + input.files[origin.file] + " T" +
+            std::to_string(origin.tool);
+    separator = ", ";
+  }
+  return text;
+}
+
+bool Merged(const ReportInput& input) {
+  return input.origins != nullptr && !input.origins->empty();
+}
+
+// The sizes a bit drills: "0.790, 0.810".
+std::string BitSizesText(const ReportInput& input, int slot) {
+  std::string text;
+  const char* separator = "";
+  for (double size : input.bits->sizes[static_cast<size_t>(slot)]) {
+    text += separator + Fixed3(size);
+    separator = ", ";
+  }
+  return text;
+}
+
+std::vector<std::string> TransformLines(const ReportInput& input) {
+  std::vector<std::string> lines;
+  if (input.transform) {
+    const BoardTransform& transform = *input.transform;
+    if (transform.mirror != MIRROR_NONE) {
+      lines.push_back(
+          std::string("Mirrored in ") +
+          (transform.mirror == MIRROR_X ? "X" : "Y") + " about " +
+          Fixed3(input.applied.mirror_axis) +
+          (transform.mirror_axis ? "" : " (the middle of the holes)"));
+    }
+    if (input.applied.shift.x != 0 || input.applied.shift.y != 0) {
+      lines.push_back("Moved by " + Fixed3(input.applied.shift.x) + ", " +
+                      Fixed3(input.applied.shift.y));
+    }
+  }
+  if (input.slots.slots > 0) {
+    const char* what = input.slot_mode == SLOTS_DRILL  ? "drilled as rows"
+                       : input.slot_mode == SLOTS_MILL ? "milled"
+                                                       : "skipped";
+    lines.push_back("Slots: " + std::to_string(input.slots.slots) + ", " +
+                    what);
+  }
+  return lines;
+}
+
 // What the board steps did: where the merged tools came from, the bits,
 // the transform and the slots.
 std::string BoardLines(const ReportInput& input) {
   std::string text;
-  if (input.origins != nullptr && !input.origins->empty()) {
+  if (Merged(input)) {
     for (size_t i = 0; i < input.origins->size(); ++i) {
       text += "Merged T" + std::to_string(i + 1) + " " +
-              Fixed3((*input.merged_diameters)[i]) + ":";
-      const char* separator = " ";
-      for (const ToolOrigin& origin : (*input.origins)[i]) {
-        text += separator + input.files[origin.file] + " T" +
-                std::to_string(origin.tool);
-        separator = ", ";
-      }
-      text += "\n";
+              Fixed3((*input.merged_diameters)[i]) + ": " +
+              SourcesText(input, i) + "\n";
     }
   }
   if (input.bits != nullptr) {
@@ -600,33 +648,12 @@ std::string BoardLines(const ReportInput& input) {
       const int slot = static_cast<int>(i);
       const bool milled = input.ordered->mill_diameter(slot) > 0;
       text += "Bit " + Fixed3(input.ordered->diameter(slot)) +
-              (milled ? " mills" : " drills");
-      const char* separator = " ";
-      for (double size : input.bits->sizes[i]) {
-        text += separator + Fixed3(size);
-        separator = ", ";
-      }
-      text += milled ? " as helixes\n" : "\n";
+              (milled ? " mills " : " drills ") + BitSizesText(input, slot) +
+              (milled ? " as helixes\n" : "\n");
     }
   }
-  if (input.transform) {
-    const BoardTransform& transform = *input.transform;
-    if (transform.mirror != MIRROR_NONE) {
-      text += std::string("Mirrored in ") +
-              (transform.mirror == MIRROR_X ? "X" : "Y") + " about " +
-              Fixed3(input.applied.mirror_axis) +
-              (transform.mirror_axis ? "\n" : " (the middle of the holes)\n");
-    }
-    if (input.applied.shift.x != 0 || input.applied.shift.y != 0) {
-      text += "Moved by " + Fixed3(input.applied.shift.x) + ", " +
-              Fixed3(input.applied.shift.y) + "\n";
-    }
-  }
-  if (input.slots.slots > 0) {
-    const char* what = input.slot_mode == SLOTS_DRILL  ? "drilled as rows"
-                       : input.slot_mode == SLOTS_MILL ? "milled"
-                                                       : "skipped";
-    text += "Slots: " + std::to_string(input.slots.slots) + ", " + what + "\n";
+  for (const std::string& line : TransformLines(input)) {
+    text += line + "\n";
   }
   return text;
 }
@@ -727,4 +754,52 @@ void PrintReport(const ReportInput& input) {
   for (const std::string& warning : ReportWarnings(input)) {
     PrintWarning(warning);
   }
+}
+
+// The preview's legend: per tool its number, size and count, the bit that
+// drills it and the files it came from; under it what moved the board.
+PreviewLegend PreviewLegendFor(const ReportInput& input) {
+  PreviewLegend legend;
+  const CToolTable& table = *input.ordered;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    const size_t holes = table.holes(slot).size();
+    const size_t cuts = table.cuts(slot).size();
+    std::string text = "T" + std::to_string(table.tool(slot));
+    const double diameter = (*input.diameters)[static_cast<size_t>(slot)];
+    if (diameter > 0) {
+      text += " " + Fixed3(diameter);
+    }
+    text += ": " + std::to_string(holes) + (holes == 1 ? " hole" : " holes");
+    if (cuts > 0) {
+      text += ", " + std::to_string(cuts) +
+              (cuts == 1 ? " milled slot" : " milled slots");
+    }
+    if (input.bits != nullptr &&
+        static_cast<size_t>(slot) < input.bits->sizes.size()) {
+      text += (table.mill_diameter(slot) > 0 ? "; bit mills " : "; bit for ") +
+              BitSizesText(input, slot);
+    }
+    if (Merged(input)) {
+      // The merged tools this one drills: its own size, or the sizes its
+      // bit took.
+      std::vector<double> sizes = {table.diameter(slot)};
+      if (input.bits != nullptr &&
+          static_cast<size_t>(slot) < input.bits->sizes.size()) {
+        sizes = input.bits->sizes[static_cast<size_t>(slot)];
+      }
+      const char* separator = "; from ";
+      for (size_t i = 0; i < input.merged_diameters->size(); ++i) {
+        for (double size : sizes) {
+          if (std::fabs((*input.merged_diameters)[i] - size) < 1e-9) {
+            text += separator + SourcesText(input, i);
+            separator = ", ";
+          }
+        }
+      }
+    }
+    legend.tools.push_back(text);
+  }
+  legend.notes = TransformLines(input);
+  legend.nothing = "no holes";
+  return legend;
 }

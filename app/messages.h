@@ -15,6 +15,7 @@
 #include "board/slots.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
+#include "preview/preview_svg.h"
 
 // The two banner lines: name and version, then the project's web page.
 void PrintBanner();
@@ -74,6 +75,9 @@ std::vector<std::string> ReportWarnings(const ReportInput& input);
 
 // Prints FormatReport to standard output and ReportWarnings as warnings.
 void PrintReport(const ReportInput& input);
+
+// The words of the --preview legend, from what the report is made of.
+PreviewLegend PreviewLegendFor(const ReportInput& input);
 
 // Prints "quenlith: warning: <text>" on standard error.
 void PrintWarning(const std::string& text);

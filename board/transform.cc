@@ -17,31 +17,46 @@ void ForEachPoint(CToolTable* table, Visit visit) {
   }
 }
 
-HoleExtent ExtentOf(CToolTable* table) {
+HoleExtent ExtentOf(const std::vector<BoardPart>& parts) {
   HoleExtent extent;
-  ForEachPoint(table, [&](CDrillPoint* p) { extent.Add(*p); });
+  for (const BoardPart& part : parts) {
+    ForEachPoint(part.table, [&](CDrillPoint* p) { extent.Add(*p); });
+  }
   return extent;
+}
+
+// In the file's own numbers, where 2A - X is exact: mirrored twice, a
+// point comes back to the very double it was read as, and is written with
+// the same bytes even on a rounding tie, which a mirror in the table's
+// numbers (25.4 times an inch) cannot promise.
+void MirrorPart(const BoardPart& part, bool on_x, double axis) {
+  const FileScale& scale = part.scale;
+  const double twice_axis = OnFileGrid(scale.ToFile(2 * axis));
+  ForEachPoint(part.table, [&](CDrillPoint* p) {
+    double& value = on_x ? p->x : p->y;
+    value =
+        scale.ToTable(OnFileGrid(twice_axis - OnFileGrid(scale.ToFile(value))));
+  });
 }
 
 }  // namespace
 
 AppliedTransform TransformBoard(const BoardTransform& transform,
-                                CToolTable* table) {
+                                const std::vector<BoardPart>& parts) {
   AppliedTransform applied;
   if (transform.mirror != MIRROR_NONE) {
-    const HoleExtent extent = ExtentOf(table);
+    const HoleExtent extent = ExtentOf(parts);
     const bool on_x = transform.mirror == MIRROR_X;
     const double middle = extent.any ? on_x ? (extent.low.x + extent.high.x) / 2
                                             : (extent.low.y + extent.high.y) / 2
                                      : 0.0;
     const double axis = transform.mirror_axis.value_or(middle);
     applied.mirror_axis = axis;
-    ForEachPoint(table, [&](CDrillPoint* p) {
-      double& value = on_x ? p->x : p->y;
-      value = 2 * axis - value;
-    });
+    for (const BoardPart& part : parts) {
+      MirrorPart(part, on_x, axis);
+    }
   }
-  const HoleExtent extent = ExtentOf(table);
+  const HoleExtent extent = ExtentOf(parts);
   CDrillPoint shift;
   if (extent.any && transform.origin == ORIGIN_LOWER_LEFT) {
     shift = {-extent.low.x, -extent.low.y};
@@ -53,10 +68,12 @@ AppliedTransform TransformBoard(const BoardTransform& transform,
   shift.y += transform.offset.y;
   applied.shift = shift;
   if (shift.x != 0 || shift.y != 0) {
-    ForEachPoint(table, [&](CDrillPoint* p) {
-      p->x += shift.x;
-      p->y += shift.y;
-    });
+    for (const BoardPart& part : parts) {
+      ForEachPoint(part.table, [&](CDrillPoint* p) {
+        p->x += shift.x;
+        p->y += shift.y;
+      });
+    }
   }
   return applied;
 }

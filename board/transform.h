@@ -5,8 +5,10 @@
 #define QUENLITH_BOARD_TRANSFORM_H_
 
 #include <optional>
+#include <vector>
 
 #include "board/drill_point.h"
+#include "board/file_scale.h"
 #include "board/tool_table.h"
 
 enum MirrorAxis { MIRROR_NONE, MIRROR_X, MIRROR_Y };
@@ -31,8 +33,15 @@ struct AppliedTransform {
   CDrillPoint shift;         // added after the mirror (origin and offset)
 };
 
-// Transforms every hole and slot end of `table`.
+// One file's holes and how they were read.
+struct BoardPart {
+  CToolTable* table = nullptr;
+  FileScale scale;
+};
+
+// Transforms every hole and slot end of every part, as one board: the
+// default axis and the origin are those of all parts' holes together.
 AppliedTransform TransformBoard(const BoardTransform& transform,
-                                CToolTable* table);
+                                const std::vector<BoardPart>& parts);
 
 #endif  // QUENLITH_BOARD_TRANSFORM_H_

@@ -9,6 +9,7 @@
 
 #include "base/byte_stream.h"
 #include "base/decimal.h"
+#include "board/file_scale.h"
 #include "board/limits.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
@@ -83,7 +84,12 @@ class CExcellonReader {
   // The file's current unit; the first coordinate without one warns and
   // settles on the assumed unit.
   LengthUnit FileUnit();
-  double ToOutput(double file_value);
+  FileScale Scale();
+  double ToOutput(double file_value) { return Scale().ToTable(file_value); }
+  // A position reached by adding numbers of the file (an incremental
+  // move, a repeat's step, an offset): the double its exact value reads
+  // as, however many steps led there.
+  double Sum(double a, double b) { return Scale().OnGrid(a + b); }
   std::optional<double> ReadAxis(std::optional<std::string_view> value);
   CDrillPoint Move(CDrillPoint from, const AxisWords& words);
   void Warn(ExcellonWarningKind kind, std::string code = std::string());
@@ -147,13 +153,9 @@ LengthUnit CExcellonReader::FileUnit() {
   return *unit_;
 }
 
-double CExcellonReader::ToOutput(double file_value) {
-  const LengthUnit unit = unit_.value_or(AssumedUnit(facts_));
-  if (unit == settings_.output_unit) {
-    return file_value;
-  }
-  return unit == UNIT_INCH ? file_value * kMillimetresPerInch
-                           : file_value / kMillimetresPerInch;
+FileScale CExcellonReader::Scale() {
+  return ScaleBetween(unit_.value_or(AssumedUnit(facts_)),
+                      settings_.output_unit);
 }
 
 std::optional<double> CExcellonReader::ReadAxis(
@@ -177,10 +179,10 @@ CDrillPoint CExcellonReader::Move(CDrillPoint from, const AxisWords& words) {
   const std::optional<double> y = ReadAxis(words.y);
   CDrillPoint to = from;
   if (x) {
-    to.x = incremental_ ? from.x + *x : offset_.x + *x;
+    to.x = Sum(incremental_ ? from.x : offset_.x, *x);
   }
   if (y) {
-    to.y = incremental_ ? from.y + *y : offset_.y + *y;
+    to.y = Sum(incremental_ ? from.y : offset_.y, *y);
   }
   return to;
 }
@@ -261,8 +263,8 @@ ReadResult CExcellonReader::Repeat(const ExcellonWord& count,
   const std::optional<double> dx = ReadAxis(step.x);
   const std::optional<double> dy = ReadAxis(step.y);
   for (long i = 0; i < static_cast<long>(repeats); ++i) {
-    position_.x += dx.value_or(0.0);
-    position_.y += dy.value_or(0.0);
+    position_.x = Sum(position_.x, dx.value_or(0.0));
+    position_.y = Sum(position_.y, dy.value_or(0.0));
     const ReadResult drilled = Drill(position_);
     if (!drilled.ok()) {
       return drilled;

@@ -134,6 +134,35 @@ bool WriteRoute(CSvgText* svg, CDrillPoint start,
   return true;
 }
 
+// File names in the legend may hold any byte XML gives a meaning to.
+std::string EscapedText(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+    case '&':
+      escaped += "&amp;";
+      break;
+    case '<':
+      escaped += "&lt;";
+      break;
+    case '>':
+      escaped += "&gt;";
+      break;
+    default:  // XML has no control characters but tab and line ends
+      escaped += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+  }
+  return escaped;
+}
+
+void WriteText(CSvgText* svg, double x, double y, double size,
+               const std::string& text) {
+  *svg << "<text x=\"";
+  svg->Number(x) << "\" y=\"";
+  svg->Number(y) << "\" font-family=\"sans-serif\" font-size=\"";
+  svg->Number(size) << "\">" << EscapedText(text) << "</text>\n";
+}
+
 }  // namespace
 
 bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
@@ -152,7 +181,9 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
   const double top = -box.high.y - margin;
   const double width = std::max(box.high.x - box.low.x, size) + 2 * margin;
   const double height =
-      box.high.y - box.low.y + 2 * margin + line * (drawn_tools + 1);
+      box.high.y - box.low.y + 2 * margin +
+      line *
+          (static_cast<double>(drawn_tools + layout.legend.notes.size()) + 1);
 
   CSvgText svg(output);
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -189,36 +220,26 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
         !WriteCuts(&svg, cuts, diameter, colour)) {
       return false;
     }
-    // The legend below the board: swatch, tool, diameter, count.
+    // The legend below the board: swatch, then the tool's words.
     const double y =
         box.high.y - box.low.y + 2 * margin + top + line * (drawn + 0.8);
     svg << "<rect x=\"";
     svg.Number(left + margin) << "\" y=\"";
     svg.Number(y - line * 0.6) << "\" width=\"";
     svg.Number(line * 0.6) << "\" height=\"";
-    svg.Number(line * 0.6) << "\" fill=\"" << colour << "\"/>\n<text x=\"";
-    svg.Number(left + margin + line) << "\" y=\"";
-    svg.Number(y) << "\" font-family=\"sans-serif\" font-size=\"";
-    svg.Number(line * 0.6) << "\">T" << std::to_string(table.tool(slot));
-    if (layout.diameters[slot] > 0) {
-      svg << " ";
-      svg.Number(layout.diameters[slot]);
-    }
-    svg << ": " << std::to_string(holes.size())
-        << (holes.size() == 1 ? " hole" : " holes");
-    if (!cuts.empty()) {
-      svg << ", " << std::to_string(cuts.size())
-          << (cuts.size() == 1 ? " milled slot" : " milled slots");
-    }
-    svg << "</text>\n";
+    svg.Number(line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
+    WriteText(&svg, left + margin + line, y, line * 0.6,
+              layout.legend.tools[slot]);
     ++drawn;
   }
+  for (size_t i = 0; i < layout.legend.notes.size(); ++i) {
+    const double y = box.high.y - box.low.y + 2 * margin + top +
+                     line * (static_cast<double>(drawn_tools + i) + 0.8);
+    WriteText(&svg, left + margin, y, line * 0.6, layout.legend.notes[i]);
+  }
   if (drawn_tools == 0) {
-    svg << "<text x=\"";
-    svg.Number(left + margin) << "\" y=\"";
-    svg.Number(top + height - line * 0.4) << "\" font-family=\"sans-serif\" "
-                                             "font-size=\"";
-    svg.Number(line * 0.6) << "\">no holes</text>\n";
+    WriteText(&svg, left + margin, top + height - line * 0.4, line * 0.6,
+              layout.legend.nothing);
   }
   svg << "</svg>\n";
   return svg.Flush();

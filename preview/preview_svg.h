@@ -6,11 +6,21 @@
 #ifndef QUENLITH_PREVIEW_PREVIEW_SVG_H_
 #define QUENLITH_PREVIEW_PREVIEW_SVG_H_
 
+#include <string>
 #include <vector>
 
 #include "base/byte_stream.h"
 #include "board/drill_point.h"
 #include "board/tool_table.h"
+
+// The legend's words, given by the caller: per slot the text beside the
+// tool's colour, lines under the tools (what moved the board), and what
+// stands alone when there is nothing to drill.
+struct PreviewLegend {
+  std::vector<std::string> tools;
+  std::vector<std::string> notes;
+  std::string nothing;
+};
 
 struct PreviewLayout {
   // Per slot, in output units: the hole diameter (0 when the file gives
@@ -18,6 +28,7 @@ struct PreviewLayout {
   // starts.
   std::vector<double> diameters;
   std::vector<CDrillPoint> route_starts;
+  PreviewLegend legend;
 };
 
 // Writes the drawing of `table`, whose slots are in drilling order.

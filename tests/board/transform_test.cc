@@ -33,15 +33,8 @@ std::string Fixed(double value) {
   return text;
 }
 
-// A value on a half-thousandth (22.9235 mm from 0.9025 inch) is written
-// with whichever neighbour of the tie its last bit falls on.
-bool NearATie(double value) {
-  const double thousandths = std::fabs(value) * 1000;
-  return std::fabs(thousandths - std::floor(thousandths) - 0.5) < 1e-6;
-}
-
-// "" when every point comes back: to 1e-9, and to the byte wherever the
-// value is not on a rounding tie; else the first that does not.
+// "" when every point comes back to the byte it is written with; else the
+// first that does not.
 std::string FirstChanged(const std::vector<CDrillPoint>& before,
                          const std::vector<CDrillPoint>& after) {
   if (before.size() != after.size()) {
@@ -51,8 +44,7 @@ std::string FirstChanged(const std::vector<CDrillPoint>& before,
     for (const auto& [was, is] :
          {std::pair<double, double>{before[i].x, after[i].x},
           {before[i].y, after[i].y}}) {
-      if (std::fabs(was - is) > 1e-9 ||
-          (!NearATie(was) && Fixed(was) != Fixed(is))) {
+      if (Fixed(was) != Fixed(is)) {
         return "point " + std::to_string(i) + ": " + Fixed(was) + " became " +
                Fixed(is);
       }
@@ -62,8 +54,10 @@ std::string FirstChanged(const std::vector<CDrillPoint>& before,
 }
 
 // Mirrored twice about the same axis, every real board comes back to the
-// bytes it was written with (but for values on a rounding tie, which come
-// back within 1e-9), about its own middle and about a given axis.
+// bytes it was written with, about its own middle and about a given axis,
+// read in either unit: also the values on a rounding tie (22.9235 mm from
+// 0.9025 inch), which a mirror in millimetres would write with whichever
+// neighbour of the tie its last bit fell on.
 TEST(TransformBoard, MirroringTwiceGivesBackTheBoard) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
@@ -72,28 +66,34 @@ TEST(TransformBoard, MirroringTwiceGivesBackTheBoard) {
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     const std::string text = ReadFile(file);
-    CToolTable table;
-    ExcellonNotes notes;
-    if (!ReadExcellonFile(text, SurveyDrillFile(text), ExcellonSettings(),
-                          &table, &notes)
-             .ok()) {
-      continue;
-    }
-    const std::vector<CDrillPoint> before = Points(table);
-    for (const MirrorAxis mirror : {MIRROR_X, MIRROR_Y}) {
-      for (const bool given_axis : {false, true}) {
-        BoardTransform transform;
-        transform.mirror = mirror;
-        if (given_axis) {
-          transform.mirror_axis = 12.345;
-        }
-        const AppliedTransform first = TransformBoard(transform, &table);
-        const std::vector<CDrillPoint> mirrored = Points(table);
-        const AppliedTransform second = TransformBoard(transform, &table);
-        EXPECT_NEAR(first.mirror_axis, second.mirror_axis, 1e-9);
-        EXPECT_EQ(FirstChanged(before, Points(table)), "");
-        if (given_axis && !before.empty()) {  // the mirror moved it
-          EXPECT_NE(FirstChanged(before, mirrored), "");
+    const DrillFileFacts facts = SurveyDrillFile(text);
+    for (const LengthUnit unit : {UNIT_MM, UNIT_INCH}) {
+      CToolTable table;
+      ExcellonNotes notes;
+      ExcellonSettings settings;
+      settings.output_unit = unit;
+      if (!ReadExcellonFile(text, facts, settings, &table, &notes).ok()) {
+        continue;
+      }
+      const BoardPart part = {
+          &table,
+          ScaleBetween(facts.declared_unit.value_or(AssumedUnit(facts)), unit)};
+      const std::vector<CDrillPoint> before = Points(table);
+      for (const MirrorAxis mirror : {MIRROR_X, MIRROR_Y}) {
+        for (const bool given_axis : {false, true}) {
+          BoardTransform transform;
+          transform.mirror = mirror;
+          if (given_axis) {
+            transform.mirror_axis = 12.345;
+          }
+          const AppliedTransform first = TransformBoard(transform, {part});
+          const std::vector<CDrillPoint> mirrored = Points(table);
+          const AppliedTransform second = TransformBoard(transform, {part});
+          EXPECT_NEAR(first.mirror_axis, second.mirror_axis, 1e-9);
+          EXPECT_EQ(FirstChanged(before, Points(table)), "");
+          if (given_axis && !before.empty()) {  // the mirror moved it
+            EXPECT_NE(FirstChanged(before, mirrored), "");
+          }
         }
       }
     }
@@ -101,3 +101,34 @@ TEST(TransformBoard, MirroringTwiceGivesBackTheBoard) {
 }
 
 }  // namespace
+
+// Holes on a rounding tie, as each reading makes them (an inch file read
+// in mm, a mm file read in inch, the plain reading's -u), mirrored twice
+// about axes of both signs: each comes back to the double it was read as.
+TEST(TransformBoard, MirroringTwiceKeepsTiesOnTheirSide) {
+  const FileScale kScales[] = {
+      {kMillimetresPerInch, 1}, {1, kMillimetresPerInch}, {1, 1}, {0.001, 1}};
+  for (const FileScale& scale : kScales) {
+    for (const double axis : {0.0, 12.345, -7.5, 250.0}) {
+      CToolTable table;
+      std::vector<CDrillPoint> read;
+      for (int i = 0; i < 2000; ++i) {
+        // The double nearest a value of four decimals, as read.
+        const double file_value = (5 * i + i % 7) / 10000.0;
+        read.push_back({scale.ToTable(file_value), scale.ToTable(-file_value)});
+      }
+      table.AppendHoles(0, read.data(), read.data() + read.size());
+      BoardTransform transform;
+      transform.mirror = MIRROR_X;
+      transform.mirror_axis = axis;
+      const BoardPart part = {&table, scale};
+      TransformBoard(transform, {part});
+      TransformBoard(transform, {part});
+      const std::vector<CDrillPoint>& back = table.holes(0);
+      for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(back[i].x, read[i].x) << i << " about " << axis;
+        ASSERT_EQ(back[i].y, read[i].y);
+      }
+    }
+  }
+}

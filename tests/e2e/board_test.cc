@@ -451,33 +451,45 @@ TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
   EXPECT_GE(files_with_slots, 4u);
 }
 
-// The report says where every merged tool came from, which bit drills
-// what, how the board was moved and what became of the slots.
+// The report and the preview's legend say where every merged tool came
+// from, which bit drills what, how the board was moved and what became of
+// the slots.
 TEST(BoardReport, MergedToolsBitsTransformAndSlots) {
   CTempDir dir;
   WriteFile(dir / "pth.drl",
             "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX1.0Y1.0\nT2\nX3.0Y1.0\n"
             "X3.0Y1.0G85X5.0Y1.0\n");
-  WriteFile(dir / "npth.drl",
+  WriteFile(dir / "np&th.drl",
             "M48\nMETRIC\nT1C1.0005\nT2C3.0\n%\nT1\nX1.0Y3.0\nT2\nX9.0Y9.0\n");
   const ProgramRun run =
-      RunQuenlith({"-ipth.drl", "--add=npth.drl", "-t", "--units=mm",
+      RunQuenlith({"-ipth.drl", "--add=np&th.drl", "-t", "--units=mm",
                    "--report", "--bits=0.8,1.0", "--mill-larger", "--mirror=y",
-                   "--mirror-axis=0", "--offset=0,10"},
+                   "--mirror-axis=0", "--offset=0,10", "--preview=board.svg"},
                   dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
   const size_t at = run.out.find("Merged T1");
   ASSERT_NE(at, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(at),
             "Merged T1 0.800: pth.drl T1\n"
-            "Merged T2 1.000: pth.drl T2, npth.drl T1\n"
-            "Merged T3 3.000: npth.drl T2\n"
+            "Merged T2 1.000: pth.drl T2, np&th.drl T1\n"
+            "Merged T3 3.000: np&th.drl T2\n"
             "Bit 0.800 drills 0.800\n"
             "Bit 1.000 drills 1.000\n"
             "Bit 1.000 mills 3.000 as helixes\n"
             "Mirrored in Y about 0.000\n"
             "Moved by 0.000, 10.000\n"
             "Slots: 1, drilled as rows\n");
+  const std::string svg = ReadFile(dir / "board.svg");
+  for (const char* legend :
+       {">T1 0.800: 1 hole; bit for 0.800; from pth.drl T1</text>",
+        // a file name's '&' escaped for XML
+        ">T2 1.000: 8 holes; bit for 1.000; from pth.drl T2, np&amp;th.drl "
+        "T1</text>",
+        ">T3 1.000: 1 hole; bit mills 3.000; from np&amp;th.drl T2</text>",
+        ">Mirrored in Y about 0.000</text>", ">Moved by 0.000, 10.000</text>",
+        ">Slots: 1, drilled as rows</text>"}) {
+    EXPECT_NE(svg.find(legend), std::string::npos) << legend << "\n" << svg;
+  }
 }
 
 // An inch file and a millimetre file of one board: both at true scale,

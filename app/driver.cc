@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -492,13 +493,43 @@ int PrepareBoard(const ConvertSettings& settings, const RunOptions& options,
   return CheckWorkArea(job->table, LayoutFor(settings, options), options);
 }
 
+// A refine that runs longer than this says how far it is.
+constexpr std::chrono::seconds kQuietRefine{2};
+
+// Where the machine stands when a tool's holes begin: at the tool-change
+// position (or the probe's, after a touch-off) when the program goes there
+// before every tool; otherwise where the tool before ended.
+std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
+  if (!layout.use_tools || layout.dialect->start_block[0] == '\0') {
+    return std::nullopt;
+  }
+  if (layout.touch_off && layout.dialect->probing && layout.probe_xy) {
+    return layout.probe_xy;
+  }
+  return layout.change_xy;
+}
+
 void OrderJob(const ConvertSettings& settings, const RunOptions& options,
               const DistanceMetric& metric, Job* job) {
   if (options.report) {
     job->file_order = MeasureFileOrder(job->table, metric);
   }
   if (options.refine) {
-    OrderHolesRefined(&job->table, metric);
+    RefineJob refine;
+    refine.search.effort = options.refine_effort;
+    refine.tool_change_at = WhereToolsStart(LayoutFor(settings, options));
+    // Quiet for the first seconds; then a line at every tenth done.
+    const auto begun = std::chrono::steady_clock::now();
+    int shown = 0;
+    refine.progress = [&begun, &shown](double share) {
+      const int tenths = static_cast<int>(share * 10);
+      if (tenths > shown &&
+          std::chrono::steady_clock::now() - begun > kQuietRefine) {
+        shown = tenths;
+        PrintRefineProgress(tenths * 10);
+      }
+    };
+    OrderHolesRefined(&job->table, metric, refine);
   } else {
     OrderHoles(&job->table, metric);
   }

@@ -803,3 +803,7 @@ PreviewLegend PreviewLegendFor(const ReportInput& input) {
   legend.nothing = "no holes";
   return legend;
 }
+
+void PrintRefineProgress(int percent) {
+  std::fprintf(stderr, "quenlith: refining the routes: %d%% done\n", percent);
+}

@@ -76,6 +76,9 @@ std::vector<std::string> ReportWarnings(const ReportInput& input);
 // Prints FormatReport to standard output and ReportWarnings as warnings.
 void PrintReport(const ReportInput& input);
 
+// A line on standard error while a long --refine runs.
+void PrintRefineProgress(int percent);
+
 // The words of the --preview legend, from what the report is made of.
 PreviewLegend PreviewLegendFor(const ReportInput& input);
 

@@ -354,9 +354,25 @@ bool ApplySpindle(const std::string& value, ConvertSettings*,
   return true;
 }
 
+// "--refine" searches with the default effort, "--refine=8" with 8 (a
+// machine file's "refine = yes" and "= no" as for any switch).
 bool ApplyRefine(const std::string& value, ConvertSettings*,
                  RunOptions* options) {
-  return ReadSwitch(value, &options->refine);
+  bool digits_only = !value.empty() && value.size() <= 4;
+  for (char c : value) {
+    digits_only = digits_only && c >= '0' && c <= '9';
+  }
+  if (!digits_only || value == "0") {
+    return ReadSwitch(value, &options->refine);
+  }
+  unsigned effort = 0;
+  std::from_chars(value.data(), value.data() + value.size(), effort);
+  if (effort > kMaxRefineEffort) {
+    return false;
+  }
+  options->refine = true;
+  options->refine_effort = effort;
+  return true;
 }
 
 bool ApplyUnits(const std::string& value, ConvertSettings*,
@@ -402,8 +418,10 @@ const LongOption kLongOptions[] = {
      "feed rate of the plunges: F<rate> after the start line", ApplyFeed},
     {"spindle", VALUE_REQUIRED, "<rpm>",
      "M03 S<rpm> after the start line, M05 before M30", ApplySpindle},
-    {"refine", VALUE_NONE, "",
-     "shorten each tool's route further after the greedy order", ApplyRefine},
+    {"refine", VALUE_OPTIONAL, "<effort>",
+     "shorten each tool's route further after the greedy order; a larger "
+     "effort (default 4, at most 1000) searches longer",
+     ApplyRefine},
     {"units", VALUE_REQUIRED, "mm|inch",
      "read the file as Excellon declares it and write this unit (-u is not "
      "used)",
@@ -543,8 +561,10 @@ const LongOption* NearestLongOption(std::string_view name) {
 
 std::string OptionSpelling(const LongOption& option) {
   std::string text = std::string("--") + option.name;
-  if (option.value != VALUE_NONE) {
+  if (option.value == VALUE_REQUIRED) {
     text += std::string("=") + option.value_help;
+  } else if (option.value == VALUE_OPTIONAL) {
+    text += std::string("[=") + option.value_help + "]";
   }
   return text;
 }

@@ -16,6 +16,7 @@
 enum OptionValue {
   VALUE_NONE,      // a switch: "--refine"
   VALUE_REQUIRED,  // "--feed=120"
+  VALUE_OPTIONAL,  // "--refine" or "--refine=8"
 };
 
 struct LongOption {

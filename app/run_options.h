@@ -13,6 +13,7 @@
 #include "board/transform.h"
 #include "gcode/dialect.h"
 #include "gcode/program_text.h"
+#include "route/refine_route.h"
 
 constexpr long kMaxSpindleRpm = 100000;
 
@@ -51,10 +52,11 @@ struct RunOptions {
   bool use_tools = false;        // holes per tool, with tool changes
   bool help_requested = false;   // -h or -?
   // Long options, each "--name" or "--name=value".
-  bool long_help_requested = false;  // --help
-  bool version_requested = false;    // --version
-  bool refine = false;               // --refine
-  MachineWords machine;              // --feed, --spindle
+  bool long_help_requested = false;               // --help
+  bool version_requested = false;                 // --version
+  bool refine = false;                            // --refine
+  unsigned refine_effort = kDefaultRefineEffort;  // --refine=EFFORT
+  MachineWords machine;                           // --feed, --spindle
   // --units: read the file as Excellon and write this unit; -u is unused.
   std::optional<LengthUnit> output_unit;
   bool report = false;                 // --report

@@ -1,4 +1,5 @@
-// Candidate lists for local search: the nearest holes of every hole.
+// Candidate lists for local search: the nearest holes of every hole under
+// the measure in use, and the nearest in each quarter around it.
 #ifndef QUENLITH_ROUTE_NEAR_NEIGHBOURS_H_
 #define QUENLITH_ROUTE_NEAR_NEIGHBOURS_H_
 
@@ -6,13 +7,27 @@
 #include <vector>
 
 #include "board/drill_point.h"
+#include "route/distance.h"
 
-// The `row_size` nearest holes of every hole and of `start` (the last row),
-// by straight-line distance, nearest first: row i holds the entries from
-// i * row_size on. Rows with fewer (boards of row_size holes or fewer) are
-// filled up with the hole count.
+// Per hole and for `start` (the last row), up to `row_size` candidates,
+// nearest first under `metric`: the nearest holes, and the nearest two in
+// each quarter of the plane around the hole, which on clustered boards are
+// the ways out of a cluster that the nearest alone never show. Under
+// DIST_1D the search runs on axes scaled by their speeds, where travel
+// time is the larger axis distance. Row i holds the entries from
+// i * row_size on; short rows are filled up with the hole count.
+// Deterministic: ties go to the lower index. Without `quarters`, the
+// nearest alone.
 std::vector<uint32_t> NearNeighbours(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes,
-                                     uint32_t row_size);
+                                     uint32_t row_size,
+                                     const DistanceMetric& metric,
+                                     bool quarters = true);
+
+// For every hole of `from`, the way under `metric` to the nearest hole of
+// `to` (which must not be empty).
+std::vector<double> NearestDistances(const std::vector<CDrillPoint>& from,
+                                     const std::vector<CDrillPoint>& to,
+                                     const DistanceMetric& metric);
 
 #endif  // QUENLITH_ROUTE_NEAR_NEIGHBOURS_H_

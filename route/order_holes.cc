@@ -138,18 +138,63 @@ void OrderHoles(CToolTable* table, const DistanceMetric& metric) {
   }
 }
 
-void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric) {
+double JobTravel(const CToolTable& table, const DistanceMetric& metric,
+                 const std::optional<CDrillPoint>& tool_change_at) {
+  double travel = 0.0;
+  CDrillPoint at;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    const std::vector<CDrillPoint>& holes = table.holes(slot);
+    if (holes.empty()) {
+      continue;
+    }
+    travel += RouteLength(tool_change_at.value_or(at), holes, metric);
+    at = holes.back();
+  }
+  return travel;
+}
+
+void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric,
+                       const RefineJob& job) {
   if (metric.mode == DIST_NONE) {
     return;
   }
-  CDrillPoint reference;
+  OrderHoles(table, metric);
+  std::vector<std::vector<CDrillPoint>> greedy;
+  size_t total = 0;
+  for (int slot = 0; slot < table->slot_count(); ++slot) {
+    greedy.push_back(table->holes(slot));
+    total += table->holes(slot).size();
+  }
+  const double greedy_travel = JobTravel(*table, metric, job.tool_change_at);
+  size_t done = 0;
+  CDrillPoint at;
   for (int slot = 0; slot < table->slot_count(); ++slot) {
     std::vector<CDrillPoint>& holes = table->mutable_holes(slot);
-    const CDrillPoint start = reference;
-    OrderSlot(&holes, &reference, metric);
-    RefineRoute(start, metric, &holes);
-    if (!holes.empty()) {
-      reference = holes.back();
+    if (holes.empty()) {
+      continue;
+    }
+    RefineSettings settings = job.search;
+    int next = slot + 1;
+    while (next < table->slot_count() && table->holes(next).empty()) {
+      ++next;
+    }
+    settings.next_holes = !job.tool_change_at && next < table->slot_count()
+                              ? &table->holes(next)
+                              : nullptr;
+    if (job.progress) {
+      const double before = static_cast<double>(done);
+      const double share = static_cast<double>(holes.size());
+      settings.progress = [&job, before, share, total](double part) {
+        job.progress((before + part * share) / static_cast<double>(total));
+      };
+    }
+    RefineRoute(job.tool_change_at.value_or(at), metric, &holes, settings);
+    done += holes.size();
+    at = holes.back();
+  }
+  if (!(JobTravel(*table, metric, job.tool_change_at) < greedy_travel)) {
+    for (int slot = 0; slot < table->slot_count(); ++slot) {
+      table->mutable_holes(slot) = greedy[static_cast<size_t>(slot)];
     }
   }
 }

@@ -3,22 +3,43 @@
 #ifndef QUENLITH_ROUTE_ORDER_HOLES_H_
 #define QUENLITH_ROUTE_ORDER_HOLES_H_
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "board/drill_point.h"
 #include "board/tool_table.h"
 #include "route/distance.h"
 #include "route/hole_index.h"
+#include "route/refine_route.h"
 
 // Re-orders the holes of every slot: starting from (0, 0), each position
 // takes the nearest hole not yet placed; ties go to the hole stored first.
 // The last hole placed but one of a slot is where the next slot starts.
 void OrderHoles(CToolTable* table, const DistanceMetric& metric);
 
+struct RefineJob {
+  RefineSettings search;  // its next_holes and progress are set per slot
+  // Where the machine is when each tool starts, when it goes to a
+  // tool-change position first; otherwise each tool starts where the one
+  // before ended (the first at the reference point).
+  std::optional<CDrillPoint> tool_change_at;
+  // Called now and then with the share of the whole job's search done.
+  std::function<void(double)> progress;
+};
+
 // OrderHoles followed by RefineRoute on each slot: the route of a slot
-// starts at the reference point and may end anywhere, and the next slot
-// starts where it ends. With DIST_NONE nothing moves.
-void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric);
+// starts where the machine is (see RefineJob) and ends where the next
+// slot's route starts well. The whole job's travel is never longer than
+// OrderHoles gives: when the refined routes do not come out shorter, the
+// greedy order is kept. With DIST_NONE nothing moves.
+void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric,
+                       const RefineJob& job = RefineJob());
+
+// The machine's travel through every slot in order, each slot's route
+// starting as RefineJob says.
+double JobTravel(const CToolTable& table, const DistanceMetric& metric,
+                 const std::optional<CDrillPoint>& tool_change_at);
 
 // The same ordering by the plain quadratic scan, exchanging holes into
 // place. It is the definition every faster ordering is checked against.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <type_traits>
 #include <utility>
@@ -27,6 +28,15 @@ constexpr uint32_t kNoLimit = 0xffffffffu;
 // One kick per this many holes: each costs a few microseconds and, on
 // uniform boards, this many buy about one per cent of the route.
 constexpr size_t kHolesPerKick = 2;
+// A jump is an edge this many times longer than the way from its first
+// hole to the nearest of rank kJumpRank (0 the nearest); kicks look for
+// the next two jumps this many holes along at most.
+constexpr double kJumpFactor = 3.0;
+constexpr int kJumpRank = 4;
+constexpr uint32_t kJumpWindow = 5000;
+constexpr uint32_t kKicksPerJumpKick = 8;
+constexpr uint32_t kKicksPerProgress = 4096;
+constexpr size_t kFewestKicksPerEffort = 100;
 // A fixed seed: the same board gives the same route on every run.
 constexpr uint32_t kKickSeed = 20261222;
 
@@ -34,8 +44,26 @@ constexpr uint32_t kKickSeed = 20261222;
 // cycle: below it, the array's long turns cost less than the segments.
 constexpr size_t kSegmentedMinimum = 50000;
 
-uint32_t KickCount(size_t holes) {
-  return static_cast<uint32_t>(holes / kHolesPerKick);
+uint32_t KickCount(size_t holes, const RefineSettings& settings) {
+  if (settings.classic) {
+    return static_cast<uint32_t>(holes / kHolesPerKick);
+  }
+  // Small routes get a few hundred at least: they cost next to nothing.
+  const uint64_t kicks =
+      static_cast<uint64_t>(std::max<size_t>(holes, kFewestKicksPerEffort)) *
+      settings.effort;
+  return static_cast<uint32_t>(std::min<uint64_t>(kicks, 0xffffffffu));
+}
+
+std::vector<uint32_t> CandidatesFor(CDrillPoint start,
+                                    const std::vector<CDrillPoint>& holes,
+                                    const DistanceMetric& metric,
+                                    const RefineSettings& settings) {
+  if (settings.classic) {
+    return NearNeighbours(start, holes, kNeighbours,
+                          DistanceMetric{DIST_2D, 1.0, 1.0}, false);
+  }
+  return NearNeighbours(start, holes, kNeighbours, metric);
 }
 
 // A move must gain more than this share of its edges' length, so that
@@ -52,8 +80,11 @@ class CLocalSearch {
  public:
   CLocalSearch(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                const DistanceMetric& metric, std::vector<uint32_t> neighbours,
-               bool queue_every_hole)
-      : route_(start, holes, metric),
+               bool queue_every_hole, bool three_opt)
+      : three_opt_(three_opt),
+        jump_kicks_(three_opt),
+        classic_(!three_opt),
+        route_(start, holes, metric),
         neighbours_(std::move(neighbours)),
         queued_(route_.size(), false) {
     if (queue_every_hole) {
@@ -64,6 +95,10 @@ class CLocalSearch {
   }
 
   const Route& route() const { return route_; }
+  // See CRouteGeometry::SetEndCosts.
+  void SetEndCosts(const std::vector<double>* costs) {
+    route_.SetEndCosts(costs);
+  }
   // Makes Run() try every hole again.
   void WakeAll() {
     for (uint32_t node = 0; node < route_.size(); ++node) {
@@ -76,7 +111,8 @@ class CLocalSearch {
       const uint32_t node = queue_.front();
       queue_.pop_front();
       queued_[node] = false;
-      if (TryTwoOpt(node) || TryOrOpt(node)) {
+      if (TryTwoOpt(node) || TryOrOpt(node) ||
+          (three_opt_ && (TryNewEnd(node) || TryThreeOpt(node)))) {
         Wake(node);
       }
     }
@@ -86,15 +122,32 @@ class CLocalSearch {
   const std::vector<uint32_t>& neighbours() const { return neighbours_; }
 
   // Shakes the route out of its local optimum `count` times: two short
-  // neighbouring runs change places, the moves above repair what is near,
-  // and the result is kept only when the route came out shorter.
-  void Kick(uint32_t count, uint32_t seed) {
+  // neighbouring runs change places, or (every other kick, when the route
+  // has them) the visits between three jumps in a row, the moves above
+  // repair what is near, and the result is kept only when the route came
+  // out shorter.
+  void Kick(uint32_t count, uint32_t seed,
+            const std::function<void(double)>& progress) {
     std::mt19937 random(seed);
     const uint32_t holes = route_.size() - 2;
+    const uint32_t rescan = std::max<uint32_t>(holes / 4, 64);
+    // On small routes runs of a third of it at most, or few kicks fit.
+    const uint32_t longest_run =
+        classic_ ? kKickRun : std::clamp<uint32_t>(holes / 3, 1, kKickRun);
     for (uint32_t k = 0; k < count; ++k) {
+      if (jump_kicks_ && k % rescan == 0) {
+        FindJumps();
+      }
+      if (progress && k % kKicksPerProgress == 0) {
+        progress(static_cast<double>(k) / count);
+      }
       const uint32_t x = static_cast<uint32_t>(random() % holes);
-      const uint32_t run_b = 1 + static_cast<uint32_t>(random() % kKickRun);
-      const uint32_t run_c = 1 + static_cast<uint32_t>(random() % kKickRun);
+      if (k % kKicksPerJumpKick == kKicksPerJumpKick - 1 && !jumps_.empty() &&
+          KickAtJumps(jumps_[x % jumps_.size()])) {
+        continue;
+      }
+      const uint32_t run_b = 1 + static_cast<uint32_t>(random() % longest_run);
+      const uint32_t run_c = 1 + static_cast<uint32_t>(random() % longest_run);
       uint32_t b1 = route_.Next(x);
       uint32_t node = b1;
       bool inside = b1 < holes;
@@ -109,36 +162,92 @@ class CLocalSearch {
       for (uint32_t i = 1; i < run_b; ++i) {
         b2 = route_.Next(b2);
       }
-      const uint32_t c1 = route_.Next(b2);
-      const uint32_t c2 = node;
-      const uint32_t y = route_.Next(c2);
-      if (route_.IsFixedEdge(c2, y)) {
-        continue;
-      }
-      const double removed = route_.Distance(x, b1) + route_.Distance(b2, c1) +
-                             route_.Distance(c2, y);
-      const double added = route_.Distance(x, c1) + route_.Distance(c2, b1) +
-                           route_.Distance(b2, y);
-      route_.StartLog();
-      route_.Exchange(x, b1, c2, y);   // x c2..c1 b2..b1 y
-      route_.Exchange(x, c2, c1, b2);  // x c1..c2 b2..b1 y
-      route_.Exchange(c2, b2, b1, y);  // x c1..c2 b1..b2 y
-      gained_ = 0.0;
-      max_reversal_ = kKickReversal;
-      for (uint32_t n : {x, b1, b2, c1, c2, y}) {
-        Wake(n);
-      }
-      Run();
-      if (added - gained_ < removed - kRelativeEpsilon * removed) {
-        route_.StopLog();
-      } else {
-        route_.Undo();
-      }
+      DoubleBridge(x, b1, b2, route_.Next(b2), node);
     }
     max_reversal_ = kNoLimit;
   }
 
  private:
+  // x b1..b2 c1..c2 y becomes x c1..c2 b1..b2 y (y after c2), which the
+  // moves then repair; kept only when the route comes out shorter.
+  void DoubleBridge(uint32_t x, uint32_t b1, uint32_t b2, uint32_t c1,
+                    uint32_t c2) {
+    const uint32_t y = route_.Next(c2);
+    if (route_.IsFixedEdge(c2, y)) {
+      return;
+    }
+    const double removed = route_.Distance(x, b1) + route_.Distance(b2, c1) +
+                           route_.Distance(c2, y);
+    const double added = route_.Distance(x, c1) + route_.Distance(c2, b1) +
+                         route_.Distance(b2, y);
+    route_.StartLog();
+    route_.Exchange(x, b1, c2, y);   // x c2..c1 b2..b1 y
+    route_.Exchange(x, c2, c1, b2);  // x c1..c2 b2..b1 y
+    route_.Exchange(c2, b2, b1, y);  // x c1..c2 b1..b2 y
+    gained_ = 0.0;
+    max_reversal_ = kKickReversal;
+    for (uint32_t n : {x, b1, b2, c1, c2, y}) {
+      Wake(n);
+    }
+    Run();
+    if (added - gained_ < removed - kRelativeEpsilon * removed) {
+      route_.StopLog();
+    } else {
+      route_.Undo();
+    }
+  }
+
+  // A jump: an edge far longer than the way from its first hole to its
+  // fifth nearest, as between two clusters or two packages.
+  bool IsJump(uint32_t a, uint32_t b) const {
+    const uint32_t holes = route_.size() - 2;
+    if (a >= holes || b >= holes) {
+      return false;
+    }
+    const uint32_t fifth = NeighboursOf(a)[kJumpRank];
+    return fifth < holes &&
+           route_.Distance(a, b) > kJumpFactor * route_.Distance(a, fifth);
+  }
+
+  // The first holes of the jumps along the route, from time to time: the
+  // kicks pick among them.
+  void FindJumps() {
+    jumps_.clear();
+    const uint32_t holes = route_.size() - 2;
+    for (uint32_t a = 0; a < holes; ++a) {
+      if (IsJump(a, route_.Next(a))) {
+        jumps_.push_back(a);
+      }
+    }
+  }
+
+  // From the jump that leaves `x` (if it still does), the next two along
+  // the route: the two visits between the three change places.
+  bool KickAtJumps(uint32_t x) {
+    if (!IsJump(x, route_.Next(x))) {
+      return false;
+    }
+    const uint32_t b1 = route_.Next(x);
+    uint32_t ends[2] = {0, 0};
+    uint32_t found = 0;
+    uint32_t node = b1;
+    for (uint32_t step = 0; step < kJumpWindow && found < 2; ++step) {
+      const uint32_t next = route_.Next(node);
+      if (next >= route_.size() - 2) {
+        return false;  // the route's end comes first
+      }
+      if (IsJump(node, next)) {
+        ends[found++] = node;
+      }
+      node = next;
+    }
+    if (found < 2) {
+      return false;
+    }
+    DoubleBridge(x, b1, ends[0], route_.Next(ends[0]), ends[1]);
+    return true;
+  }
+
   static bool Gains(double removed, double added) {
     return removed - added > kRelativeEpsilon * removed;
   }
@@ -290,6 +399,181 @@ class CLocalSearch {
     return false;
   }
 
+  // Turns the route's tail around so that it ends at b, the neighbour of
+  // `a` on the end's side: a-b and L-end go (L the last hole), a-L and
+  // b-end come. Any hole may become the last this way, whatever the
+  // candidates say, which the end's cost (the next tool's first move)
+  // needs.
+  bool TryNewEnd(uint32_t a) {
+    const uint32_t end = route_.end_node();
+    const uint32_t start = route_.start_node();
+    const bool end_follows =
+        route_.Next(route_.Prev(end)) == end && route_.Prev(end) != start;
+    const uint32_t last = end_follows ? route_.Prev(end) : route_.Next(end);
+    const uint32_t b = end_follows ? route_.Next(a) : route_.Prev(a);
+    if (a == last || b == end || route_.IsFixedEdge(a, b) || last == start) {
+      return false;
+    }
+    const double removed = route_.Distance(a, b) + route_.Distance(last, end);
+    const double added = route_.Distance(a, last) + route_.Distance(b, end);
+    if (!Gains(removed, added) ||
+        route_.ReversalLength(b, last) > max_reversal_) {
+      return false;
+    }
+    gained_ += removed - added;
+    route_.Exchange(a, b, last, end);
+    WakeAround(a, b, last, a);
+    return true;
+  }
+
+  // True when b lies on the way from a to c (both included) that starts
+  // forwards (direction 0) or backwards (1).
+  bool Between(uint32_t a, uint32_t b, uint32_t c, int direction) const {
+    const uint32_t n = route_.size();
+    const uint32_t pa = route_.PositionOf(a);
+    const uint32_t pb = route_.PositionOf(b);
+    const uint32_t pc = route_.PositionOf(c);
+    return direction == 0 ? (pb + n - pa) % n <= (pc + n - pa) % n
+                          : (pa + n - pb) % n <= (pa + n - pc) % n;
+  }
+
+  // The sequential 3-opt moves of Lin and Kernighan's kind: t1-t2 goes,
+  // t2-t3 comes (t3 near t2), t3-t4 goes, t4-t5 comes (t5 near t4), t5-t6
+  // goes and t6-t1 closes the route. Among them are the moves of a
+  // stretch of any length to between two holes near its ends, either way
+  // round, which 2-opt and short runs cannot make: on clustered boards
+  // they are what reorders whole clusters.
+  bool TryThreeOpt(uint32_t t1) {
+    const uint32_t holes = route_.size() - 2;
+    const uint32_t end = route_.end_node();
+    for (int direction = 0; direction < 2; ++direction) {
+      const auto suc = [&](uint32_t x) {
+        return direction == 0 ? route_.Next(x) : route_.Prev(x);
+      };
+      const auto pre = [&](uint32_t x) {
+        return direction == 0 ? route_.Prev(x) : route_.Next(x);
+      };
+      const uint32_t t2 = suc(t1);
+      if (t2 == end || route_.IsFixedEdge(t1, t2)) {
+        continue;
+      }
+      const double d12 = route_.Distance(t1, t2);
+      const uint32_t* near2 = NeighboursOf(t2);
+      for (int k = 0; k < kNeighbours && near2[k] < holes; ++k) {
+        const uint32_t t3 = near2[k];
+        const double g1 = d12 - route_.Distance(t2, t3);
+        if (!(g1 > 0)) {
+          break;  // sorted: no later t3 gains
+        }
+        if (t3 == t1 || t3 == suc(t2)) {
+          continue;
+        }
+        // kind 0: t4 before t3, t2..t4 a stretch; kind 1: t4 after t3,
+        // and t2..t3 would close on itself until t5-t6 opens it.
+        for (int kind = 0; kind < 2; ++kind) {
+          const uint32_t t4 = kind == 0 ? pre(t3) : suc(t3);
+          if (t4 == end || t4 == t1 || route_.IsFixedEdge(t3, t4)) {
+            continue;
+          }
+          if (max_reversal_ != kNoLimit &&
+              route_.ReversalLength(t1, t3) > max_reversal_) {
+            continue;
+          }
+          const double g2_base = g1 + route_.Distance(t3, t4);
+          const uint32_t* near4 = NeighboursOf(t4);
+          for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
+            const uint32_t t5 = near4[m];
+            const double g2 = g2_base - route_.Distance(t4, t5);
+            if (!(g2 > 0)) {
+              break;
+            }
+            if (t5 == t1 || t5 == t2 || t5 == t3 ||
+                (max_reversal_ != kNoLimit &&
+                 route_.ReversalLength(t1, t5) > max_reversal_)) {
+              continue;
+            }
+            if (TryCloseThreeOpt(kind, direction, t1, t2, t3, t4, t5)) {
+              return true;
+            }
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  // The last step of TryThreeOpt: picks t6 next to t5 so that the route
+  // stays one route, and makes the move when it gains.
+  bool TryCloseThreeOpt(int kind, int direction, uint32_t t1, uint32_t t2,
+                        uint32_t t3, uint32_t t4, uint32_t t5) {
+    const auto suc = [&](uint32_t x) {
+      return direction == 0 ? route_.Next(x) : route_.Prev(x);
+    };
+    const auto pre = [&](uint32_t x) {
+      return direction == 0 ? route_.Prev(x) : route_.Next(x);
+    };
+    const auto gains = [&](uint32_t t6) {
+      if (route_.IsFixedEdge(t5, t6) || t6 == t1) {
+        return -1.0;
+      }
+      const double removed = route_.Distance(t1, t2) + route_.Distance(t3, t4) +
+                             route_.Distance(t5, t6);
+      const double added = route_.Distance(t2, t3) + route_.Distance(t4, t5) +
+                           route_.Distance(t6, t1);
+      return Gains(removed, added) ? removed - added : -1.0;
+    };
+    if (kind == 0) {
+      // t1 t2 .. t4 t3 .. : t5 on the stretch t2..t4 takes t6 after it,
+      // t5 beyond t3 the hole before it. Both are two 2-opt exchanges,
+      // the first taking t1-t2 and t4-t3, the second t1-t4 and t6-t5.
+      const bool on_stretch = Between(t2, t5, t4, direction);
+      const uint32_t t6 = on_stretch ? suc(t5) : pre(t5);
+      const double gain = gains(t6);
+      if (gain <= 0) {
+        return false;
+      }
+      gained_ += gain;
+      route_.Exchange(t1, t2, t4, t3);
+      route_.Exchange(t1, t4, t6, t5);
+      WakeAround(t1, t2, t3, t4);
+      WakeAround(t5, t6, t5, t6);
+      return true;
+    }
+    {
+      // t1 t2 .. t3 t4 .. : t5 must lie on t2..t3, which t2-t3 closes;
+      // t5-t6 opens it again, on either side of t5.
+      if (!Between(t2, t5, t3, direction)) {
+        return false;
+      }
+      const uint32_t after = t5 == t3 ? t1 : suc(t5);
+      const uint32_t before = t5 == t2 ? t1 : pre(t5);
+      const double gain_after = after == t1 ? -1.0 : gains(after);
+      const double gain_before = before == t1 ? -1.0 : gains(before);
+      if (gain_after <= 0 && gain_before <= 0) {
+        return false;
+      }
+      if (gain_after >= gain_before) {
+        // t1 [t6..t3] [t2..t5] t4: the two pieces change places.
+        const uint32_t t6 = after;
+        gained_ += gain_after;
+        route_.Exchange(t1, t2, t5, t6);
+        route_.Exchange(t2, t6, t3, t4);
+        route_.Exchange(t1, t5, t6, t4);
+        WakeAround(t1, t2, t3, t4);
+        WakeAround(t5, t6, t5, t6);
+        return true;
+      }
+      // t1 [t6..t2] [t3..t5] t4: each piece turned where it is.
+      const uint32_t t6 = before;
+      gained_ += gain_before;
+      route_.Exchange(t1, t2, t6, t5);
+      route_.Exchange(t2, t5, t3, t4);
+      WakeAround(t1, t2, t3, t4);
+      WakeAround(t5, t6, t5, t6);
+      return true;
+    }
+  }
+
   bool InRun(uint32_t node, uint32_t first, int length) const {
     uint32_t n = first;
     for (int i = 0; i < length; ++i) {
@@ -331,6 +615,10 @@ class CLocalSearch {
     }
   }
 
+  bool three_opt_;
+  bool jump_kicks_ = true;
+  bool classic_ = false;
+  std::vector<uint32_t> jumps_;
   double gained_ = 0.0;  // by the moves since the last kick
   uint32_t max_reversal_ = kNoLimit;
   Route route_;
@@ -339,13 +627,36 @@ class CLocalSearch {
   std::deque<uint32_t> queue_;
 };
 
+// With the next tool in view, what ending at each hole costs.
+std::vector<double> EndCosts(const std::vector<CDrillPoint>& holes,
+                             const DistanceMetric& metric,
+                             const RefineSettings& settings) {
+  if (settings.next_holes == nullptr || settings.next_holes->empty()) {
+    return {};
+  }
+  return NearestDistances(holes, *settings.next_holes, metric);
+}
+
+// The route's length, and the next tool's first move when it is in view.
+double RouteCost(CDrillPoint start, const std::vector<CDrillPoint>& holes,
+                 const DistanceMetric& metric, const RefineSettings& settings) {
+  const std::vector<double> last =
+      holes.empty() ? std::vector<double>()
+                    : EndCosts({holes.back()}, metric, settings);
+  return RouteLength(start, holes, metric) + (last.empty() ? 0.0 : last[0]);
+}
+
 std::vector<CDrillPoint> RefineShort(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes,
-                                     const DistanceMetric& metric) {
+                                     const DistanceMetric& metric,
+                                     const RefineSettings& settings) {
   CLocalSearch<CRoute> search(start, holes, metric,
-                              NearNeighbours(start, holes, kNeighbours), true);
+                              CandidatesFor(start, holes, metric, settings),
+                              true, !settings.classic);
+  const std::vector<double> end_costs = EndCosts(holes, metric, settings);
+  search.SetEndCosts(end_costs.empty() ? nullptr : &end_costs);
   search.Run();
-  search.Kick(KickCount(holes.size()), kKickSeed);
+  search.Kick(KickCount(holes.size(), settings), kKickSeed, settings.progress);
   return search.Holes();
 }
 
@@ -354,9 +665,11 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
 // moves can be undone; the candidate rows follow the holes across.
 std::vector<CDrillPoint> RefineLong(CDrillPoint start,
                                     const std::vector<CDrillPoint>& holes,
-                                    const DistanceMetric& metric) {
+                                    const DistanceMetric& metric,
+                                    const RefineSettings& settings) {
   CLocalSearch<CSegmentedRoute> first(
-      start, holes, metric, NearNeighbours(start, holes, kNeighbours), true);
+      start, holes, metric, CandidatesFor(start, holes, metric, settings), true,
+      !settings.classic);
   first.Run();
   // Holes next to a move are not looked at again unless the move touched
   // their own edges: one more look at every hole finds what that missed.
@@ -379,8 +692,12 @@ std::vector<CDrillPoint> RefineLong(CDrillPoint start,
           renamed[old_rows[static_cast<size_t>(old_row) * kNeighbours + k]];
     }
   }
-  CLocalSearch<CRoute> second(start, reordered, metric, std::move(rows), false);
-  second.Kick(KickCount(n), kKickSeed);
+  CLocalSearch<CRoute> second(start, reordered, metric, std::move(rows), false,
+                              !settings.classic);
+  const std::vector<double> reordered_costs =
+      EndCosts(reordered, metric, settings);
+  second.SetEndCosts(reordered_costs.empty() ? nullptr : &reordered_costs);
+  second.Kick(KickCount(n, settings), kKickSeed, settings.progress);
   return second.Holes();
 }
 
@@ -398,15 +715,17 @@ double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
 }
 
 void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
-                 std::vector<CDrillPoint>* holes) {
+                 std::vector<CDrillPoint>* holes,
+                 const RefineSettings& settings) {
   if (metric.mode == DIST_NONE || holes->size() < 2) {
     return;
   }
-  std::vector<CDrillPoint> refined = holes->size() >= kSegmentedMinimum
-                                         ? RefineLong(start, *holes, metric)
-                                         : RefineShort(start, *holes, metric);
-  if (RouteLength(start, refined, metric) <
-      RouteLength(start, *holes, metric)) {
+  std::vector<CDrillPoint> refined =
+      holes->size() >= kSegmentedMinimum
+          ? RefineLong(start, *holes, metric, settings)
+          : RefineShort(start, *holes, metric, settings);
+  if (RouteCost(start, refined, metric, settings) <
+      RouteCost(start, *holes, metric, settings)) {
     holes->swap(refined);
   }
 }

@@ -4,6 +4,7 @@
 #ifndef QUENLITH_ROUTE_REFINE_ROUTE_H_
 #define QUENLITH_ROUTE_REFINE_ROUTE_H_
 
+#include <functional>
 #include <vector>
 
 #include "board/drill_point.h"
@@ -14,11 +15,34 @@
 double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                    const DistanceMetric& metric);
 
+// The effort --refine spends without a number: about a second for 10,000
+// holes on one processor.
+constexpr unsigned kDefaultRefineEffort = 4;
+constexpr unsigned kMaxRefineEffort = 1000;
+
+struct RefineSettings {
+  // Scales the search: the kicks per hole that shake the route out of its
+  // local optimum. The same effort gives the same route on every machine.
+  unsigned effort = kDefaultRefineEffort;
+  // The search of earlier versions (2-opt and runs of up to three holes on
+  // the straight-line nearest holes, a kick per two holes), kept as the
+  // yardstick that benchmarks measure the route against.
+  bool classic = false;
+  // The next tool's holes, when its route starts where this one ends: the
+  // route then ends where the next one's first move is short.
+  const std::vector<CDrillPoint>* next_holes = nullptr;
+  // Called now and then with the share of the search done, 0 to 1.
+  std::function<void(double)> progress;
+};
+
 // Re-orders `holes` so that the open route from `start` through all of them
-// (ending anywhere) is shorter. Every move taken shortens the route, and a
-// result that does not come out strictly shorter is discarded, so the route
-// never gets longer. Deterministic. With DIST_NONE nothing moves.
+// (ending anywhere, or with `next_holes` near them) is shorter. Every move
+// taken shortens the route, and a result that does not come out strictly
+// shorter is discarded, so the route never gets longer. Deterministic: the
+// same holes and settings give the same order on every machine and any
+// number of processors. With DIST_NONE nothing moves.
 void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
-                 std::vector<CDrillPoint>* holes);
+                 std::vector<CDrillPoint>* holes,
+                 const RefineSettings& settings = RefineSettings());
 
 #endif  // QUENLITH_ROUTE_REFINE_ROUTE_H_

@@ -33,6 +33,9 @@ class CRoute : public CRouteGeometry {
     }
   }
 
+  // Where `node` stands along the cycle, 0 to size() - 1.
+  uint32_t PositionOf(uint32_t node) const { return position_[node]; }
+
   // The number of entries Reverse(from, to) would turn around.
   uint32_t ReversalLength(uint32_t from, uint32_t to) const {
     const uint32_t length =

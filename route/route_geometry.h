@@ -29,6 +29,12 @@ class CRouteGeometry {
   uint32_t start_node() const { return start_node_; }
   uint32_t end_node() const { return end_node_; }
 
+  // What reaching the free end from each hole costs: by default nothing;
+  // with the next tool's holes in view, the way from the hole to the
+  // nearest of them, so the route ends where the next one starts well.
+  // `costs` (one per hole) must outlive the object.
+  void SetEndCosts(const std::vector<double>* costs) { end_costs_ = costs; }
+
   bool IsFixedEdge(uint32_t a, uint32_t b) const {
     return (a == end_node_ && b == start_node_) ||
            (a == start_node_ && b == end_node_);
@@ -38,7 +44,9 @@ class CRouteGeometry {
   }
   double Distance(uint32_t a, uint32_t b) const {
     if (a == end_node_ || b == end_node_) {
-      return 0.0;
+      const uint32_t other = a == end_node_ ? b : a;
+      return end_costs_ != nullptr && other < start_node_ ? (*end_costs_)[other]
+                                                          : 0.0;
     }
     return HoleDistance(Point(a), Point(b), metric_);
   }
@@ -50,6 +58,7 @@ class CRouteGeometry {
   uint32_t start_node_;
   uint32_t end_node_;
   uint32_t size_;
+  const std::vector<double>* end_costs_ = nullptr;
 };
 
 #endif  // QUENLITH_ROUTE_ROUTE_GEOMETRY_H_

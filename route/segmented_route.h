@@ -48,6 +48,9 @@ class CSegmentedRoute : public CRouteGeometry {
         by_rank_[segment.rank == 0 ? by_rank_.size() - 1 : segment.rank - 1]);
   }
 
+  // Where `node` stands along the cycle, 0 to size() - 1.
+  uint32_t PositionOf(uint32_t node) const { return Position(node); }
+
   // The number of entries Reverse(from, to) would turn around.
   uint32_t ReversalLength(uint32_t from, uint32_t to) const {
     const uint32_t length = ForwardLength(from, to);

@@ -441,7 +441,11 @@ TEST(LongOptions, UnknownNamesAndMisplacedValuesStopTheRun) {
        1,
        "Error: option --units takes its value after '=', as in "
        "--units=mm|inch\n"},
-      {{"--refine=1"}, 1, "Error: option --refine takes no value\n"},
+      // An effort is a whole number from 1 to 1000.
+      {{"--refine=1001"},
+       1,
+       "Error: value of option --refine is out of range\n"},
+      {{"--refine=2x"}, 1, "Error: value of option --refine is out of range\n"},
       {{"--report=yes"}, 1, "Error: option --report takes no value\n"},
   };
   for (const Case& c : kCases) {

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "route/lower_bound.h"
+#include "route/near_neighbours.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
 
@@ -36,7 +41,9 @@ TEST(RefineRoute, NeverLongerAndKeepsEveryHole) {
         CDrillPoint reference = start;
         OrderSlotReference(&holes, &reference, metric);
         const Points greedy = holes;
-        RefineRoute(start, metric, &holes);
+        RefineSettings settings;
+        settings.effort = 1;  // the promises hold at any effort
+        RefineRoute(start, metric, &holes, settings);
         EXPECT_LE(RouteLength(start, holes, metric),
                   RouteLength(start, greedy, metric));
         EXPECT_TRUE(SameHoles(holes, greedy));
@@ -134,14 +141,235 @@ TEST(RefineRoute, LongRoutesNeverLongerAndKeepEveryHole) {
     const CDrillPoint start = reference;
     OrderSlotIndexed(&holes, &reference, metric);
     const Points greedy = holes;
-    RefineRoute(start, metric, &holes);
+    RefineSettings settings;
+    settings.effort = 1;  // the promises hold at any effort
+    RefineRoute(start, metric, &holes, settings);
     EXPECT_LT(RouteLength(start, holes, metric),
               0.9 * RouteLength(start, greedy, metric));
     EXPECT_TRUE(SameHoles(holes, greedy));
     Points again = greedy;
-    RefineRoute(start, metric, &again);
+    RefineRoute(start, metric, &again, settings);
     EXPECT_EQ(again, holes);  // deterministic
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shortest open route from `start` through `holes` (at most a dozen),
+// plus the way from its last hole to the nearest of `next`, by dynamic
+// programming over the subsets: the known optimum the search must find.
+double OptimalCost(CDrillPoint start, const Points& holes,
+                   const DistanceMetric& metric, const Points& next) {
+  const size_t n = holes.size();
+  const auto end_cost = [&](size_t i) {
+    double best = next.empty() ? 0.0 : HUGE_VAL;
+    for (const CDrillPoint& p : next) {
+      best = std::min(best, HoleDistance(holes[i], p, metric));
+    }
+    return best;
+  };
+  std::vector<std::vector<double>> cost(size_t{1} << n,
+                                        std::vector<double>(n, HUGE_VAL));
+  for (size_t i = 0; i < n; ++i) {
+    cost[size_t{1} << i][i] = HoleDistance(start, holes[i], metric);
+  }
+  for (size_t set = 1; set < cost.size(); ++set) {
+    for (size_t last = 0; last < n; ++last) {
+      if ((set >> last & 1) == 0 || cost[set][last] == HUGE_VAL) {
+        continue;
+      }
+      for (size_t next_hole = 0; next_hole < n; ++next_hole) {
+        if ((set >> next_hole & 1) == 0) {
+          double& to = cost[set | size_t{1} << next_hole][next_hole];
+          to = std::min(
+              to, cost[set][last] +
+                      HoleDistance(holes[last], holes[next_hole], metric));
+        }
+      }
+    }
+  }
+  double best = HUGE_VAL;
+  for (size_t last = 0; last < n; ++last) {
+    best = std::min(best, cost.back()[last] + end_cost(last));
+  }
+  return best;
+}
+
+double Cost(CDrillPoint start, const Points& holes,
+            const DistanceMetric& metric, const Points& next) {
+  double end = next.empty() ? 0.0 : HUGE_VAL;
+  for (const CDrillPoint& p : next) {
+    end = std::min(end, HoleDistance(holes.back(), p, metric));
+  }
+  return RouteLength(start, holes, metric) + end;
+}
+
+// On small boards of every kind, under both measures, with and without the
+// next tool in view, the refined route is the known optimum but in a few
+// cases (local search promises no optimum), and never far from it: the
+// moves and the choice of the end are checked against the known best.
+TEST(RefineRoute, FindsTheKnownOptimumOnSmallBoards) {
+  int cases = 0;
+  int optimal = 0;
+  for (BoardShape shape :
+       {SHAPE_UNIFORM, SHAPE_GAUSSIAN, SHAPE_PADS, SHAPE_CLUSTERED}) {
+    for (const DistanceMetric& metric : {k2D, k1D}) {
+      for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const size_t n = 4 + seed % 7;  // 4 to 10 holes
+        Points holes = MakeBoard(shape, n, seed * 31 + shape);
+        const Points next =
+            seed % 2 == 0 ? MakeBoard(SHAPE_UNIFORM, 3, seed) : Points();
+        const CDrillPoint start{-5, 3};
+        RefineSettings settings;
+        settings.next_holes = &next;
+        Points refined = holes;
+        RefineRoute(start, metric, &refined, settings);
+        SCOPED_TRACE(std::string(ShapeName(shape)) + " seed " +
+                     std::to_string(seed));
+        ASSERT_TRUE(SameHoles(refined, holes));
+        const double cost = Cost(start, refined, metric, next);
+        const double optimum = OptimalCost(start, holes, metric, next);
+        EXPECT_GE(cost, optimum - 1e-9);
+        EXPECT_LE(cost, optimum * 1.02);
+        optimal += cost <= optimum + 1e-9 ? 1 : 0;
+        ++cases;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 96);
+  EXPECT_GE(optimal, 91);
+}
+
+// The Held-Karp bound lies under the optimum, and near it.
+TEST(HeldKarpBound, LiesUnderTheOptimumAndNearIt) {
+  for (BoardShape shape : {SHAPE_UNIFORM, SHAPE_GAUSSIAN, SHAPE_PADS}) {
+    for (const DistanceMetric& metric : {k2D, k1D}) {
+      for (uint32_t seed = 1; seed <= 5; ++seed) {
+        const Points holes = MakeBoard(shape, 10, seed);
+        const double optimum = OptimalCost({0, 0}, holes, metric, {});
+        const double bound = HeldKarpBound({0, 0}, holes, metric, optimum);
+        EXPECT_LE(bound, optimum * (1 + 1e-12)) << ShapeName(shape) << seed;
+        EXPECT_GE(bound, 0.9 * optimum) << ShapeName(shape) << seed;
+      }
+    }
+  }
+}
+
+// The candidate rows are what their definition says, row by row, however
+// many threads found them: the nearest under the measure, and the nearest
+// in each quarter always among them.
+TEST(NearNeighbours, RowsAreTheNearestAndEachQuartersNearest) {
+  for (const DistanceMetric& metric : {k2D, k1D}) {
+    const Points holes = MakeBoard(SHAPE_GAUSSIAN, 3000, 9);
+    const uint32_t n = static_cast<uint32_t>(holes.size());
+    const uint32_t k = 10;
+    const std::vector<uint32_t> rows = NearNeighbours({0, 0}, holes, k, metric);
+    for (uint32_t i = 0; i < n; i += 37) {
+      std::vector<std::pair<double, uint32_t>> all;
+      for (uint32_t j = 0; j < n; ++j) {
+        if (j != i) {
+          all.push_back({HoleDistance(holes[i], holes[j], metric), j});
+        }
+      }
+      std::sort(all.begin(), all.end());
+      const uint32_t* row = rows.data() + static_cast<size_t>(i) * k;
+      // Sorted by the measure, and as near as the k nearest go.
+      for (uint32_t m = 1; m < k; ++m) {
+        EXPECT_LE(HoleDistance(holes[i], holes[row[m - 1]], metric),
+                  HoleDistance(holes[i], holes[row[m]], metric));
+      }
+      EXPECT_EQ(HoleDistance(holes[i], holes[row[0]], metric), all[0].first)
+          << i;
+
+      // Every quarter's nearest (on the scaled axes) has a place.
+      for (int quarter = 0; quarter < 4; ++quarter) {
+        const auto in_quarter = [&](uint32_t j) {
+          const double sx = metric.mode == DIST_1D ? metric.inv_vel_x : 1.0;
+          const double sy = metric.mode == DIST_1D ? metric.inv_vel_y : 1.0;
+          const double dx = (holes[j].x - holes[i].x) * sx;
+          const double dy = (holes[j].y - holes[i].y) * sy;
+          switch (quarter) {
+          case 0:
+            return dx > 0 && dy >= 0;
+          case 1:
+            return dx <= 0 && dy > 0;
+          case 2:
+            return dx < 0 && dy <= 0;
+          default:
+            return dx >= 0 && dy < 0;
+          }
+        };
+        bool any = false;
+        for (const auto& [distance, j] : all) {
+          any = any || in_quarter(j);
+        }
+        bool found = false;
+        for (uint32_t m = 0; m < k; ++m) {
+          found = found || (row[m] < n && in_quarter(row[m]));
+        }
+        EXPECT_EQ(found, any) << "hole " << i << " quarter " << quarter;
+      }
+    }
+  }
+}
+
+// With a tool-change position every tool's route starts there; without,
+// each starts where the tool before ended, and ends where the next one's
+// first move is short. The whole job never travels further than greedy.
+TEST(OrderHolesRefined, ToolsStartWhereTheMachineIsAndEndTowardsTheNext) {
+  // From (5, 0), the row x = 0..10 costs 15 whichever way it goes first;
+  // the next tool's hole at (20, 0) decides: end at (10, 0).
+  const auto make = [](CToolTable* table, bool from_middle) {
+    if (from_middle) {
+      table->AppendHole(0, {5, 0});
+    }
+    for (int x : {3, 7, 0, 10, 1, 9, 2, 8, 4, 6}) {
+      table->AppendHole(0, {static_cast<double>(x), 0});
+    }
+    const int second = table->AddSlot(2);
+    table->AppendHole(second, {20, 0});
+    table->AppendHole(second, {20, 5});
+  };
+  CToolTable table;
+  make(&table, true);
+  RefineJob job;
+  OrderHolesRefined(&table, k2D, job);
+  EXPECT_EQ(table.holes(0).back(), (CDrillPoint{10, 0}));
+  CToolTable greedy;
+  make(&greedy, true);
+  OrderHoles(&greedy, k2D);
+  EXPECT_LE(JobTravel(table, k2D, std::nullopt),
+            JobTravel(greedy, k2D, std::nullopt));
+
+  // From a change position at (20, 10), the second tool begins at (20, 5).
+  CToolTable changed;
+  make(&changed, false);
+  job.tool_change_at = CDrillPoint{20, 10};
+  OrderHolesRefined(&changed, k2D, job);
+  EXPECT_EQ(changed.holes(1).front(), (CDrillPoint{20, 5}));
+  CToolTable changed_greedy;
+  make(&changed_greedy, false);
+  OrderHoles(&changed_greedy, k2D);
+  EXPECT_LE(JobTravel(changed, k2D, job.tool_change_at),
+            JobTravel(changed_greedy, k2D, job.tool_change_at));
+}
+
+// A long search says how far it is, in shares that only grow, up to 1.
+TEST(OrderHolesRefined, ReportsProgressInGrowingShares) {
+  CToolTable table;
+  for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, 20000, 5)) {
+    table.AppendHole(0, p);
+  }
+  std::vector<double> shares;
+  RefineJob job;
+  job.progress = [&shares](double share) { shares.push_back(share); };
+  OrderHolesRefined(&table, k2D, job);
+  ASSERT_GE(shares.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.front(), 0.0);
+  EXPECT_LE(shares.back(), 1.0);
 }
 
 }  // namespace

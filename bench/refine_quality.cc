@@ -1,0 +1,103 @@
+// How near the best known routes --refine comes: on seeded boards of three
+// kinds (uniform, Gaussian clusters, pad fields), under -s2d and under
+// -s1d -x2 -y1, the greedy route, the route of the classic search that
+// earlier versions ran, the refined route, and the Held-Karp lower bound,
+// with the refine's time. All from this one run.
+// Usage: refine_quality [HOLES [EFFORT [nobound]]]
+//   (default 10000 holes, the default effort; "nobound" skips the bound,
+//   whose rounds are quadratic in the holes, and runs the boards one by one
+//   so that their times are not shared)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "board/tool_table.h"
+#include "route/lower_bound.h"
+#include "route/order_holes.h"
+#include "route/refine_route.h"
+#include "tests/route/board_shapes.h"
+
+namespace {
+
+struct Row {
+  const char* kind;
+  const char* mode;
+  double greedy = 0;
+  double classic = 0;
+  double refined = 0;
+  double bound = 0;
+  double classic_seconds = 0;
+  double refine_seconds = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
+            unsigned effort, bool bound) {
+  Row row{ShapeName(shape), metric.mode == DIST_2D ? "2d" : "1d"};
+  CToolTable table;
+  for (const CDrillPoint& p : MakeBoard(shape, count, 20261222)) {
+    table.AppendHole(0, p);
+  }
+  OrderHoles(&table, metric);
+  const std::vector<CDrillPoint> greedy = table.holes(0);
+  row.greedy = RouteLength({0, 0}, greedy, metric);
+  std::vector<CDrillPoint> classic = greedy;
+  RefineSettings classic_settings;
+  classic_settings.classic = true;
+  auto start = std::chrono::steady_clock::now();
+  RefineRoute({0, 0}, metric, &classic, classic_settings);
+  row.classic_seconds = SecondsSince(start);
+  row.classic = RouteLength({0, 0}, classic, metric);
+  std::vector<CDrillPoint> refined = greedy;
+  RefineSettings settings;
+  settings.effort = effort;
+  start = std::chrono::steady_clock::now();
+  RefineRoute({0, 0}, metric, &refined, settings);
+  row.refine_seconds = SecondsSince(start);
+  row.refined = RouteLength({0, 0}, refined, metric);
+  row.bound =
+      bound ? HeldKarpBound({0, 0}, greedy, metric, row.refined) : row.refined;
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+  const unsigned effort =
+      argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
+               : kDefaultRefineEffort;
+  const bool bound = !(argc > 3 && std::string(argv[3]) == "nobound");
+  std::vector<std::future<Row>> rows;
+  for (BoardShape shape : {SHAPE_UNIFORM, SHAPE_GAUSSIAN, SHAPE_PADS}) {
+    for (const DistanceMetric& metric : {DistanceMetric{DIST_2D, 1.0, 1.0},
+                                         DistanceMetric{DIST_1D, 0.5, 1.0}}) {
+      // Each board on its own thread: the bound's rounds take the time.
+      rows.push_back(
+          std::async(bound ? std::launch::async : std::launch::deferred,
+                     Measure, shape, metric, count, effort, bound));
+    }
+  }
+  std::printf("%zu holes, effort %u; lengths from (0, 0); %% of the bound\n",
+              count, effort);
+  std::printf("%-9s %4s %11s %11s %11s %11s %8s %8s %8s %8s %8s\n", "board",
+              "mode", "greedy", "classic", "refined", "bound", "vs clas",
+              "clas/bd", "ref/bd", "clas s", "ref s");
+  for (auto& future : rows) {
+    const Row r = future.get();
+    std::printf(
+        "%-9s %4s %11.1f %11.1f %11.1f %11.1f %7.2f%% %7.2f%% %7.2f%% %8.3f "
+        "%8.3f\n",
+        r.kind, r.mode, r.greedy, r.classic, r.refined, r.bound,
+        100.0 * (r.refined / r.classic - 1), 100.0 * (r.classic / r.bound - 1),
+        100.0 * (r.refined / r.bound - 1), r.classic_seconds, r.refine_seconds);
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+// A lower bound on the shortest open route through a slot's holes: what
+// refined routes are measured against, since the best route itself is out
+// of reach. Quadratic in the holes; for benchmarks and tests.
+#ifndef QUENLITH_ROUTE_LOWER_BOUND_H_
+#define QUENLITH_ROUTE_LOWER_BOUND_H_
+
+#include <vector>
+
+#include "board/drill_point.h"
+#include "route/distance.h"
+
+// The Held-Karp bound: the route from `start` through every hole (ending
+// anywhere) is a cycle through the holes, the start and a free end that
+// costs nothing to reach; its length is at least that of any 1-tree (a
+// spanning tree of the holes and the start, plus the end's two cheapest
+// edges) under edge costs raised by a penalty per node, less twice the
+// penalties. Subgradient steps (of Polyak's size, towards `upper`, the
+// length of a known route) raise the nodes of degree over 2 and lower
+// the leaves, for at most `rounds` rounds. Returns the best bound found.
+double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
+                     const DistanceMetric& metric, double upper,
+                     int rounds = 200);
+
+#endif  // QUENLITH_ROUTE_LOWER_BOUND_H_

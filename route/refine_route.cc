@@ -37,6 +37,7 @@ constexpr uint32_t kJumpWindow = 5000;
 constexpr uint32_t kKicksPerJumpKick = 8;
 constexpr uint32_t kKicksPerProgress = 4096;
 constexpr size_t kFewestKicksPerEffort = 100;
+constexpr uint32_t kLongRouteKickShare = 5;
 // A fixed seed: the same board gives the same route on every run.
 constexpr uint32_t kKickSeed = 20261222;
 
@@ -697,7 +698,12 @@ std::vector<CDrillPoint> RefineLong(CDrillPoint start,
   const std::vector<double> reordered_costs =
       EndCosts(reordered, metric, settings);
   second.SetEndCosts(reordered_costs.empty() ? nullptr : &reordered_costs);
-  second.Kick(KickCount(n, settings), kKickSeed, settings.progress);
+  // A kick on a long route costs more (its holes are far apart in
+  // memory): a fifth as many per hole keeps a million holes within half
+  // a minute at the default effort.
+  second.Kick(
+      std::max<uint32_t>(KickCount(n, settings) / kLongRouteKickShare, 1),
+      kKickSeed, settings.progress);
   return second.Holes();
 }
 

@@ -28,6 +28,7 @@
 #include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "gcode/gcode_writer.h"
+#include "gcode/job_time.h"
 #include "preview/preview_svg.h"
 #include "route/order_holes.h"
 #include "route/route_figures.h"
@@ -332,6 +333,7 @@ struct Job {
   BitResult bits;        // with --bits
   AppliedTransform transform;
   SlotCounts slots;
+  std::optional<JobTime> time;  // with --report or --preview
 };
 
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
@@ -641,22 +643,32 @@ ReportInput JobReport(const Job& job, const ConvertSettings& settings,
   report.slots = job.slots;
   report.slot_mode = options.slots;
   report.judged = &job.judged;
+  report.time = job.time ? &*job.time : nullptr;
+  report.motion = options.motion;
+  report.exact_stop = options.setup.dialect->timed_exact_stop;
   return report;
 }
 
-int WriteJob(const Job& job, const ConvertSettings& settings,
+int WriteJob(Job* job_to_time, const ConvertSettings& settings,
              const RunOptions& options, const CInputFile& input,
              Outputs* outputs) {
+  const Job& job = *job_to_time;
   const GCodeLayout layout = LayoutFor(settings, options);
+  // The job time is read off the program as it is written.
+  CJobTimer timer(options.motion, layout.dialect->timed_exact_stop
+                                      ? TIME_EXACT_STOP
+                                      : TIME_GRBL_PLANNER);
+  CTeeSink timed(&outputs->program, &timer);
   if (Splits(options)) {
     if (const int failed =
             WriteSplitPrograms(job, layout, options, input, outputs)) {
       return failed;
     }
     WarnAboutOtherSplitFiles(options.output_file_name, outputs->split_names);
-  } else if (!WriteGCode(&outputs->program, job.table, layout,
-                         job.tool_numbers)) {
+  } else if (!WriteGCode(&timed, job.table, layout, job.tool_numbers)) {
     return ReportWriteFailed(options.output_file_name);
+  } else {
+    job_to_time->time = timer.Finish();
   }
   if (options.preview &&
       !WritePreviewSvg(&outputs->preview, job.table,
@@ -739,6 +751,28 @@ int OpenOutputs(const RunOptions& options, const CInputFile& input,
 }
 }  // namespace
 
+// The machine's constants for the job time: GRBL's defaults, then a
+// pasted "$$" dump, then the options that name them. Returns 0, or the
+// failure's status.
+int ReadMotionLimits(RunOptions* options) {
+  MotionLimits& motion = options->motion;
+  if (options->grbl_settings) {
+    CInputFile file;
+    std::string dump;
+    if (!file.Open(*options->grbl_settings) || !ReadAllBytes(&file, &dump)) {
+      return ReportOpenInputFailed(*options->grbl_settings);
+    }
+    if (ReadGrblSettings(dump, &motion) == 0) {
+      WarnNoGrblSettings(*options->grbl_settings);
+    }
+  }
+  motion.max_rate = options->rapid.value_or(motion.max_rate);
+  motion.max_accel = options->accel.value_or(motion.max_accel);
+  motion.junction_deviation =
+      options->junction_deviation.value_or(motion.junction_deviation);
+  return kExitSuccess;
+}
+
 // True when an output named in `options` is the standard output: the
 // program (or picture) is then the stream's only content.
 bool WritesToStandardOutput(const RunOptions& options) {
@@ -805,6 +839,9 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   case SCAN_RUN:
     break;
   }
+  if (const int failed = ReadMotionLimits(&options)) {
+    return failed;
+  }
   const int status = RunConversion(*settings, options);
   if (status == kExitSuccess && !ConsoleWritten()) {
     return ReportConsoleFailed();
@@ -835,7 +872,7 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return failed;
   }
   OrderJob(settings, options, metric, &job);
-  if (const int failed = WriteJob(job, settings, options, file, &outputs)) {
+  if (const int failed = WriteJob(&job, settings, options, file, &outputs)) {
     return failed;
   }
   if (options.report) {

@@ -1,6 +1,7 @@
 #include "app/messages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -716,8 +717,61 @@ std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts) {
   return warnings;
 }
 
+// "1 min 05 s", "12 s": the job time as a user reads it.
+std::string MinutesAndSeconds(double seconds) {
+  const long whole = std::lround(seconds);
+  char text[48];
+  if (whole < 60) {
+    std::snprintf(text, sizeof text, "%ld s", whole);
+  } else {
+    std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+std::string Triple(const std::array<double, 3>& values) {
+  return Fixed3(values[0]) + "/" + Fixed3(values[1]) + "/" + Fixed3(values[2]);
+}
+
+// How long the program runs, per tool and in all, and how that was found.
+std::string JobTimeLines(const ReportInput& input) {
+  if (input.time == nullptr) {
+    return "";
+  }
+  const JobTime& time = *input.time;
+  if (time.feed_unknown) {
+    return "Job time: not known: a feed move comes before any feed rate "
+           "(give --feed)\n";
+  }
+  const MotionLimits& m = input.motion;
+  std::string text =
+      "Job time: " + MinutesAndSeconds(time.seconds) + " (" +
+      (input.exact_stop ? std::string("every move from rest to rest, as "
+                                      "LinuxCNC in exact-stop mode")
+                        : std::string("GRBL 1.1's planner, junction "
+                                      "deviation ") +
+                              Fixed3(m.junction_deviation) + " mm") +
+      "; rates " + Triple(m.max_rate) + " mm/min, accelerations " +
+      Triple(m.max_accel) + " mm/s^2)\n";
+  for (const BlockTime& block : time.blocks) {
+    if (block.tool == 0 && block.seconds == 0) {
+      continue;
+    }
+    text += "  " +
+            (block.tool == 0 ? std::string("start")
+                             : "T" + std::to_string(block.tool)) +
+            ": " + MinutesAndSeconds(block.seconds) + "\n";
+  }
+  if (time.tool_changes > 0) {
+    text += "Tool changes: " + std::to_string(time.tool_changes) +
+            " (the operator's time, not counted)\n";
+  }
+  return text;
+}
+
 std::string FormatReport(const ReportInput& input) {
   std::string text = SlotTable(input);
+  text += JobTimeLines(input);
   text += ExtentLine(*input.ordered);
   text += DeclarationsLine(input);
   if (!input.output_unit && HasHoles(*input.ordered)) {
@@ -797,13 +851,40 @@ PreviewLegend PreviewLegendFor(const ReportInput& input) {
         }
       }
     }
+    if (input.time != nullptr && !input.time->feed_unknown) {
+      const long written =
+          input.tool_numbers != nullptr && !input.tool_numbers->empty()
+              ? (*input.tool_numbers)[static_cast<size_t>(slot)]
+              : table.tool(slot);
+      for (const BlockTime& block : input.time->blocks) {
+        if (block.tool == written && written != 0) {
+          text += "; " + MinutesAndSeconds(block.seconds);
+          break;
+        }
+      }
+    }
     legend.tools.push_back(text);
   }
   legend.notes = TransformLines(input);
+  if (input.time != nullptr && !input.time->feed_unknown) {
+    legend.notes.insert(
+        legend.notes.begin(),
+        "Job time: " + MinutesAndSeconds(input.time->seconds) +
+            (input.time->tool_changes > 0
+                 ? ", and " + std::to_string(input.time->tool_changes) +
+                       " tool changes"
+                 : std::string()));
+  }
   legend.nothing = "no holes";
   return legend;
 }
 
 void PrintRefineProgress(int percent) {
   std::fprintf(stderr, "quenlith: refining the routes: %d%% done\n", percent);
+}
+
+void WarnNoGrblSettings(const std::string& name) {
+  PrintWarning(name +
+               " has no $110..$112, $120..$122 or $11 line; the job time uses "
+               "GRBL's defaults");
 }

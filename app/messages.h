@@ -76,6 +76,9 @@ std::vector<std::string> ReportWarnings(const ReportInput& input);
 // Prints FormatReport to standard output and ReportWarnings as warnings.
 void PrintReport(const ReportInput& input);
 
+// --grbl-settings named a file without any line the timing uses.
+void WarnNoGrblSettings(const std::string& name);
+
 // A line on standard error while a long --refine runs.
 void PrintRefineProgress(int percent);
 

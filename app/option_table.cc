@@ -1,6 +1,7 @@
 #include "app/option_table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -321,6 +322,51 @@ bool ApplyWorkArea(const std::string& value, ConvertSettings*,
   return Store(ok, area, &options->work_area);
 }
 
+// "X,Y,Z", three positive numbers.
+bool ApplyTriple(const std::string& text,
+                 std::optional<std::array<double, 3>>* field) {
+  std::array<double, 3> values = {0, 0, 0};
+  size_t from = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const size_t comma = text.find(',', from);
+    if ((axis < 2) == (comma == std::string::npos)) {
+      return false;
+    }
+    const std::string part = text.substr(
+        from, comma == std::string::npos ? std::string::npos : comma - from);
+    if (!ReadPositive(part, &values[static_cast<size_t>(axis)])) {
+      return false;
+    }
+    from = comma + 1;
+  }
+  *field = values;
+  return true;
+}
+
+bool ApplyRapid(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  return ApplyTriple(value, &options->rapid);
+}
+
+bool ApplyAccel(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  return ApplyTriple(value, &options->accel);
+}
+
+bool ApplyJunctionDeviation(const std::string& value, ConvertSettings*,
+                            RunOptions* options) {
+  return ApplyPositive(value, &options->junction_deviation);
+}
+
+bool ApplyGrblSettings(const std::string& value, ConvertSettings*,
+                       RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->grbl_settings = value;
+  return true;
+}
+
 bool ApplyZMax(const std::string& value, ConvertSettings*,
                RunOptions* options) {
   return ApplyLength(value, &options->z_max);
@@ -466,6 +512,21 @@ const LongOption kLongOptions[] = {
     {"z-max", VALUE_REQUIRED, "<z>",
      "the highest Z the machine reaches: a move above it stops the run",
      ApplyZMax},
+    {"rapid", VALUE_REQUIRED, "<x,y,z>",
+     "each axis's highest rate in mm/min, for the job time (default GRBL's "
+     "500,500,500)",
+     ApplyRapid},
+    {"accel", VALUE_REQUIRED, "<x,y,z>",
+     "each axis's acceleration in mm/s^2, for the job time (default GRBL's "
+     "10,10,10)",
+     ApplyAccel},
+    {"junction-deviation", VALUE_REQUIRED, "<mm>",
+     "GRBL's junction deviation in mm, for the job time (default 0.01)",
+     ApplyJunctionDeviation},
+    {"grbl-settings", VALUE_REQUIRED, "<file>",
+     "a pasted $$ dump: its $110..$112, $120..$122 and $11 lines set the "
+     "rates, accelerations and junction deviation for the job time",
+     ApplyGrblSettings},
     {"machine", VALUE_REQUIRED, "generic|linuxcnc|grbl",
      "the controller the program is for: generic (the default) is the flat "
      "list of moves; linuxcnc and grbl write a program that controller runs "

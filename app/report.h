@@ -13,6 +13,7 @@
 #include "board/transform.h"
 #include "drill/drill_survey.h"
 #include "drill/reading_judge.h"
+#include "gcode/job_time.h"
 #include "preview/report_figures.h"
 #include "route/route_figures.h"
 
@@ -51,6 +52,10 @@ struct ReportInput {
   SlotCounts slots;
   SlotMode slot_mode = SLOTS_DRILL;
   const JudgedReading* judged = nullptr;  // with --units
+  // The job time, read off the program, and how it was worked out.
+  const JobTime* time = nullptr;
+  MotionLimits motion;
+  bool exact_stop = false;
 };
 
 #endif  // QUENLITH_APP_REPORT_H_

@@ -2,6 +2,7 @@
 #ifndef QUENLITH_APP_RUN_OPTIONS_H_
 #define QUENLITH_APP_RUN_OPTIONS_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "board/slots.h"
 #include "board/transform.h"
 #include "gcode/dialect.h"
+#include "gcode/job_time.h"
 #include "gcode/program_text.h"
 #include "route/refine_route.h"
 
@@ -77,6 +79,14 @@ struct RunOptions {
   // The travel available from where the machine is zeroed.
   std::optional<CDrillPoint> work_area;  // --work-area=X,Y: 0..X, 0..Y
   std::optional<double> z_max;           // --z-max=Z
+  // The machine's constants for the job time, in mm/min, mm/s^2 and mm.
+  std::optional<std::array<double, 3>> rapid;  // --rapid=X,Y,Z
+  std::optional<std::array<double, 3>> accel;  // --accel=X,Y,Z
+  std::optional<double> junction_deviation;    // --junction-deviation
+  std::optional<std::string> grbl_settings;    // --grbl-settings=FILE
+  // What the job time uses: GRBL's defaults, the settings file, then
+  // --rapid, --accel and --junction-deviation (set before the run).
+  MotionLimits motion;
   // One-letter numeric keys whose value holds no number, as written
   // ("-Z=5"): they read as 0, with a warning.
   std::vector<std::string> keys_without_number;

@@ -22,6 +22,20 @@ class ByteSink {
   virtual bool Write(std::string_view data) = 0;
 };
 
+// Writes everything to two sinks: a file, and something that reads along.
+class CTeeSink : public ByteSink {
+ public:
+  CTeeSink(ByteSink* first, ByteSink* second)
+      : first_(first), second_(second) {}
+  bool Write(std::string_view data) override {
+    return first_->Write(data) && second_->Write(data);
+  }
+
+ private:
+  ByteSink* first_;
+  ByteSink* second_;
+};
+
 // A text-mode read ends the data at the first Ctrl-Z: returns how many of
 // the `size` bytes at `data` come before it (all of them without one).
 size_t BytesBeforeCtrlZ(const char* data, size_t size);

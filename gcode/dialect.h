@@ -37,6 +37,10 @@ struct Dialect {
   bool tool_length_offsets;    // [G43 H] available
   bool probing;                // [G38.2, G10 L20] available
   double default_change_z_mm;  // height of a bit change above the work zero
+  // How the job time is worked out: the moves from rest to rest (LinuxCNC
+  // in exact-stop mode), or GRBL's planner, which carries speed through
+  // joints.
+  bool timed_exact_stop;
 };
 
 // The rows: "generic" (the default, a flat list of moves), "linuxcnc" and

@@ -27,6 +27,7 @@ const Dialect kDialects[] = {
         false,                                  // tool length offsets
         false,                                  // probing
         25.0,                                   // change height, mm
+        false,                                  // timed exact stop
     },
     // LinuxCNC: M6 stops the spindle; T must be in the tool table, so
     // tools are numbered 1, 2, 3 ... and the table can be written.
@@ -41,13 +42,13 @@ const Dialect kDialects[] = {
         true,       true,
         99999,      true,
         true,       true,
-        25.0,
+        25.0,       true,
     },
     // GRBL 1.1: no M6 and no canned cycles, T at most 255.
     {
-        "grbl", "G17 G90 G94", true,   true,  "",    true,  "M3 S",
-        "M5",   "M0",          "G4 P", "",    "M30", false, false,
-        true,   true,          255,    false, false, true,  25.0,
+        "grbl", "G17 G90 G94", true,  true,  "",    true,  "M3 S", "M5",
+        "M0",   "G4 P",        "",    "M30", false, false, true,   true,
+        255,    false,         false, true,  25.0,  false,
     },
 };
 

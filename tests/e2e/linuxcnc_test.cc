@@ -173,4 +173,75 @@ TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
   EXPECT_GT(stop, canon.rfind("STRAIGHT_FEED"));
 }
 
+// The seconds of the report's "Job time: 12 min 05 s" (or "35 s") line.
+double ReportedSeconds(const std::string& report) {
+  const size_t at = report.find("Job time: ");
+  if (at == std::string::npos) {
+    return -1;
+  }
+  long minutes = 0;
+  long seconds = 0;
+  const char* text = report.c_str() + at + 10;
+  if (std::sscanf(text, "%ld min %ld s", &minutes, &seconds) == 2) {
+    return static_cast<double>(minutes * 60 + seconds);
+  }
+  return std::sscanf(text, "%ld s", &seconds) == 1
+             ? static_cast<double>(seconds)
+             : -1;
+}
+
+// The job time of the report, from the program as written, against a
+// second reckoning over the moves LinuxCNC's interpreter prints for the
+// same program (tests/linuxcnc/exact_stop_time.js), with the same machine
+// constants: within 1 % on real boards, for every drilling cycle.
+TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty() || FindOnPath("node").empty()) {
+    GTEST_SKIP() << "rs274 (linuxcnc-uspace) or node is not installed";
+  }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+  }
+  int boards = 0;
+  for (const std::string& file : files) {
+    if (boards == 3) {
+      break;
+    }
+    for (const char* cycle :
+         {"--cycle=plain", "--cycle=dwell", "--cycle=peck"}) {
+      CTempDir dir;
+      const ProgramRun run = RunQuenlith(
+          {"-i" + file, "-t", "--units=mm", "-z-1.6", "-Z3", "-ojob.ngc",
+           "--machine=linuxcnc", "--feed=100", "--spindle=10000",
+           "--tool-table=job.tbl", cycle, "--dwell=0.3", "--peck=0.5",
+           "--rapid=3000,2000,600", "--accel=200,150,50", "--report"},
+          dir.path());
+      if (run.exit_status != 0) {
+        break;  // not a drill file
+      }
+      const double reported = ReportedSeconds(run.out);
+      if (reported < 100) {
+        break;  // too short a job for whole seconds to tell 1 %
+      }
+      SCOPED_TRACE(file + " " + cycle);
+      std::string canon;
+      ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0);
+      const std::string line =
+          "node '" QUENLITH_SOURCE_DIR
+          "/tests/linuxcnc/exact_stop_time.js' 3000,2000,600 200,150,50 <'" +
+          dir / "canon.txt" + "' >'" + dir / "time.txt" + "'";
+      ASSERT_EQ(std::system(line.c_str()), 0);
+      const double second = std::stod(ReadFile(dir / "time.txt"));
+      EXPECT_NEAR(reported / second, 1.0, 0.01)
+          << reported << " s against " << second << " s";
+      EXPECT_NE(run.out.find("exact-stop"), std::string::npos);
+      if (std::string(cycle) == "--cycle=peck") {
+        ++boards;
+      }
+    }
+  }
+  EXPECT_EQ(boards, 3);
+}
+
 }  // namespace

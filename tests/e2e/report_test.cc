@@ -54,6 +54,8 @@ TEST(ConvertReport, TravelPerToolAndTotalUnderThePerAxisMeasure) {
       "T1        0.800      3       6.000    3.000   50.0%       1.500\n"
       "T2        1.000      1       5.000    5.000    0.0%       5.000\n"
       "Total                4      11.000    8.000   27.3%       6.500\n"
+      "Job time: not known: a feed move comes before any feed rate (give "
+      "--feed)\n"
       "Extent: X 1.000 to 3.000, Y 0.000 to 5.000 (2.000 x 5.000)\n"
       "File declares: units metric, zeros none, digits none, decimal "
       "points yes; unit used: -u1\n"
@@ -206,6 +208,8 @@ TEST(ConvertReport, DeclaredReadingNamesItsUnitAndHasNoScaleLine) {
             "Tool   Diameter  Holes  File order  Ordered  Saving  Rapid time\n"
             "T1        0.508      1      35.921   35.921    0.0%      25.400\n"
             "Total                1      35.921   35.921    0.0%      25.400\n"
+            "Job time: not known: a feed move comes before any feed rate "
+            "(give --feed)\n"
             "Extent: X 25.400 to 25.400, Y 25.400 to 25.400 (0.000 x 0.000)\n"
             "File declares: units inch, zeros LZ, digits 2:4 (;FILE_FORMAT), "
             "decimal points no; unit used: --units=mm\n");
@@ -343,6 +347,74 @@ TEST(ScaleWarning, NamesBothScalesAndUnits) {
             "for this file: -u1 gives millimetres, -u0.03937007874 inches, "
             "and --units=mm reads it as it declares itself\n");
   EXPECT_EQ(RunQuenlith({"-iboard.drl", "-u1"}, dir.path()).err, "");
+}
+
+}  // namespace
+
+namespace {
+
+double JobSeconds(const std::string& report) {
+  const size_t at = report.find("Job time: ");
+  long minutes = 0;
+  long seconds = 0;
+  if (at == std::string::npos) {
+    return -1;
+  }
+  const char* text = report.c_str() + at + 10;
+  if (std::sscanf(text, "%ld min %ld s", &minutes, &seconds) == 2) {
+    return static_cast<double>(minutes * 60 + seconds);
+  }
+  return std::sscanf(text, "%ld s", &seconds) == 1
+             ? static_cast<double>(seconds)
+             : -1;
+}
+
+// The job time follows the machine's constants: GRBL's defaults, a pasted
+// "$$" dump, and the options, which win over the dump; a program without
+// a feed rate has no time; a dump that cannot be read stops the run.
+TEST(ConvertReport, JobTimeFollowsTheMachinesConstants) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kTwoTools);
+  WriteFile(dir / "fast.txt",
+            "$110=5000\n$111=5000\n$112=1000\n$120=500\n"
+            "$121=500\n$122=200\n$11=0.02\n");
+  const std::vector<std::string> grbl = {"-iboard.drl", "-t",
+                                         "--units=mm",  "--machine=grbl",
+                                         "--feed=300",  "--report"};
+  const auto seconds = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = grbl;
+    args.insert(args.end(), more.begin(), more.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    return JobSeconds(run.out);
+  };
+  const double slow = seconds({});
+  const double fast = seconds({"--grbl-settings=fast.txt"});
+  const double overridden =
+      seconds({"--grbl-settings=fast.txt", "--rapid=500,500,500",
+               "--accel=10,10,10", "--junction-deviation=0.01"});
+  EXPECT_GT(slow, 0);
+  EXPECT_LT(fast, slow);
+  EXPECT_EQ(overridden, slow);
+  // The preview's legend gives each tool's time and the job's.
+  seconds({"--preview=board.svg"});
+  const std::string svg = ReadFile(dir / "board.svg");
+  EXPECT_NE(svg.find(">T1 0.800: 3 holes; "), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">Job time: "), std::string::npos) << svg;
+  EXPECT_NE(svg.find(", and 2 tool changes</text>"), std::string::npos);
+
+  const std::string generic =
+      ReportOf(kTwoTools, {"--units=mm", "-t", "--report"});
+  EXPECT_NE(generic.find("Job time: not known"), std::string::npos);
+
+  const ProgramRun missing = RunQuenlith(
+      {"-iboard.drl", "-onew.nc", "--grbl-settings=none.txt"}, dir.path());
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_FALSE(FileExists(dir / "new.nc"));
+  const ProgramRun bad =
+      RunQuenlith({"-iboard.drl", "--rapid=500,500"}, dir.path());
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_NE(bad.out.find("--rapid"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,465 @@
+#include "gcode/job_time.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "base/decimal.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMillimetresPerInch = 25.4;
+// LinuxCNC's G83 goes back down to this far above the last peck's depth
+// (0.010 inch), as the programs for GRBL write it out.
+constexpr double kPeckClearanceMm = 0.254;
+
+// The largest value along `unit` that keeps every axis within `limit`
+// (GRBL's limit_value_by_axis_maximum).
+double LimitAlong(const std::array<double, 3>& limit,
+                  const std::array<double, 3>& unit) {
+  double value = std::numeric_limits<double>::infinity();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (unit[axis] != 0) {
+      value = std::min(value, std::fabs(limit[axis] / unit[axis]));
+    }
+  }
+  return value;
+}
+
+// The time a move of `length` takes from speed v0 to v1 (both at most
+// `nominal`, and reachable from each other) under acceleration `accel`:
+// a trapezoid, or a triangle when the move is too short to cruise.
+double MoveSeconds(double length, double v0, double v1, double nominal,
+                   double accel) {
+  if (length <= 0) {
+    return 0.0;
+  }
+  const double up = (nominal * nominal - v0 * v0) / (2 * accel);
+  const double down = (nominal * nominal - v1 * v1) / (2 * accel);
+  if (up + down <= length) {
+    return (nominal - v0) / accel + (nominal - v1) / accel +
+           (length - up - down) / nominal;
+  }
+  const double peak =
+      std::sqrt(std::max(0.0, (2 * accel * length + v0 * v0 + v1 * v1) / 2));
+  return std::max(0.0, (peak - v0) / accel) +
+         std::max(0.0, (peak - v1) / accel);
+}
+
+// One word of a line: a letter and its number.
+struct Word {
+  char letter;
+  double value;
+};
+
+std::vector<Word> WordsOf(std::string_view line) {
+  std::vector<Word> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '(') {
+      const size_t close = line.find(')', i);
+      i = close == std::string_view::npos ? line.size() : close + 1;
+      continue;
+    }
+    if (c == ';') {
+      break;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+      double value = 0.0;
+      const size_t used = ReadDecimal(line.substr(i + 1), &value);
+      words.push_back(
+          {static_cast<char>(std::toupper(static_cast<unsigned char>(c))),
+           value});
+      i += 1 + used;
+      continue;
+    }
+    ++i;
+  }
+  return words;
+}
+
+bool Has(const std::vector<Word>& words, char letter, double* value) {
+  for (const Word& word : words) {
+    if (word.letter == letter) {
+      *value = word.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasCode(const std::vector<Word>& words, char letter, double code) {
+  for (const Word& word : words) {
+    if (word.letter == letter && std::fabs(word.value - code) < 1e-9) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CJobTimer::CJobTimer(const MotionLimits& limits, TimeModel model)
+    : limits_(limits), model_(model) {
+  job_.blocks.push_back({});
+}
+
+bool CJobTimer::Write(std::string_view data) {
+  while (!data.empty()) {
+    const size_t end = data.find('\n');
+    if (end == std::string_view::npos) {
+      partial_.append(data);
+      break;
+    }
+    partial_.append(data.substr(0, end));
+    ReadLine(partial_);
+    partial_.clear();
+    data.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+JobTime CJobTimer::Finish() {
+  if (!partial_.empty()) {
+    ReadLine(partial_);
+    partial_.clear();
+  }
+  Stop();
+  return job_;
+}
+
+void CJobTimer::ReadLine(std::string_view line) {
+  const std::vector<Word> words = WordsOf(line);
+  if (words.empty()) {
+    return;
+  }
+  double value = 0.0;
+  if (HasCode(words, 'G', 20)) {
+    scale_ = kMillimetresPerInch;
+  }
+  if (HasCode(words, 'G', 21)) {
+    scale_ = 1.0;
+  }
+  if (HasCode(words, 'G', 90)) {
+    incremental_ = false;
+  }
+  if (HasCode(words, 'G', 91)) {
+    incremental_ = true;
+  }
+  if (HasCode(words, 'G', 98)) {
+    retract_to_old_z_ = true;
+  }
+  if (HasCode(words, 'G', 99)) {
+    retract_to_old_z_ = false;
+  }
+  if (Has(words, 'F', &value)) {
+    feed_ = value * scale_;
+  }
+  // Spindle words, pauses and tool changes empty the planner's buffer.
+  const bool tool_change = HasCode(words, 'M', 6);
+  const bool pause = HasCode(words, 'M', 0) || HasCode(words, 'M', 1);
+  if (tool_change || pause || HasCode(words, 'M', 3) ||
+      HasCode(words, 'M', 4) || HasCode(words, 'M', 5) ||
+      HasCode(words, 'M', 30) || HasCode(words, 'M', 2)) {
+    Stop();
+  }
+  if (tool_change || pause) {
+    double tool = 0.0;
+    const bool named = Has(words, 'T', &tool);
+    // A pause names its bit in a comment: "M0 (T3 0.800 mm)".
+    const size_t open = line.find("(T");
+    if (!named && open != std::string_view::npos) {
+      (void)ReadDecimal(line.substr(open + 2), &tool);
+    }
+    StartBlock(static_cast<long>(tool));
+  } else if (Has(words, 'T', &value) && words.size() == 1) {
+    // "T<n>" alone, then "M6" on the next line (CHANGE_M6).
+    pending_tool_ = static_cast<long>(value);
+  }
+  if (HasCode(words, 'G', 4)) {
+    Dwell(Has(words, 'P', &value) ? value : 0.0);
+    return;
+  }
+  if (HasCode(words, 'G', 10) || HasCode(words, 'G', 43) ||
+      HasCode(words, 'G', 49)) {
+    return;  // offsets: no motion
+  }
+  // The motion mode this line sets, if any.
+  for (const Word& word : words) {
+    if (word.letter != 'G') {
+      continue;
+    }
+    for (int mode : {0, 1, 2, 3, 80, 81, 82, 83}) {
+      if (std::fabs(word.value - mode) < 1e-9) {
+        motion_ = mode;
+      }
+    }
+    if (std::fabs(word.value - 38.2) < 1e-9) {
+      motion_ = 1;  // a probe move, timed as the whole move at its feed
+    }
+  }
+  if (motion_ == 80) {
+    in_cycle_ = false;
+  }
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  const bool have_x = Has(words, 'X', &x);
+  const bool have_y = Has(words, 'Y', &y);
+  const bool have_z = Has(words, 'Z', &z);
+  if (!have_x && !have_y && !have_z) {
+    return;
+  }
+  if (motion_ >= 81 && motion_ <= 83) {
+    if (have_z) {
+      cycle_z_ = z * scale_;
+    }
+    if (Has(words, 'R', &value)) {
+      cycle_r_ = value * scale_;
+    }
+    if (Has(words, 'Q', &value)) {
+      cycle_q_ = value * scale_;
+    }
+    if (Has(words, 'P', &value)) {
+      cycle_p_ = value;
+    }
+    CannedCycle(x * scale_, y * scale_, have_x, have_y);
+    return;
+  }
+  std::array<double, 3> to = position_;
+  const double given[3] = {x, y, z};
+  const bool present[3] = {have_x, have_y, have_z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (present[axis]) {
+      to[axis] = incremental_ ? position_[axis] + given[axis] * scale_
+                              : given[axis] * scale_;
+    }
+  }
+  if (motion_ == 2 || motion_ == 3) {
+    double i = 0.0;
+    double j = 0.0;
+    (void)Has(words, 'I', &i);
+    (void)Has(words, 'J', &j);
+    const double radius = std::hypot(i, j) * scale_;
+    const double cx = position_[0] + i * scale_;
+    const double cy = position_[1] + j * scale_;
+    double sweep = std::atan2(to[1] - cy, to[0] - cx) -
+                   std::atan2(position_[1] - cy, position_[0] - cx);
+    if (motion_ == 2) {
+      sweep = -sweep;
+    }
+    if (sweep <= 1e-12) {
+      sweep += 2 * kPi;  // the same point: a whole turn
+    }
+    // An arc is timed alone, from rest to rest, at its feed.
+    Stop();
+    const double length = std::hypot(sweep * radius, to[2] - position_[2]);
+    const double accel = std::min(limits_.max_accel[0], limits_.max_accel[1]);
+    const double nominal =
+        std::min(feed_, std::min(limits_.max_rate[0], limits_.max_rate[1])) /
+        60.0;
+    if (nominal > 0) {
+      const double seconds = MoveSeconds(length, 0, 0, nominal, accel);
+      job_.seconds += seconds;
+      job_.blocks.back().seconds += seconds;
+    } else {
+      job_.feed_unknown = true;
+    }
+    position_ = to;
+    return;
+  }
+  StraightMove(to, motion_ == 0);
+}
+
+void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
+  Move move;
+  double squared = 0.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    move.delta[axis] = to[axis] - position_[axis];
+    squared += move.delta[axis] * move.delta[axis];
+  }
+  position_ = to;
+  move.length = std::sqrt(squared);
+  if (move.length <= 0) {
+    return;
+  }
+  std::array<double, 3> unit;
+  for (int axis = 0; axis < 3; ++axis) {
+    unit[axis] = move.delta[axis] / move.length;
+  }
+  const double axis_rate = LimitAlong(limits_.max_rate, unit);  // mm/min
+  double rate = rapid ? axis_rate : std::min(feed_, axis_rate);
+  if (!(rate > 0)) {
+    job_.feed_unknown = true;
+    rate = axis_rate;
+  }
+  move.nominal = rate / 60.0;
+  move.accel = LimitAlong(limits_.max_accel, unit);
+  move.max_entry = 0.0;
+  if (model_ == TIME_GRBL_PLANNER && !pending_.empty()) {
+    const Move& before = pending_.back();
+    double cos_theta = 0.0;
+    std::array<double, 3> junction;
+    double junction_length = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double u1 = before.delta[axis] / before.length;
+      cos_theta -= u1 * unit[axis];
+      junction[axis] = unit[axis] - u1;
+      junction_length += junction[axis] * junction[axis];
+    }
+    junction_length = std::sqrt(junction_length);
+    double entry_squared = 0.0;
+    if (cos_theta > 0.999999) {
+      entry_squared = 0.0;  // a reversal stops
+    } else if (cos_theta < -0.999999) {
+      entry_squared = std::numeric_limits<double>::infinity();  // straight on
+    } else {
+      for (double& component : junction) {
+        component /= junction_length;
+      }
+      const double accel = LimitAlong(limits_.max_accel, junction);
+      const double sin_half = std::sqrt(0.5 * (1.0 - cos_theta));
+      entry_squared =
+          accel * limits_.junction_deviation * sin_half / (1.0 - sin_half);
+    }
+    const double slower = std::min(before.nominal, move.nominal);
+    move.max_entry = std::sqrt(std::min(entry_squared, slower * slower));
+  }
+  pending_.push_back(move);
+  if (model_ == TIME_EXACT_STOP) {
+    Stop();
+  }
+}
+
+// As LinuxCNC runs G81, G82 and G83: up to the R plane when below it, over
+// to the hole, down to R; the drilling; back to R (G99) or to the height
+// the cycle began at (G98).
+void CJobTimer::CannedCycle(double x, double y, bool have_x, bool have_y) {
+  if (!in_cycle_) {
+    cycle_old_z_ = position_[2];
+    in_cycle_ = true;
+  }
+  std::array<double, 3> at = position_;
+  if (at[2] < cycle_r_) {
+    at[2] = cycle_r_;
+    StraightMove(at, true);
+  }
+  if (have_x) {
+    at[0] = incremental_ ? at[0] + x : x;
+  }
+  if (have_y) {
+    at[1] = incremental_ ? at[1] + y : y;
+  }
+  StraightMove(at, true);
+  at[2] = cycle_r_;
+  StraightMove(at, true);
+  if (motion_ == 83 && cycle_q_ > 0) {
+    double depth = cycle_r_;
+    while (depth > cycle_z_) {
+      const double next = std::max(cycle_z_, depth - cycle_q_);
+      if (depth < cycle_r_) {
+        at[2] = depth + kPeckClearanceMm;
+        StraightMove(at, true);
+      }
+      at[2] = next;
+      StraightMove(at, false);
+      depth = next;
+      at[2] = cycle_r_;
+      StraightMove(at, true);
+    }
+  } else {
+    at[2] = cycle_z_;
+    StraightMove(at, false);
+    if (motion_ == 82 && cycle_p_ > 0) {
+      Dwell(cycle_p_);
+    }
+  }
+  at[2] = retract_to_old_z_ ? std::max(cycle_old_z_, cycle_r_) : cycle_r_;
+  StraightMove(at, true);
+}
+
+void CJobTimer::Dwell(double seconds) {
+  Stop();
+  job_.seconds += seconds;
+  job_.blocks.back().seconds += seconds;
+}
+
+void CJobTimer::StartBlock(long tool) {
+  if (pending_tool_ != 0 && tool == 0) {
+    tool = pending_tool_;
+  }
+  pending_tool_ = 0;
+  ++job_.tool_changes;
+  job_.blocks.push_back({tool, 0.0});
+}
+
+void CJobTimer::Stop() {
+  const double seconds = PlanPending();
+  job_.seconds += seconds;
+  job_.blocks.back().seconds += seconds;
+  pending_.clear();
+}
+
+// The planner's two passes over the moves since the last stop: backwards
+// so that every move can slow down to what the next one may enter with,
+// forwards so that every move only reaches what it can speed up to.
+double CJobTimer::PlanPending() {
+  const size_t count = pending_.size();
+  if (count == 0) {
+    return 0.0;
+  }
+  std::vector<double> entry(count + 1, 0.0);  // entry[count]: the stop
+  for (size_t k = count; k-- > 0;) {
+    const Move& move = pending_[k];
+    const double reachable =
+        std::sqrt(entry[k + 1] * entry[k + 1] + 2 * move.accel * move.length);
+    entry[k] = k == 0 ? 0.0 : std::min(move.max_entry, reachable);
+  }
+  double seconds = 0.0;
+  for (size_t k = 0; k < count; ++k) {
+    const Move& move = pending_[k];
+    const double reachable =
+        std::sqrt(entry[k] * entry[k] + 2 * move.accel * move.length);
+    entry[k + 1] = std::min(entry[k + 1], reachable);
+    seconds += MoveSeconds(move.length, entry[k], entry[k + 1], move.nominal,
+                           move.accel);
+  }
+  return seconds;
+}
+
+int ReadGrblSettings(std::string_view dump, MotionLimits* limits) {
+  int taken = 0;
+  while (!dump.empty()) {
+    const size_t end = dump.find('\n');
+    std::string_view line = dump.substr(0, end);
+    dump.remove_prefix(end == std::string_view::npos ? dump.size() : end + 1);
+    while (!line.empty() && IsCSpace(line.front())) {
+      line.remove_prefix(1);
+    }
+    const size_t equals = line.find('=');
+    if (line.empty() || line[0] != '$' || equals == std::string_view::npos) {
+      continue;
+    }
+    double number = 0.0;
+    double value = 0.0;
+    if (ReadDecimal(line.substr(1, equals - 1), &number) != equals - 1 ||
+        ReadDecimal(line.substr(equals + 1), &value) == 0 || !(value > 0)) {
+      continue;
+    }
+    const int setting = static_cast<int>(number);
+    if (setting >= 110 && setting <= 112) {
+      limits->max_rate[static_cast<size_t>(setting - 110)] = value;
+    } else if (setting >= 120 && setting <= 122) {
+      limits->max_accel[static_cast<size_t>(setting - 120)] = value;
+    } else if (setting == 11) {
+      limits->junction_deviation = value;
+    } else {
+      continue;
+    }
+    ++taken;
+  }
+  return taken;
+}

@@ -1,0 +1,102 @@
+// How long a program takes on the machine, from the moves it really makes:
+// the program's own text is read back as the controller reads it (modal
+// motion, canned cycles expanded as LinuxCNC expands them, dwells, units)
+// and every move is timed the way the controller's planner runs it.
+#ifndef QUENLITH_GCODE_JOB_TIME_H_
+#define QUENLITH_GCODE_JOB_TIME_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/byte_stream.h"
+
+// The machine's constants, in millimetres whatever unit the program uses
+// (GRBL keeps its settings in millimetres under G20 too).
+struct MotionLimits {
+  std::array<double, 3> max_rate = {500, 500, 500};  // mm/min: $110..$112
+  std::array<double, 3> max_accel = {10, 10, 10};    // mm/s^2: $120..$122
+  double junction_deviation = 0.01;                  // mm: $11
+};
+
+enum TimeModel {
+  // GRBL 1.1's planner: speed carried through a joint up to the junction
+  // deviation limit, every move able to slow down in time, a stop wherever
+  // the planner's buffer empties (dwell, spindle, pause, tool change, end).
+  TIME_GRBL_PLANNER,
+  // Every move from rest to rest, each axis within its limits: LinuxCNC in
+  // exact-stop mode.
+  TIME_EXACT_STOP,
+};
+
+// Reads the lines of a GRBL "$$" dump that the timing uses ($110..$112
+// rates, $120..$122 accelerations, $11 junction deviation) into `limits`.
+// Returns how many it took.
+int ReadGrblSettings(std::string_view dump, MotionLimits* limits);
+
+// The time of one tool's block: from its tool change (or the start) to the
+// next.
+struct BlockTime {
+  long tool = 0;  // the T word, 0 before the first change
+  double seconds = 0.0;
+};
+
+struct JobTime {
+  std::vector<BlockTime> blocks;
+  double seconds = 0.0;  // moves, dwells and spin-ups
+  int tool_changes = 0;  // pauses for the operator, whose time is not known
+  // A feed move came before any feed rate: it is timed at the rapid rate,
+  // so the time is too short by an unknown amount.
+  bool feed_unknown = false;
+};
+
+// Reads a program as it is written and times it; serves as the sink the
+// writer writes to (beside the file).
+class CJobTimer : public ByteSink {
+ public:
+  CJobTimer(const MotionLimits& limits, TimeModel model);
+
+  bool Write(std::string_view data) override;
+  // The times, once the whole program is written.
+  JobTime Finish();
+
+ private:
+  struct Move {
+    std::array<double, 3> delta;  // mm
+    double length = 0.0;
+    double nominal = 0.0;  // mm/s
+    double accel = 0.0;    // mm/s^2
+    double max_entry = 0.0;
+  };
+
+  void ReadLine(std::string_view line);
+  void StraightMove(const std::array<double, 3>& to, bool rapid);
+  void CannedCycle(double x, double y, bool have_x, bool have_y);
+  void Dwell(double seconds);
+  void Stop();  // the planner's buffer empties
+  void StartBlock(long tool);
+  double PlanPending();
+
+  MotionLimits limits_;
+  TimeModel model_;
+  std::string partial_;  // a line not yet ended
+  // The controller's state as the program sets it.
+  std::array<double, 3> position_ = {0, 0, 0};  // mm
+  double scale_ = 1.0;                          // mm per program unit
+  bool incremental_ = false;
+  int motion_ = 0;                // 0, 1, 81, 82, 83, 80
+  double feed_ = 0.0;             // mm/min
+  bool retract_to_old_z_ = true;  // G98
+  double cycle_r_ = 0.0;
+  double cycle_z_ = 0.0;
+  double cycle_q_ = 0.0;
+  double cycle_p_ = 0.0;
+  double cycle_old_z_ = 0.0;
+  bool in_cycle_ = false;
+  long pending_tool_ = 0;      // "T<n>" on a line before its "M6"
+  std::vector<Move> pending_;  // moves since the last stop
+  JobTime job_;
+};
+
+#endif  // QUENLITH_GCODE_JOB_TIME_H_

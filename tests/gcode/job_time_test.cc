@@ -1,0 +1,146 @@
+#include "gcode/job_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+double Seconds(const std::string& program, TimeModel model = TIME_GRBL_PLANNER,
+               const MotionLimits& limits = MotionLimits()) {
+  CJobTimer timer(limits, model);
+  EXPECT_TRUE(timer.Write(program));
+  return timer.Finish().seconds;
+}
+
+// At GRBL 1.1's defaults (500 mm/min, 10 mm/s^2 on every axis, junction
+// deviation 0.01 mm), with the times worked out by hand: t = 2 sqrt(L/a)
+// for a move too short to reach full speed, v/a up and down plus the rest
+// at v for a long one.
+TEST(JobTime, MovesTimedAsThePlannerRunsThem) {
+  struct Case {
+    const char* what;
+    std::string program;
+    double seconds;
+  };
+  MotionLimits unequal;
+  unequal.max_rate = {1000, 500, 500};
+  const Case kCases[] = {
+      // 1 mm never reaches 8.333 mm/s: 2 sqrt(1 / 10).
+      {"short", "G21 G90\nG0 X1\n", 0.632456},
+      // 100 mm: 2 * 0.8333 s speeding up and down over 3.472 mm each,
+      // 93.056 mm at 8.333 mm/s.
+      {"long", "G21 G90\nG0 X100\n", 12.833333},
+      // Inch words are millimetres to the planner: 1 inch = 25.4 mm, at
+      // 8.333 mm/s after 0.8333 s up and down: 3.881 s.
+      {"inch", "G20 G90\nG0 X1\n", 3.881333},
+      // A feed move of 20 mm at F300 (5 mm/s): 0.5 s up and down, 17.5 mm
+      // at speed.
+      {"feed", "G21 G90 F300\nG1 X20\n", 4.5},
+      // Straight on, two moves of 10 mm run as one of 20.
+      {"straight on", "G21 G90 F300\nG1 X10\nG1 X20\n", 4.5},
+      // A reversal stops: two moves of 10 mm from rest to rest, 2.5 s each.
+      {"reversal", "G21 G90 F300\nG1 X10\nG1 X0\n", 5.0},
+      // A dwell adds its seconds and stops the planner.
+      {"dwell", "G21 G90 F300\nG1 X10\nG4 P2\nG1 X20\n", 7.0},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_NEAR(Seconds(c.program), c.seconds, 1e-5) << c.what;
+  }
+  // X30 Y40 with X at 1000 mm/min: Y's 500 mm/min over its 0.8 share
+  // caps the move at 625 mm/min (10.417 mm/s), its acceleration at
+  // 10 / 0.8 = 12.5 mm/s^2: 2 * 0.8333 s up and down over 4.340 mm each,
+  // 41.319 mm at speed.
+  EXPECT_NEAR(Seconds("G21 G90\nG0 X30 Y40\n", TIME_GRBL_PLANNER, unequal),
+              5.633333, 1e-5);
+}
+
+// Joints of two 10 mm moves at F300 turning by 15, 45, 90 and 135
+// degrees: the speed through the joint is v^2 = a d s / (1 - s), with
+// s = sin(theta / 2), cos theta = -u1.u2, a the acceleration along u2 - u1
+// and d = 0.01 mm. At 90 degrees: s = 0.7071, a = 14.142 mm/s^2, v =
+// 0.5843 mm/s; each move then takes 0.5 s to full speed, (5 - 0.5843)/10 s
+// down, and 7.517 mm at 5 mm/s. At 15 degrees v is 3.419 mm/s, under the
+// 5 mm/s of the moves: the junction deviation limit, not the feed, holds.
+TEST(JobTime, JointsCarryTheJunctionDeviationSpeed) {
+  struct Case {
+    const char* program;
+    double seconds;
+  };
+  const Case kCases[] = {
+      {"G21 G90 F300\nG1 X10\nG1 X19.659258 Y2.588190\n", 4.540627},  // 15
+      {"G21 G90 F300\nG1 X10\nG1 X17.071068 Y7.071068\n", 4.680316},  // 45
+      {"G21 G90 F300\nG1 X10\nG1 Y10\n", 4.889966},                   // 90
+      {"G21 G90 F300\nG1 X10\nG1 X2.928932 Y7.071068\n", 4.810479},   // 135
+  };
+  for (const Case& c : kCases) {
+    EXPECT_NEAR(Seconds(c.program), c.seconds, 1e-4) << c.program;
+  }
+}
+
+// LinuxCNC's G83 as it expands it, every move from rest to rest: over to
+// the hole and down to R, then pecks of 0.6 mm at F120, each out to R and
+// back down to 0.254 mm above the last, and up to the height the cycle
+// began at (G98): 13.361 s, worked out move by move, after the 1.095 s of
+// the climb to Z3 from Z0 (2 sqrt(3 / 10)).
+TEST(JobTime, PeckCycleExpandedAsLinuxCncRunsIt) {
+  EXPECT_NEAR(Seconds("G21 G90 F120\nG0 Z3\nG98 G83 X10 Y0 Z-1.6 R1 Q0.6\n"
+                      "G80\n",
+                      TIME_EXACT_STOP),
+              14.456526, 1e-4);
+}
+
+// Tool changes start a block each and are counted, not timed; the blocks
+// name their tools, whether the change is "T<n> M6", a pause that names
+// the bit in a comment, or "T<n>" and "M6" on two lines.
+TEST(JobTime, ToolChangesStartBlocksAndAreCountedApart) {
+  CJobTimer timer(MotionLimits(), TIME_GRBL_PLANNER);
+  ASSERT_TRUE(timer.Write(
+      "G21 G90 F300\nT3 M6\nG1 X20\nM0 (T5 0.800 mm)\nG1 X40\nT7\nM6\n"
+      "G4 P1.5\nM30\n"));
+  const JobTime job = timer.Finish();
+  EXPECT_EQ(job.tool_changes, 3);
+  ASSERT_EQ(job.blocks.size(), 4u);
+  EXPECT_EQ(job.blocks[1].tool, 3);
+  EXPECT_NEAR(job.blocks[1].seconds, 4.5, 1e-9);
+  EXPECT_EQ(job.blocks[2].tool, 5);
+  EXPECT_NEAR(job.blocks[2].seconds, 4.5, 1e-9);
+  EXPECT_EQ(job.blocks[3].tool, 7);
+  EXPECT_NEAR(job.blocks[3].seconds, 1.5, 1e-9);
+  EXPECT_NEAR(job.seconds, 10.5, 1e-9);
+  EXPECT_FALSE(job.feed_unknown);
+}
+
+// The program arrives in pieces of any size, as the writer sends it.
+TEST(JobTime, PiecesOfAnySizeGiveTheSameTime) {
+  const std::string program =
+      "G21 G90 F300\r\nG1 X10\r\nG1 Y10\r\nG0 Z5\r\nG0 X0 Y0\r\n";
+  const double whole = Seconds(program);
+  CJobTimer timer(MotionLimits(), TIME_GRBL_PLANNER);
+  for (char c : program) {
+    ASSERT_TRUE(timer.Write(std::string(1, c)));
+  }
+  EXPECT_DOUBLE_EQ(timer.Finish().seconds, whole);
+}
+
+}  // namespace
+
+namespace {
+
+// A pasted "$$" dump sets what it names and leaves the rest.
+TEST(GrblSettings, RatesAccelerationsAndJunctionDeviation) {
+  MotionLimits limits;
+  EXPECT_EQ(ReadGrblSettings("$0=10\n$11=0.020\n$110=5000.000\r\n"
+                             "  $111=4000 (y max rate, mm/min)\n$112=600\n"
+                             "$120=200\n$121=150\n$122=50\n$130=300\nok\n",
+                             &limits),
+            7);
+  EXPECT_EQ(limits.max_rate, (std::array<double, 3>{5000, 4000, 600}));
+  EXPECT_EQ(limits.max_accel, (std::array<double, 3>{200, 150, 50}));
+  EXPECT_EQ(limits.junction_deviation, 0.02);
+  MotionLimits untouched;
+  EXPECT_EQ(ReadGrblSettings("$110=abc\n$120=-5\n$$\n", &untouched), 0);
+  EXPECT_EQ(untouched.max_rate, MotionLimits().max_rate);
+}
+
+}  // namespace

@@ -588,7 +588,7 @@ bool Splits(const RunOptions& options) {
 // its diameter.
 int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
                        const RunOptions& options, const CInputFile& input,
-                       Outputs* outputs) {
+                       Outputs* outputs, JobTime* time) {
   GCodeLayout layout = tool_layout;
   layout.use_tools = false;
   for (int slot = 0; slot < job.table.slot_count(); ++slot) {
@@ -609,9 +609,19 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
         0, job.table.holes(slot).data(),
         job.table.holes(slot).data() + job.table.holes(slot).size());
     one.set_diameter(0, diameter);
-    if (!WriteGCode(file, one, layout, {job.tool_numbers[slot]})) {
+    // Each program is run on its own, after its bit goes in.
+    CJobTimer timer(options.motion, layout.dialect->timed_exact_stop
+                                        ? TIME_EXACT_STOP
+                                        : TIME_GRBL_PLANNER);
+    CTeeSink timed(file, &timer);
+    if (!WriteGCode(&timed, one, layout, {job.tool_numbers[slot]})) {
       return ReportWriteFailed(name);
     }
+    const JobTime part = timer.Finish();
+    time->seconds += part.seconds;
+    time->feed_unknown = time->feed_unknown || part.feed_unknown;
+    time->blocks.push_back({job.tool_numbers[slot], part.seconds});
+    ++time->tool_changes;
     outputs->split_names.push_back(name);
   }
   return kExitSuccess;
@@ -660,10 +670,12 @@ int WriteJob(Job* job_to_time, const ConvertSettings& settings,
                                       : TIME_GRBL_PLANNER);
   CTeeSink timed(&outputs->program, &timer);
   if (Splits(options)) {
+    JobTime time;
     if (const int failed =
-            WriteSplitPrograms(job, layout, options, input, outputs)) {
+            WriteSplitPrograms(job, layout, options, input, outputs, &time)) {
       return failed;
     }
+    job_to_time->time = time;
     WarnAboutOtherSplitFiles(options.output_file_name, outputs->split_names);
   } else if (!WriteGCode(&timed, job.table, layout, job.tool_numbers)) {
     return ReportWriteFailed(options.output_file_name);

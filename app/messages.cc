@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -447,33 +448,50 @@ std::string DiameterText(const ReportInput& input, int slot) {
          (AdviseScale(*input.facts).file_unit == UNIT_INCH ? " in" : " mm");
 }
 
+// Each slot's travel, in file order and as ordered, from where its route
+// starts: what the table and the JSON document both give.
+struct SlotFigures {
+  RouteFigures file_order;
+  RouteFigures ordered;
+};
+
+std::vector<SlotFigures> ReportSlotFigures(const ReportInput& input) {
+  const std::vector<CDrillPoint> starts =
+      RouteStarts(*input.ordered, input.refined);
+  std::vector<SlotFigures> figures(
+      static_cast<size_t>(input.ordered->slot_count()));
+  for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
+    const std::vector<CDrillPoint>& holes = input.ordered->holes(slot);
+    SlotFigures& f = figures[static_cast<size_t>(slot)];
+    if (!holes.empty()) {
+      f.file_order = MoveFigures(
+          starts[slot], input.file_order->first_holes[slot], input.velocities);
+      f.file_order += input.file_order->inner[slot];
+      f.ordered = MoveFigures(starts[slot], holes.front(), input.velocities);
+      f.ordered += InnerRouteFigures(holes, input.velocities);
+    }
+  }
+  return figures;
+}
+
 std::string SlotTable(const ReportInput& input) {
   std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "File order",
                             "Ordered", "Saving", "Rapid time"}};
-  const std::vector<CDrillPoint> starts =
-      RouteStarts(*input.ordered, input.refined);
+  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
   RouteFigures total_file;
   RouteFigures total_ordered;
   size_t total_holes = 0;
   for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
-    const std::vector<CDrillPoint>& holes = input.ordered->holes(slot);
-    RouteFigures file_order;
-    RouteFigures ordered;
-    if (!holes.empty()) {
-      file_order = MoveFigures(
-          starts[slot], input.file_order->first_holes[slot], input.velocities);
-      file_order += input.file_order->inner[slot];
-      ordered = MoveFigures(starts[slot], holes.front(), input.velocities);
-      ordered += InnerRouteFigures(holes, input.velocities);
-    }
-    total_file += file_order;
-    total_ordered += ordered;
-    total_holes += holes.size();
+    const size_t holes = input.ordered->holes(slot).size();
+    const SlotFigures& f = figures[static_cast<size_t>(slot)];
+    total_file += f.file_order;
+    total_ordered += f.ordered;
+    total_holes += holes;
     rows.push_back({"T" + std::to_string(input.ordered->tool(slot)),
-                    DiameterText(input, slot), std::to_string(holes.size()),
-                    Fixed3(file_order.length), Fixed3(ordered.length),
-                    Percent(file_order.length, ordered.length),
-                    Fixed3(ordered.time)});
+                    DiameterText(input, slot), std::to_string(holes),
+                    Fixed3(f.file_order.length), Fixed3(f.ordered.length),
+                    Percent(f.file_order.length, f.ordered.length),
+                    Fixed3(f.ordered.time)});
   }
   rows.push_back({"Total", "", std::to_string(total_holes),
                   Fixed3(total_file.length), Fixed3(total_ordered.length),
@@ -482,13 +500,18 @@ std::string SlotTable(const ReportInput& input) {
   return AlignRows(rows);
 }
 
-std::string ExtentLine(const CToolTable& table) {
+HoleExtent HolesExtent(const CToolTable& table) {
   HoleExtent extent;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     for (const CDrillPoint& p : table.holes(slot)) {
       extent.Add(p);
     }
   }
+  return extent;
+}
+
+std::string ExtentLine(const CToolTable& table) {
+  const HoleExtent extent = HolesExtent(table);
   if (!extent.any) {
     return "Extent: no holes\n";
   }
@@ -810,6 +833,15 @@ void PrintReport(const ReportInput& input) {
   }
 }
 
+// " mm" or " in" after a length, "" when the plain reading leaves the unit
+// unknown.
+std::string UnitSuffix(const ReportInput& input) {
+  if (!input.output_unit) {
+    return "";
+  }
+  return *input.output_unit == UNIT_INCH ? " in" : " mm";
+}
+
 // The preview's legend: per tool its number, size and count, the bit that
 // drills it and the files it came from; under it what moved the board.
 PreviewLegend PreviewLegendFor(const ReportInput& input) {
@@ -866,6 +898,21 @@ PreviewLegend PreviewLegendFor(const ReportInput& input) {
     legend.tools.push_back(text);
   }
   legend.notes = TransformLines(input);
+  const HoleExtent extent = HolesExtent(table);
+  if (extent.any) {
+    legend.notes.insert(legend.notes.begin(),
+                        "Holes over " + Fixed3(extent.high.x - extent.low.x) +
+                            " x " + Fixed3(extent.high.y - extent.low.y) +
+                            UnitSuffix(input) + ", from " +
+                            Fixed3(extent.low.x) + ", " + Fixed3(extent.low.y) +
+                            "; the ring is 0, 0");
+  }
+  const size_t stride = RouteStride(table);
+  if (stride > 1) {
+    legend.notes.push_back("The route is drawn through every " +
+                           std::to_string(stride) + "th hole");
+  }
+  legend.unit = UnitSuffix(input).empty() ? "" : UnitSuffix(input).substr(1);
   if (input.time != nullptr && !input.time->feed_unknown) {
     legend.notes.insert(
         legend.notes.begin(),
@@ -887,4 +934,140 @@ void WarnNoGrblSettings(const std::string& name) {
   PrintWarning(name +
                " has no $110..$112, $120..$122 or $11 line; the job time uses "
                "GRBL's defaults");
+}
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+// A number as the text report writes it (three decimals), or null.
+std::string JsonNumber(double value, bool known = true) {
+  return known ? Fixed3(value) : "null";
+}
+
+// The seconds of the block that drills the tool written as `written`.
+std::optional<double> BlockSeconds(const ReportInput& input, long written) {
+  if (input.time == nullptr || input.time->feed_unknown) {
+    return std::nullopt;
+  }
+  for (const BlockTime& block : input.time->blocks) {
+    if (block.tool == written && written != 0) {
+      return block.seconds;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string FormatJsonReport(const ReportInput& input) {
+  const CToolTable& table = *input.ordered;
+  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
+  std::string tools;
+  RouteFigures file_total;
+  RouteFigures ordered_total;
+  size_t holes_total = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    const SlotFigures& f = figures[static_cast<size_t>(slot)];
+    const size_t holes = table.holes(slot).size();
+    const double diameter = (*input.diameters)[static_cast<size_t>(slot)];
+    const long written =
+        input.tool_numbers != nullptr && !input.tool_numbers->empty()
+            ? (*input.tool_numbers)[static_cast<size_t>(slot)]
+            : table.tool(slot);
+    const std::optional<double> seconds = BlockSeconds(input, written);
+    std::string bit = "null";
+    std::string sizes = "[]";
+    if (input.bits != nullptr &&
+        static_cast<size_t>(slot) < input.bits->sizes.size()) {
+      bit = Fixed3(table.diameter(slot));
+      sizes = "[";
+      for (double size : input.bits->sizes[static_cast<size_t>(slot)]) {
+        sizes += (sizes.size() > 1 ? ", " : "") + Fixed3(size);
+      }
+      sizes += "]";
+    }
+    tools += std::string(tools.empty() ? "" : ",\n") +
+             "    {\"tool\": " + std::to_string(table.tool(slot)) +
+             ", \"written_as\": " + std::to_string(written) +
+             ", \"diameter\": " + JsonNumber(diameter, diameter > 0) +
+             ", \"bit\": " + bit + ", \"bit_drills\": " + sizes +
+             ", \"holes\": " + std::to_string(holes) +
+             ", \"slots\": " + std::to_string(table.cuts(slot).size()) +
+             ", \"file_order_travel\": " + Fixed3(f.file_order.length) +
+             ", \"ordered_travel\": " + Fixed3(f.ordered.length) +
+             ", \"rapid_time\": " + Fixed3(f.ordered.time) +
+             ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds) +
+             "}";
+    file_total += f.file_order;
+    ordered_total += f.ordered;
+    holes_total += holes;
+  }
+  const bool timed = input.time != nullptr && !input.time->feed_unknown;
+  std::string json = "{\n  \"unit\": ";
+  json += input.output_unit
+              ? JsonString(*input.output_unit == UNIT_INCH ? "inch" : "mm")
+              : "null";
+  json +=
+      ",\n  \"total\": {\"holes\": " + std::to_string(holes_total) +
+      ", \"file_order_travel\": " + Fixed3(file_total.length) +
+      ", \"ordered_travel\": " + Fixed3(ordered_total.length) +
+      ", \"rapid_time\": " + Fixed3(ordered_total.time) +
+      ", \"seconds\": " + JsonNumber(timed ? input.time->seconds : 0, timed) +
+      ", \"tool_changes\": " +
+      std::to_string(input.time != nullptr ? input.time->tool_changes : 0) +
+      "},\n";
+  json += "  \"time_model\": ";
+  json += input.time == nullptr ? "null"
+          : input.exact_stop    ? "\"exact-stop\""
+                                : "\"grbl-planner\"";
+  json += ",\n  \"tools\": [\n" + tools + "\n  ],\n";
+  const HoleExtent extent = HolesExtent(table);
+  json += "  \"extent\": ";
+  json += extent.any ? "{\"x_min\": " + Fixed3(extent.low.x) +
+                           ", \"x_max\": " + Fixed3(extent.high.x) +
+                           ", \"y_min\": " + Fixed3(extent.low.y) +
+                           ", \"y_max\": " + Fixed3(extent.high.y) + "}"
+                     : "null";
+  std::string scale = ScaleLine(input);
+  json += ",\n  \"scale\": ";
+  if (!input.output_unit && HasHoles(table) && !scale.empty()) {
+    scale.pop_back();  // its line end
+    json += JsonString(scale);
+  } else {
+    json += "null";
+  }
+  json += ",\n  \"transforms\": [";
+  const std::vector<std::string> moved = TransformLines(input);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    json += (i > 0 ? ", " : "") + JsonString(moved[i]);
+  }
+  json += "],\n  \"warnings\": [";
+  const std::vector<std::string> warnings = ReportWarnings(input);
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    json += (i > 0 ? ", " : "") + JsonString(warnings[i]);
+  }
+  json += "]\n}\n";
+  return json;
+}
+
+std::string JsonError(const std::string& message) {
+  return "{\"error\": " + JsonString(message) + "}\n";
 }

@@ -79,6 +79,11 @@ void PrintReport(const ReportInput& input);
 // --grbl-settings named a file without any line the timing uses.
 void WarnNoGrblSettings(const std::string& name);
 
+// --report=json: the report's figures as one JSON document (described in
+// the man page), and what a failed run prints instead.
+std::string FormatJsonReport(const ReportInput& input);
+std::string JsonError(const std::string& message);
+
 // A line on standard error while a long --refine runs.
 void PrintRefineProgress(int percent);
 

@@ -1,6 +1,8 @@
 #include "preview/preview_svg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/format_fixed.h"
@@ -72,10 +74,39 @@ HoleExtent BoardBox(const CToolTable& table, const PreviewLayout& layout) {
       }
     }
   }
-  if (!box.any) {
-    box.Add({0, 0});
-  }
+  box.Add({0, 0});  // the origin is always in the picture
   return box;
+}
+
+// 1, 2 or 5 times a power of ten: the tick spacing for about five ticks
+// across `size`.
+double RoundStep(double size) {
+  const double rough = size / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = power;
+  for (double factor : {2.0, 5.0, 10.0}) {
+    if (factor * power <= rough) {
+      step = factor * power;
+    }
+  }
+  return step;
+}
+
+// A number as a tick's label: as short as it can be.
+std::string Label(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::fabs(value) < 1e-9 ? 0 : value);
+  return text;
+}
+
+// The colour of the route at `share` (0 start, 1 end): blue to red.
+std::string RouteColour(double share) {
+  const int red = static_cast<int>(std::lround(33 + share * (178 - 33)));
+  const int green = static_cast<int>(std::lround(102 + share * (24 - 102)));
+  const int blue = static_cast<int>(std::lround(172 + share * (43 - 172)));
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
+  return text;
 }
 
 bool WriteHoles(CSvgText* svg, const std::vector<CDrillPoint>& holes,
@@ -116,22 +147,50 @@ bool WriteCuts(CSvgText* svg, const std::vector<SlotCut>& cuts, double diameter,
   return true;
 }
 
+// One tool's route, from `start` through every `stride`-th hole (and its
+// last), in pieces whose colour follows the share of the whole job's
+// holes drilled: `first` is the job's count before this tool, `total`
+// the job's.
 bool WriteRoute(CSvgText* svg, CDrillPoint start,
                 const std::vector<CDrillPoint>& holes, double width,
-                const char* colour) {
-  *svg << "<path fill=\"none\" stroke=\"" << colour
-       << "\" stroke-opacity=\"0.6\" stroke-width=\"";
-  svg->Number(width) << "\" d=\"M";
-  svg->Point(start.x, start.y);
-  for (const CDrillPoint& p : holes) {
-    *svg << "L";
-    svg->Point(p.x, p.y);
-    if (!svg->MaybeFlush()) {
-      return false;
+                size_t stride, size_t first, size_t total) {
+  constexpr size_t kPieces = 24;  // colour steps over the whole job
+  const size_t per_piece = std::max<size_t>(1, total / kPieces);
+  CDrillPoint at = start;
+  size_t i = 0;
+  while (i < holes.size()) {
+    const size_t piece = (first + i) / per_piece;
+    const size_t end = std::min(holes.size(), (piece + 1) * per_piece - first);
+    const double share =
+        total > 1 ? static_cast<double>(first + i) / static_cast<double>(total)
+                  : 0.0;
+    *svg << "<path fill=\"none\" stroke=\"" << RouteColour(share)
+         << "\" stroke-opacity=\"0.7\" stroke-width=\"";
+    svg->Number(width) << "\" d=\"M";
+    svg->Point(at.x, at.y);
+    for (; i < end; ++i) {
+      if ((first + i) % stride == 0 || i + 1 == holes.size()) {
+        *svg << "L";
+        svg->Point(holes[i].x, holes[i].y);
+        at = holes[i];
+      }
+      if (!svg->MaybeFlush()) {
+        return false;
+      }
     }
+    *svg << "\"/>\n";
   }
-  *svg << "\"/>\n";
   return true;
+}
+
+void WriteLine(CSvgText* svg, CDrillPoint from, CDrillPoint to, double width,
+               const char* colour) {
+  *svg << "<line x1=\"";
+  svg->Number(from.x) << "\" y1=\"";
+  svg->Number(0.0 - from.y) << "\" x2=\"";
+  svg->Number(to.x) << "\" y2=\"";
+  svg->Number(0.0 - to.y) << "\" stroke=\"" << colour << "\" stroke-width=\"";
+  svg->Number(width) << "\"/>\n";
 }
 
 // File names in the legend may hold any byte XML gives a meaning to.
@@ -163,7 +222,45 @@ void WriteText(CSvgText* svg, double x, double y, double size,
   svg->Number(size) << "\">" << EscapedText(text) << "</text>\n";
 }
 
+// The origin with X and Y axes across the board and a labelled tick at
+// every `step`.
+void WriteAxes(CSvgText* svg, const HoleExtent& box, double step, double font,
+               double width) {
+  const char* kAxis = "#444444";
+  WriteLine(svg, {box.low.x, 0}, {box.high.x, 0}, width, kAxis);
+  WriteLine(svg, {0, box.low.y}, {0, box.high.y}, width, kAxis);
+  const double tick = font * 0.4;
+  for (double x = std::ceil(box.low.x / step) * step; x <= box.high.x + 1e-9;
+       x += step) {
+    WriteLine(svg, {x, -tick}, {x, tick}, width, kAxis);
+    // (Text takes the drawing's coordinates, whose Y grows downwards.)
+    WriteText(svg, x + tick / 2, font, font * 0.7, Label(x));
+  }
+  for (double y = std::ceil(box.low.y / step) * step; y <= box.high.y + 1e-9;
+       y += step) {
+    WriteLine(svg, {-tick, y}, {tick, y}, width, kAxis);
+    if (std::fabs(y) > step / 2) {
+      WriteText(svg, tick, tick / 2 - y, font * 0.7, Label(y));
+    }
+  }
+  WriteText(svg, box.high.x, -font / 2, font, "X");
+  WriteText(svg, font / 3, -box.high.y - font / 3, font, "Y");
+  // The origin: a ring with its cross.
+  *svg << "<circle cx=\"0\" cy=\"0\" r=\"";
+  svg->Number(tick * 1.5) << "\" fill=\"none\" stroke=\"black\" "
+                             "stroke-width=\"";
+  svg->Number(width * 2) << "\"/>\n";
+}
+
 }  // namespace
+
+size_t RouteStride(const CToolTable& table) {
+  size_t total = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    total += table.holes(slot).size();
+  }
+  return std::max<size_t>(1, (total + kRouteHolesDrawn - 1) / kRouteHolesDrawn);
+}
 
 bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
                      const PreviewLayout& layout) {
@@ -180,10 +277,11 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
   const double left = box.low.x - margin;
   const double top = -box.high.y - margin;
   const double width = std::max(box.high.x - box.low.x, size) + 2 * margin;
+  // The tools, the notes, the scale bar.
   const double height =
       box.high.y - box.low.y + 2 * margin +
       line *
-          (static_cast<double>(drawn_tools + layout.legend.notes.size()) + 1);
+          (static_cast<double>(drawn_tools + layout.legend.notes.size()) + 2);
 
   CSvgText svg(output);
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -201,6 +299,14 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
 
   const double default_diameter = size / 200;
   const double stroke = size / 1000;
+  const double step = RoundStep(size);
+  WriteAxes(&svg, box, step, line * 0.6, stroke);
+  const size_t stride = RouteStride(table);
+  size_t total = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    total += table.holes(slot).size();
+  }
+  size_t drilled = 0;
   for (int slot = 0, drawn = 0; slot < table.slot_count(); ++slot) {
     const std::vector<CDrillPoint>& holes = table.holes(slot);
     const std::vector<SlotCut>& cuts = table.cuts(slot);
@@ -214,12 +320,24 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
     const double hole_diameter = table.mill_diameter(slot) > diameter
                                      ? table.mill_diameter(slot)
                                      : diameter;
-    if ((!holes.empty() &&
-         !WriteRoute(&svg, layout.route_starts[slot], holes, stroke, colour)) ||
+    if ((!holes.empty() && !WriteRoute(&svg, layout.route_starts[slot], holes,
+                                       stroke, stride, drilled, total)) ||
         !WriteHoles(&svg, holes, hole_diameter / 2, colour) ||
         !WriteCuts(&svg, cuts, diameter, colour)) {
       return false;
     }
+    if (drawn > 0 && !holes.empty()) {
+      // Where the bit changes: a black ring round the tool's first hole.
+      svg << "<circle cx=\"";
+      svg.Number(holes.front().x) << "\" cy=\"";
+      svg.Number(0.0 - holes.front().y) << "\" r=\"";
+      svg.Number(hole_diameter / 2 + 3 * stroke)
+          << "\" fill=\"none\" stroke=\"black\" stroke-width=\"";
+      svg.Number(stroke * 2) << "\"/>\n";
+      WriteText(&svg, holes.front().x + hole_diameter, 0.0 - holes.front().y,
+                line * 0.5, "T" + std::to_string(table.tool(slot)));
+    }
+    drilled += holes.size();
     // The legend below the board: swatch, then the tool's words.
     const double y =
         box.high.y - box.low.y + 2 * margin + top + line * (drawn + 0.8);
@@ -238,9 +356,17 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
     WriteText(&svg, left + margin, y, line * 0.6, layout.legend.notes[i]);
   }
   if (drawn_tools == 0) {
-    WriteText(&svg, left + margin, top + height - line * 0.4, line * 0.6,
+    WriteText(&svg, left + margin, top + height - line * 1.4, line * 0.6,
               layout.legend.nothing);
   }
+  // The scale bar, one tick step long, under everything.
+  const double bar_y = -(top + height - line * 0.6);
+  WriteLine(&svg, {left + margin, bar_y}, {left + margin + step, bar_y},
+            line * 0.15, "black");
+  WriteText(&svg, left + margin + step + line * 0.3, top + height - line * 0.4,
+            line * 0.6,
+            Label(step) +
+                (layout.legend.unit.empty() ? "" : " " + layout.legend.unit));
   svg << "</svg>\n";
   return svg.Flush();
 }

@@ -238,8 +238,8 @@ TEST(ConvertPreview, OnePathPerToolForHolesAndRouteYUp) {
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(run.out, Banner());
   const std::string svg = ReadFile(dir / "board.svg");
-  EXPECT_EQ(Count(svg, "<path "), 4u);       // two tools: holes and route
-  EXPECT_EQ(Count(svg, " 0 1,0 "), 2u * 4);  // two arcs per hole
+  EXPECT_EQ(Count(svg, "fill-opacity=\"0.75\""), 2u);  // one per tool
+  EXPECT_EQ(Count(svg, " 0 1,0 "), 2u * 4);            // two arcs per hole
   // T2's hole at (2, 5), radius 0.5: drawn from (1.5, -5); its route
   // comes from the reference point (2, 0).
   EXPECT_NE(svg.find("M1.500,-5.000a0.500,0.500"), std::string::npos) << svg;
@@ -274,6 +274,49 @@ TEST(ConvertPreview, ParsesAsXmlAndRenders) {
       EXPECT_GT(ReadFile(dir / "b.png").size(), 100u);
     }
   }
+}
+
+// The preview of every real board is XML and renders, with its axes, its
+// scale bar and the time of the job; a board of 50,000 holes has its
+// route thinned and says so.
+TEST(ConvertPreview, EveryCorpusBoardParsesAndRenders) {
+  if (!HaveCommand("xmllint") || !HaveCommand("rsvg-convert")) {
+    GTEST_SKIP() << "xmllint or rsvg-convert is not installed";
+  }
+  std::vector<std::string> files = CorpusFiles();
+  CTempDir dir;
+  std::string text = "M48\nMETRIC\nT1C0.8\n%\nT1\n";
+  for (int i = 0; i < 50000; ++i) {
+    text += "X" + std::to_string(i % 250) + ".0Y" + std::to_string(i / 250) +
+            ".0\n";
+  }
+  WriteFile(dir / "many.drl", text);
+  files.push_back(dir / "many.drl");
+  int drawn = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const ProgramRun run =
+        RunQuenlith({"-i" + file, "-ob.nc", "-t", "--units=mm",
+                     "--machine=grbl", "--feed=120", "--preview=b.svg"},
+                    dir.path());
+    if (run.exit_status != 0) {
+      continue;  // not a drill file
+    }
+    ++drawn;
+    const std::string svg = ReadFile(dir / "b.svg");
+    EXPECT_NE(svg.find(">X</text>"), std::string::npos);
+    EXPECT_NE(svg.find(" mm</text>"), std::string::npos);  // the scale bar
+    EXPECT_NE(svg.find(">Job time: "), std::string::npos);
+    EXPECT_EQ(svg.find("The route is drawn through every") != std::string::npos,
+              file == dir / "many.drl");
+    EXPECT_EQ(std::system(("xmllint --noout '" + dir / "b.svg" + "'").c_str()),
+              0);
+    EXPECT_EQ(std::system(("rsvg-convert -o '" + dir / "b.png" + "' '" +
+                           dir / "b.svg" + "'")
+                              .c_str()),
+              0);
+  }
+  EXPECT_GT(drawn, 20);
 }
 
 TEST(ConvertPreview, RefusedNamesLeaveNothingBehind) {

@@ -728,13 +728,23 @@ int CommitOutputs(const RunOptions& options, Outputs* outputs) {
   return kExitSuccess;
 }
 
+// The text report on the console, or the JSON document into *json (it is
+// printed once the outputs have their names).
 void PrintJobReport(const Job& job, const ConvertSettings& settings,
                     const RunOptions& options, const DistanceMetric& metric,
-                    const std::vector<std::string>& written) {
+                    const std::vector<std::string>& written,
+                    std::string* json) {
   ReportInput report = JobReport(job, settings, options);
   report.velocities = metric;
   report.written = &written;
-  PrintReport(report);
+  if (options.report_json) {
+    *json = FormatJsonReport(report);
+    for (const std::string& warning : ReportWarnings(report)) {
+      PrintWarning(warning);
+    }
+  } else {
+    PrintReport(report);
+  }
 }
 
 int OpenOutputs(const RunOptions& options, const CInputFile& input,
@@ -762,6 +772,31 @@ int OpenOutputs(const RunOptions& options, const CInputFile& input,
   return kExitSuccess;
 }
 }  // namespace
+
+// --report=json: standard output holds one document, the report's or,
+// when the run failed, {"error": ...} with what the console said (which
+// goes to standard error too). Returns the run's status.
+int FinishJsonReport(int status, const std::string& json,
+                     const RunOptions& options) {
+  std::string console = options.json_output >= 0
+                            ? ReleaseCapturedConsole(options.console_store)
+                            : std::string();
+  const std::string banner = BannerText();
+  if (console.compare(0, banner.size(), banner) == 0) {
+    console.erase(0, banner.size());
+  }
+  while (!console.empty() && console.back() == '\n') {
+    console.pop_back();
+  }
+  const std::string document =
+      status == kExitSuccess ? json : JsonError(console);
+  const int fd = options.json_output >= 0 ? options.json_output
+                                          : kStandardOutputDescriptor;
+  if (!WriteToDescriptor(fd, document) && status == kExitSuccess) {
+    return ReportConsoleFailed();
+  }
+  return status;
+}
 
 // The machine's constants for the job time: GRBL's defaults, then a
 // pasted "$$" dump, then the options that name them. Returns 0, or the
@@ -808,7 +843,12 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   if (scan.action == SCAN_RUN && options.output_file_name.empty()) {
     options.output_file_name = DeriveOutputName(options.input_file_name);
   }
-  if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
+  if (scan.action == SCAN_RUN && options.report_json) {
+    options.json_output = CaptureConsole(&options.console_store);
+    if (WritesToStandardOutput(options)) {
+      return FinishJsonReport(ReportJsonSharesStandardOutput(), "", options);
+    }
+  } else if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
     options.standard_output = DivertConsoleToStandardError();
   }
   PrintBanner();
@@ -851,17 +891,22 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   case SCAN_RUN:
     break;
   }
-  if (const int failed = ReadMotionLimits(&options)) {
-    return failed;
+  std::string json;
+  int status = ReadMotionLimits(&options);
+  if (status == kExitSuccess) {
+    status = RunConversion(*settings, options, &json);
   }
-  const int status = RunConversion(*settings, options);
+  if (options.report_json) {
+    return FinishJsonReport(status, json, options);
+  }
   if (status == kExitSuccess && !ConsoleWritten()) {
     return ReportConsoleFailed();
   }
   return status;
 }
 
-int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
+int RunConversion(const ConvertSettings& settings, const RunOptions& options,
+                  std::string* json) {
   CInputFile file;
   if (!file.Open(options.input_file_name)) {
     return ReportOpenInputFailed(options.input_file_name);
@@ -888,7 +933,7 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options) {
     return failed;
   }
   if (options.report) {
-    PrintJobReport(job, settings, options, metric, outputs.split_names);
+    PrintJobReport(job, settings, options, metric, outputs.split_names, json);
   }
   // A report that did not reach its reader fails the run before any output
   // takes its name.

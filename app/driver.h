@@ -2,6 +2,8 @@
 #ifndef QUENLITH_APP_DRIVER_H_
 #define QUENLITH_APP_DRIVER_H_
 
+#include <string>
+
 #include "app/convert_settings.h"
 #include "app/options.h"
 
@@ -12,9 +14,11 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings);
 
 // Converts the input named in `options` into the output named there:
 // opens both, reads, orders, writes, and makes the output permanent only
-// when all of it worked. Prints one message on failure. Returns the exit
+// when all of it worked. Prints one message on failure. With
+// --report=json the report's document is left in *json. Returns the exit
 // status.
 // REQUIRES: options.input_file_name and options.output_file_name are set.
-int RunConversion(const ConvertSettings& settings, const RunOptions& options);
+int RunConversion(const ConvertSettings& settings, const RunOptions& options,
+                  std::string* json);
 
 #endif  // QUENLITH_APP_DRIVER_H_

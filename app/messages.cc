@@ -33,9 +33,20 @@ std::string UnitText(double unit) {
 }
 }  // namespace
 
+std::string BannerText() {
+  return std::string("Quenlith v0.1.1\n") + QUENLITH_HOMEPAGE + "\n";
+}
+
 void PrintBanner() {
-  std::printf("Quenlith v0.1.1\n");
-  std::printf("%s\n", QUENLITH_HOMEPAGE);
+  const std::string banner = BannerText();
+  std::fwrite(banner.data(), 1, banner.size(), stdout);
+}
+
+int ReportJsonSharesStandardOutput() {
+  std::printf(
+      "Error: --report=json writes standard output; the program, preview or "
+      "tool table cannot go there too\n");
+  return kExitFailure;
 }
 
 // "writeing" is kept as it has always been printed: scripts match on it.
@@ -1004,18 +1015,19 @@ std::string FormatJsonReport(const ReportInput& input) {
       }
       sizes += "]";
     }
-    tools += std::string(tools.empty() ? "" : ",\n") +
-             "    {\"tool\": " + std::to_string(table.tool(slot)) +
-             ", \"written_as\": " + std::to_string(written) +
-             ", \"diameter\": " + JsonNumber(diameter, diameter > 0) +
-             ", \"bit\": " + bit + ", \"bit_drills\": " + sizes +
-             ", \"holes\": " + std::to_string(holes) +
-             ", \"slots\": " + std::to_string(table.cuts(slot).size()) +
-             ", \"file_order_travel\": " + Fixed3(f.file_order.length) +
-             ", \"ordered_travel\": " + Fixed3(f.ordered.length) +
-             ", \"rapid_time\": " + Fixed3(f.ordered.time) +
-             ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds) +
-             "}";
+    tools += tools.empty() ? "    {" : ",\n    {";
+    tools += "\"tool\": " + std::to_string(table.tool(slot));
+    tools += ", \"written_as\": " + std::to_string(written);
+    tools += ", \"diameter\": " + JsonNumber(diameter, diameter > 0);
+    tools += ", \"bit\": " + bit;
+    tools += ", \"bit_drills\": " + sizes;
+    tools += ", \"holes\": " + std::to_string(holes);
+    tools += ", \"slots\": " + std::to_string(table.cuts(slot).size());
+    tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
+    tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
+    tools += ", \"rapid_time\": " + Fixed3(f.ordered.time);
+    tools += ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds);
+    tools += "}";
     file_total += f.file_order;
     ordered_total += f.ordered;
     holes_total += holes;

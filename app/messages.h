@@ -19,6 +19,10 @@
 
 // The two banner lines: name and version, then the project's web page.
 void PrintBanner();
+std::string BannerText();
+
+// --report=json with an output named /dev/stdout.
+int ReportJsonSharesStandardOutput();
 
 int ReportOpenInputFailed(const std::string& input_name);
 int ReportOpenOutputFailed(const std::string& output_name);

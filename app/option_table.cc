@@ -433,8 +433,16 @@ bool ApplyUnits(const std::string& value, ConvertSettings*,
   return true;
 }
 
+// "--report" or "--report=text" prints the report, "--report=json" the
+// JSON document.
 bool ApplyReport(const std::string& value, ConvertSettings*,
                  RunOptions* options) {
+  if (value == "json" || value == "text") {
+    options->report = true;
+    options->report_json = value == "json";
+    return true;
+  }
+  options->report_json = false;
   return ReadSwitch(value, &options->report);
 }
 
@@ -472,9 +480,10 @@ const LongOption kLongOptions[] = {
      "read the file as Excellon declares it and write this unit (-u is not "
      "used)",
      ApplyUnits},
-    {"report", VALUE_NONE, "",
+    {"report", VALUE_OPTIONAL, "text|json",
      "after the conversion, print the travel per tool before and after "
-     "ordering, the extent and the file's scale",
+     "ordering, the job time, the extent and the file's scale; json: one "
+     "JSON document on standard output, the banner on standard error",
      ApplyReport},
     {"preview", VALUE_REQUIRED, "<file.svg>",
      "also write a drawing of the holes and the route", ApplyPreview},

@@ -24,4 +24,19 @@ constexpr int kStandardOutputDescriptor = 1;
 // for the program, or -1 on failure.
 int DivertConsoleToStandardError();
 
+// Makes everything printed on standard output go to a temporary store
+// from now on (--report=json: standard output then holds the one JSON
+// document). Returns a descriptor of the real standard output and sets
+// *store_out, or returns -1 where the platform cannot (Windows: the console
+// stays where it is).
+int CaptureConsole(int* store_out);
+
+// What was printed into `store` since CaptureConsole, which is also copied
+// to standard error so that the user still sees it; later console text
+// goes to standard error.
+std::string ReleaseCapturedConsole(int store);
+
+// Writes all of `text` to descriptor `fd`. Returns false on an error.
+bool WriteToDescriptor(int fd, const std::string& text);
+
 #endif  // QUENLITH_APP_PLATFORM_H_

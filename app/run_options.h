@@ -58,6 +58,7 @@ struct RunOptions {
   bool version_requested = false;                 // --version
   bool refine = false;                            // --refine
   unsigned refine_effort = kDefaultRefineEffort;  // --refine=EFFORT
+  bool report_json = false;                       // --report=json
   MachineWords machine;                           // --feed, --spindle
   // --units: read the file as Excellon and write this unit; -u is unused.
   std::optional<LengthUnit> output_unit;
@@ -68,6 +69,10 @@ struct RunOptions {
   // The real standard output, when an output goes there: the console was
   // then sent to standard error. -1 otherwise.
   int standard_output = -1;
+  // With --report=json: where the JSON document goes (the real standard
+  // output), and the store that holds the console text meanwhile.
+  int json_output = -1;
+  int console_store = -1;
   // A whole board in one job.
   std::vector<std::string> add_files;   // --add, in order
   BoardTransform transform;             // --mirror, --origin, --offset

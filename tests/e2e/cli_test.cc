@@ -446,7 +446,12 @@ TEST(LongOptions, UnknownNamesAndMisplacedValuesStopTheRun) {
        1,
        "Error: value of option --refine is out of range\n"},
       {{"--refine=2x"}, 1, "Error: value of option --refine is out of range\n"},
-      {{"--report=yes"}, 1, "Error: option --report takes no value\n"},
+      {{"--mill-larger=yes"},
+       1,
+       "Error: option --mill-larger takes no value\n"},
+      {{"--report=xml"},
+       1,
+       "Error: value of option --report is out of range\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args[0]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,108 @@ TEST(ConvertReport, JobTimeFollowsTheMachinesConstants) {
       RunQuenlith({"-iboard.drl", "--rapid=500,500"}, dir.path());
   EXPECT_EQ(bad.exit_status, 1);
   EXPECT_NE(bad.out.find("--rapid"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The text report's table as "T1 110 1679.199 554.640 498.048" lines (tool,
+// holes, file order, ordered, rapid time) and the total, then the job's
+// seconds: what tests/report/json_figures.js prints of the JSON document.
+std::string TableFigures(const std::string& report) {
+  std::string figures;
+  std::istringstream lines(report);
+  std::string line;
+  bool in_table = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Tool ", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) {
+      continue;
+    }
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) {
+      w.push_back(word);
+    }
+    // Tool [diameter] holes file-order ordered saving rapid-time
+    if (w.size() < 6) {
+      break;
+    }
+    const size_t n = w.size();
+    figures += w[0] + " " + w[n - 5] + " " + w[n - 4] + " " + w[n - 3] + " " +
+               w[n - 1] + "\n";
+    if (w[0] == "Total") {
+      break;
+    }
+  }
+  const double seconds = JobSeconds(report);
+  figures += "seconds " +
+             (seconds < 0 ? std::string("null")
+                          : std::to_string(static_cast<long>(seconds))) +
+             "\n";
+  return figures;
+}
+
+// --report=json is one document on standard output that a JSON parser
+// reads, with the text report's figures, on every real board; the banner
+// and the messages go to standard error; a failed run prints
+// {"error": ...} and exits as it would.
+TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
+  if (!HaveCommand("node")) {
+    GTEST_SKIP() << "node is not installed";
+  }
+  int compared = 0;
+  for (const std::string& file : CorpusFiles()) {
+    SCOPED_TRACE(file);
+    CTempDir dir;
+    const std::vector<std::string> common = {"-i" + file, "-t", "--units=mm",
+                                             "--machine=grbl", "--feed=120"};
+    std::vector<std::string> text_args = common;
+    text_args.push_back("-otext.nc");
+    text_args.push_back("--report");
+    const ProgramRun text = RunQuenlith(text_args, dir.path());
+    if (text.exit_status != 0) {
+      continue;
+    }
+    std::vector<std::string> json_args = common;
+    json_args.push_back("-ojson.nc");
+    json_args.push_back("--report=json");
+    const ProgramRun json = RunQuenlith(json_args, dir.path());
+    ASSERT_EQ(json.exit_status, 0);
+    EXPECT_EQ(json.out.front(), '{');
+    EXPECT_NE(json.err.find(Banner()), std::string::npos);
+    WriteFile(dir / "report.json", json.out);
+    ASSERT_EQ(
+        std::system(("node '" QUENLITH_SOURCE_DIR
+                     "/tests/report/json_figures.js' <'" +
+                     dir / "report.json" + "' >'" + dir / "figures.txt" + "'")
+                        .c_str()),
+        0)
+        << json.out;
+    EXPECT_EQ(ReadFile(dir / "figures.txt"), TableFigures(text.out));
+    EXPECT_EQ(ReadFile(dir / "json.nc"), ReadFile(dir / "text.nc"));
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+
+  CTempDir dir;
+  const ProgramRun failed =
+      RunQuenlith({"-imissing.drl", "--report=json"}, dir.path());
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(failed.out,
+            "{\"error\": \"Error opening source file \\\"missing.drl\\\" "
+            "for reading\"}\n");
+  if (!kTestingWindowsBuild) {  // Windows has no /dev/stdout
+    WriteFile(dir / "board.drl", kTwoTools);
+    const ProgramRun shared = RunQuenlith(
+        {"-iboard.drl", "-o/dev/stdout", "--report=json"}, dir.path());
+    EXPECT_EQ(shared.exit_status, 1);
+    EXPECT_EQ(shared.out.substr(0, 10), "{\"error\": ");
+  }
 }
 
 }  // namespace

@@ -68,22 +68,6 @@ class CNeighbourTree {
     Build(middle, end);
   }
 
- public:
-  static bool InQuarterOf(double dx, double dy, int quarter) {
-    switch (quarter) {
-    case 0:
-      return dx > 0 && dy >= 0;
-    case 1:
-      return dx <= 0 && dy > 0;
-    case 2:
-      return dx < 0 && dy <= 0;
-    case 3:
-      return dx >= 0 && dy < 0;
-    default:
-      return true;
-    }
-  }
-
  private:
   // False when no point on the `upper` side of a split (or the lower one)
   // can lie in the quarter: gap is p's coordinate minus the split's.
@@ -105,7 +89,7 @@ class CNeighbourTree {
     }
     const double dx = holes_[index].x - p.x;
     const double dy = holes_[index].y - p.y;
-    if (!InQuarterOf(dx, dy, quarter)) {
+    if (quarter != kAnyQuarter && !InQuarter(dx, dy, quarter)) {
       return;
     }
     const std::pair<double, uint32_t> candidate{dx * dx + dy * dy, index};
@@ -223,8 +207,7 @@ std::vector<uint32_t> NearNeighbours(CDrillPoint start,
       for (int quarter = 0; quarters && quarter < 4; ++quarter) {
         for (size_t m = 0; m < row.size(); ++m) {
           const CDrillPoint q = Scaled(holes[row[m].second], metric);
-          if (CNeighbourTree::InQuarterOf(q.x - at_scaled.x, q.y - at_scaled.y,
-                                          quarter)) {
+          if (InQuarter(q.x - at_scaled.x, q.y - at_scaled.y, quarter)) {
             kept += keep[m] ? 0 : 1;
             keep[m] = true;
             break;

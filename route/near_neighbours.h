@@ -9,6 +9,22 @@
 #include "board/drill_point.h"
 #include "route/distance.h"
 
+// True when a hole at dx, dy from another lies in quarter 0 to 3 around it
+// (right-above, left-above, left-below, right-below), each quarter holding
+// one of its two edges so that every other hole is in exactly one.
+inline bool InQuarter(double dx, double dy, int quarter) {
+  switch (quarter) {
+  case 0:
+    return dx > 0 && dy >= 0;
+  case 1:
+    return dx <= 0 && dy > 0;
+  case 2:
+    return dx < 0 && dy <= 0;
+  default:
+    return dx >= 0 && dy < 0;
+  }
+}
+
 // Per hole and for `start` (the last row), up to `row_size` candidates,
 // nearest first under `metric`: the nearest holes, and the nearest two in
 // each quarter of the plane around the hole, which on clustered boards are

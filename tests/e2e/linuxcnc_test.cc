@@ -173,23 +173,6 @@ TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
   EXPECT_GT(stop, canon.rfind("STRAIGHT_FEED"));
 }
 
-// The seconds of the report's "Job time: 12 min 05 s" (or "35 s") line.
-double ReportedSeconds(const std::string& report) {
-  const size_t at = report.find("Job time: ");
-  if (at == std::string::npos) {
-    return -1;
-  }
-  long minutes = 0;
-  long seconds = 0;
-  const char* text = report.c_str() + at + 10;
-  if (std::sscanf(text, "%ld min %ld s", &minutes, &seconds) == 2) {
-    return static_cast<double>(minutes * 60 + seconds);
-  }
-  return std::sscanf(text, "%ld s", &seconds) == 1
-             ? static_cast<double>(seconds)
-             : -1;
-}
-
 // The job time of the report, from the program as written, against a
 // second reckoning over the moves LinuxCNC's interpreter prints for the
 // same program (tests/linuxcnc/exact_stop_time.js), with the same machine
@@ -220,7 +203,7 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
       if (run.exit_status != 0) {
         break;  // not a drill file
       }
-      const double reported = ReportedSeconds(run.out);
+      const double reported = ReportedJobSeconds(run.out);
       if (reported < 100) {
         break;  // too short a job for whole seconds to tell 1 %
       }

@@ -397,22 +397,6 @@ TEST(ScaleWarning, NamesBothScalesAndUnits) {
 
 namespace {
 
-double JobSeconds(const std::string& report) {
-  const size_t at = report.find("Job time: ");
-  long minutes = 0;
-  long seconds = 0;
-  if (at == std::string::npos) {
-    return -1;
-  }
-  const char* text = report.c_str() + at + 10;
-  if (std::sscanf(text, "%ld min %ld s", &minutes, &seconds) == 2) {
-    return static_cast<double>(minutes * 60 + seconds);
-  }
-  return std::sscanf(text, "%ld s", &seconds) == 1
-             ? static_cast<double>(seconds)
-             : -1;
-}
-
 // The job time follows the machine's constants: GRBL's defaults, a pasted
 // "$$" dump, and the options, which win over the dump; a program without
 // a feed rate has no time; a dump that cannot be read stops the run.
@@ -430,7 +414,7 @@ TEST(ConvertReport, JobTimeFollowsTheMachinesConstants) {
     args.insert(args.end(), more.begin(), more.end());
     const ProgramRun run = RunQuenlith(args, dir.path());
     EXPECT_EQ(run.exit_status, 0) << run.out;
-    return JobSeconds(run.out);
+    return ReportedJobSeconds(run.out);
   };
   const double slow = seconds({});
   const double fast = seconds({"--grbl-settings=fast.txt"});
@@ -497,7 +481,7 @@ std::string TableFigures(const std::string& report) {
       break;
     }
   }
-  const double seconds = JobSeconds(report);
+  const double seconds = ReportedJobSeconds(report);
   figures += "seconds " +
              (seconds < 0 ? std::string("null")
                           : std::to_string(static_cast<long>(seconds))) +

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,4 +190,20 @@ std::string WithoutScaleWarning(const std::string& err) {
     from = end;
   }
   return kept;
+}
+
+double ReportedJobSeconds(const std::string& report) {
+  const size_t at = report.find("Job time: ");
+  if (at == std::string::npos) {
+    return -1;
+  }
+  long minutes = 0;
+  long seconds = 0;
+  const char* text = report.c_str() + at + 10;
+  if (std::sscanf(text, "%ld min %ld s", &minutes, &seconds) == 2) {
+    return static_cast<double>(minutes * 60 + seconds);
+  }
+  return std::sscanf(text, "%ld s", &seconds) == 1
+             ? static_cast<double>(seconds)
+             : -1;
 }

@@ -73,6 +73,10 @@ ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
 // The real drill files of the corpus, sorted; empty where it is absent.
 std::vector<std::string> CorpusFiles();
 
+// The seconds of a report's "Job time: 12 min 05 s" (or "35 s") line; -1
+// without one.
+double ReportedJobSeconds(const std::string& report);
+
 // The two banner lines every run starts with.
 std::string Banner();
 

@@ -290,16 +290,7 @@ TEST(NearNeighbours, RowsAreTheNearestAndEachQuartersNearest) {
           const double sy = metric.mode == DIST_1D ? metric.inv_vel_y : 1.0;
           const double dx = (holes[j].x - holes[i].x) * sx;
           const double dy = (holes[j].y - holes[i].y) * sy;
-          switch (quarter) {
-          case 0:
-            return dx > 0 && dy >= 0;
-          case 1:
-            return dx <= 0 && dy > 0;
-          case 2:
-            return dx < 0 && dy <= 0;
-          default:
-            return dx >= 0 && dy < 0;
-          }
+          return InQuarter(dx, dy, quarter);
         };
         bool any = false;
         for (const auto& [distance, j] : all) {

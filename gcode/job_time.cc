@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "base/decimal.h"
+#include "base/text.h"
+#include "board/length_unit.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMillimetresPerInch = 25.4;
 // LinuxCNC's G83 goes back down to this far above the last peck's depth
 // (0.010 inch), as the programs for GRBL write it out.
 constexpr double kPeckClearanceMm = 0.254;
@@ -436,9 +437,7 @@ int ReadGrblSettings(std::string_view dump, MotionLimits* limits) {
     const size_t end = dump.find('\n');
     std::string_view line = dump.substr(0, end);
     dump.remove_prefix(end == std::string_view::npos ? dump.size() : end + 1);
-    while (!line.empty() && IsCSpace(line.front())) {
-      line.remove_prefix(1);
-    }
+    line = TrimSpaceFront(line);
     const size_t equals = line.find('=');
     if (line.empty() || line[0] != '$' || equals == std::string_view::npos) {
       continue;

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <type_traits>
 #include <utility>
 
+#include "base/parallel_for.h"
 #include "route/near_neighbours.h"
 #include "route/route_cycle.h"
 #include "route/segmented_route.h"
@@ -21,8 +23,12 @@ constexpr int kNeighbours = 10;
 
 // Longest run a kick moves, in holes.
 constexpr uint32_t kKickRun = 30;
-// The repair after a kick is local: its moves turn around at most this
-// many holes, which keeps a kick cheap whatever the board's size.
+// The classic repair after a kick is local: its moves turn around at
+// most this many holes, which keeps a kick cheap whatever the board's
+// size but leaves the order of far-apart clusters and packages as the
+// first pass found them. Now the repair may turn any stretch of a route
+// (or of a long route's piece, see RefineInPieces): on clustered boards
+// and pad fields under -s1d that is 3 to 4 % of the route.
 constexpr uint32_t kKickReversal = 1000;
 constexpr uint32_t kNoLimit = 0xffffffffu;
 // One kick per this many holes: each costs a few microseconds and, on
@@ -36,6 +42,8 @@ constexpr int kJumpRank = 4;
 constexpr uint32_t kJumpWindow = 5000;
 constexpr uint32_t kKicksPerJumpKick = 8;
 constexpr uint32_t kKicksPerProgress = 4096;
+// Steps of the deep move's chain: each adds one edge pair to the move.
+constexpr int kDeepSteps = 5;
 constexpr size_t kFewestKicksPerEffort = 100;
 constexpr uint32_t kLongRouteKickShare = 5;
 // A fixed seed: the same board gives the same route on every run.
@@ -100,6 +108,8 @@ class CLocalSearch {
   void SetEndCosts(const std::vector<double>* costs) {
     route_.SetEndCosts(costs);
   }
+  // How long a stretch the repair after a kick may turn around.
+  void SetKickReversal(uint32_t holes) { kick_reversal_ = holes; }
   // Makes Run() try every hole again.
   void WakeAll() {
     for (uint32_t node = 0; node < route_.size(); ++node) {
@@ -113,7 +123,8 @@ class CLocalSearch {
       queue_.pop_front();
       queued_[node] = false;
       if (TryTwoOpt(node) || TryOrOpt(node) ||
-          (three_opt_ && (TryNewEnd(node) || TryThreeOpt(node)))) {
+          (three_opt_ &&
+           (TryNewEnd(node) || TryThreeOpt(node) || TryDeepMove(node)))) {
         Wake(node);
       }
     }
@@ -186,7 +197,7 @@ class CLocalSearch {
     route_.Exchange(x, c2, c1, b2);  // x c1..c2 b2..b1 y
     route_.Exchange(c2, b2, b1, y);  // x c1..c2 b1..b2 y
     gained_ = 0.0;
-    max_reversal_ = kKickReversal;
+    max_reversal_ = kick_reversal_;
     for (uint32_t n : {x, b1, b2, c1, c2, y}) {
       Wake(n);
     }
@@ -575,6 +586,110 @@ class CLocalSearch {
     }
   }
 
+  // Lin and Kernighan's deeper moves, as a chain of reversals from t1:
+  // t1-t2 goes, t2-t3 comes, t3-t4 goes (t4 before t3, so turning t2..t4
+  // around closes the route with t4-t1), and t4 becomes the next t2. Each
+  // step takes the t3 that leaves the most gained; the chain stops at the
+  // first step whose closing gains, or after kDeepSteps, and is taken back
+  // when none did. Where 3-opt needs all three edges near each other, the
+  // chain finds the five- and six-edge moves that reorder clusters.
+  bool TryDeepMove(uint32_t t1) {
+    for (int direction = 0; direction < 2; ++direction) {
+      const uint32_t t2 = direction == 0 ? route_.Next(t1) : route_.Prev(t1);
+      if (t2 == route_.end_node() || route_.IsFixedEdge(t1, t2)) {
+        continue;
+      }
+      if (TryChainFrom(t1, t2)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // One step of the chain: t2-t3 added, t3-t4 taken out.
+  struct ChainStep {
+    uint32_t t2;
+    uint32_t t3;
+    uint32_t t4;
+  };
+
+  bool TryChainFrom(uint32_t t1, uint32_t t2) {
+    const uint32_t holes = route_.size() - 2;
+    const uint32_t end = route_.end_node();
+    ChainStep steps[kDeepSteps];
+    int depth = 0;
+    double gain = route_.Distance(t1, t2);  // removed minus added, open
+    double removed = gain;
+    while (depth < kDeepSteps && t2 != end) {
+      const bool forward = route_.Next(t1) == t2;
+      const auto pre = [&](uint32_t x) {
+        return forward ? route_.Prev(x) : route_.Next(x);
+      };
+      const uint32_t after_t2 = forward ? route_.Next(t2) : route_.Prev(t2);
+      double best = 0.0;
+      uint32_t best_t3 = 0;
+      uint32_t best_t4 = 0;
+      const uint32_t* near = NeighboursOf(t2);
+      for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
+        const uint32_t t3 = near[k];
+        const double open = gain - route_.Distance(t2, t3);
+        if (!(open > 0)) {
+          break;  // sorted: no later t3 gains
+        }
+        if (t3 == t1 || t3 == after_t2) {
+          continue;
+        }
+        const uint32_t t4 = pre(t3);
+        if (route_.IsFixedEdge(t3, t4) || AddedInChain(steps, depth, t3, t4) ||
+            route_.ReversalLength(t2, t4) > max_reversal_) {
+          continue;
+        }
+        const double left = open + route_.Distance(t3, t4);
+        if (left > best) {
+          best = left;
+          best_t3 = t3;
+          best_t4 = t4;
+        }
+      }
+      if (!(best > 0)) {
+        break;
+      }
+      route_.Exchange(t1, t2, best_t4, best_t3);
+      steps[depth++] = {t2, best_t3, best_t4};
+      removed += route_.Distance(best_t3, best_t4);
+      gain = best;
+      const double closed = gain - route_.Distance(best_t4, t1);
+      if (closed > kRelativeEpsilon * removed) {
+        gained_ += closed;
+        Wake(t1);
+        for (int i = 0; i < depth; ++i) {
+          WakeAround(steps[i].t2, steps[i].t3, steps[i].t4, steps[i].t4);
+        }
+        return true;
+      }
+      t2 = best_t4;
+    }
+    // Nothing closed with a gain: back to the route as it was.
+    while (depth > 0) {
+      const ChainStep& s = steps[--depth];
+      route_.Exchange(t1, s.t4, s.t2, s.t3);
+    }
+    return false;
+  }
+
+  // True when one of the chain's first `depth` steps added the edge a-b:
+  // the chain must not take it out again.
+  static bool AddedInChain(const ChainStep* steps, int depth, uint32_t a,
+                           uint32_t b) {
+    for (int i = 0; i < depth; ++i) {
+      if ((steps[i].t2 == a && steps[i].t3 == b) ||
+          (steps[i].t2 == b && steps[i].t3 == a)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   bool InRun(uint32_t node, uint32_t first, int length) const {
     uint32_t n = first;
     for (int i = 0; i < length; ++i) {
@@ -622,6 +737,7 @@ class CLocalSearch {
   std::vector<uint32_t> jumps_;
   double gained_ = 0.0;  // by the moves since the last kick
   uint32_t max_reversal_ = kNoLimit;
+  uint32_t kick_reversal_ = kKickReversal;
   Route route_;
   std::vector<uint32_t> neighbours_;
   std::vector<bool> queued_;
@@ -656,18 +772,20 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
                               true, !settings.classic);
   const std::vector<double> end_costs = EndCosts(holes, metric, settings);
   search.SetEndCosts(end_costs.empty() ? nullptr : &end_costs);
+  search.SetKickReversal(settings.classic ? kKickReversal : kNoLimit);
   search.Run();
   search.Kick(KickCount(holes.size(), settings), kKickSeed, settings.progress);
   return search.Holes();
 }
 
-// Long routes reach their local optimum with the segmented cycle, whose
-// long turns are cheap, and are then kicked on the array cycle, whose
-// moves can be undone; the candidate rows follow the holes across.
-std::vector<CDrillPoint> RefineLong(CDrillPoint start,
-                                    const std::vector<CDrillPoint>& holes,
-                                    const DistanceMetric& metric,
-                                    const RefineSettings& settings) {
+// The first local optimum of a long route, on the segmented cycle, whose
+// long turns are cheap. Returns the order of the holes and, through
+// `rows`, the candidate rows renamed to follow it.
+std::vector<CDrillPoint> FirstLongOptimum(CDrillPoint start,
+                                          const std::vector<CDrillPoint>& holes,
+                                          const DistanceMetric& metric,
+                                          const RefineSettings& settings,
+                                          std::vector<uint32_t>* rows) {
   CLocalSearch<CSegmentedRoute> first(
       start, holes, metric, CandidatesFor(start, holes, metric, settings), true,
       !settings.classic);
@@ -685,26 +803,118 @@ std::vector<CDrillPoint> RefineLong(CDrillPoint start,
     reordered[i] = holes[order[i]];
   }
   const std::vector<uint32_t>& old_rows = first.neighbours();
-  std::vector<uint32_t> rows(old_rows.size());
+  rows->assign(old_rows.size(), n);
   for (uint32_t row = 0; row <= n; ++row) {
     const uint32_t old_row = row == n ? n : order[row];
     for (uint32_t k = 0; k < kNeighbours; ++k) {
-      rows[static_cast<size_t>(row) * kNeighbours + k] =
+      (*rows)[static_cast<size_t>(row) * kNeighbours + k] =
           renamed[old_rows[static_cast<size_t>(old_row) * kNeighbours + k]];
     }
   }
-  CLocalSearch<CRoute> second(start, reordered, metric, std::move(rows), false,
+  return reordered;
+}
+
+// The classic search kicks the whole long route on the array cycle, whose
+// moves can be undone, with local repairs only.
+std::vector<CDrillPoint> KickWholeRoute(CDrillPoint start,
+                                        const std::vector<CDrillPoint>& holes,
+                                        const DistanceMetric& metric,
+                                        const RefineSettings& settings,
+                                        std::vector<uint32_t> rows) {
+  const uint32_t n = static_cast<uint32_t>(holes.size());
+  CLocalSearch<CRoute> second(start, holes, metric, std::move(rows), false,
                               !settings.classic);
-  const std::vector<double> reordered_costs =
-      EndCosts(reordered, metric, settings);
-  second.SetEndCosts(reordered_costs.empty() ? nullptr : &reordered_costs);
-  // A kick on a long route costs more (its holes are far apart in
-  // memory): a fifth as many per hole keeps a million holes within half
-  // a minute at the default effort.
+  const std::vector<double> costs = EndCosts(holes, metric, settings);
+  second.SetEndCosts(costs.empty() ? nullptr : &costs);
   second.Kick(
       std::max<uint32_t>(KickCount(n, settings) / kLongRouteKickShare, 1),
       kKickSeed, settings.progress);
   return second.Holes();
+}
+
+// A long route is refined a piece of kPieceHoles at a time, each piece
+// the stretch between two holes that stay where they are (the first piece
+// starts where the route does, the last ends freely), as a short route of
+// its own: its kicks then stay in memory that is near, every move may
+// turn any stretch of it, and the pieces run side by side. A second pass
+// with the cuts half a piece further mends what the first pass could not
+// move across them. The pieces and their cuts depend on the route alone,
+// so the result is the same on any number of processors.
+constexpr size_t kPieceHoles = 10000;
+
+struct RoutePiece {
+  size_t begin;  // the piece's holes in the route: [begin, end)
+  size_t end;
+};
+
+std::vector<RoutePiece> CutIntoPieces(size_t holes, size_t first_cut) {
+  std::vector<RoutePiece> pieces;
+  size_t begin = 0;
+  for (size_t cut = first_cut; cut < holes; cut += kPieceHoles) {
+    if (cut > begin) {
+      pieces.push_back({begin, cut});
+    }
+    begin = cut + 1;  // the cut hole itself stays where it is
+  }
+  if (begin < holes) {
+    pieces.push_back({begin, holes});
+  }
+  return pieces;
+}
+
+void RefinePiece(CDrillPoint start, const DistanceMetric& metric,
+                 const RefineSettings& settings, const RoutePiece& piece,
+                 std::vector<CDrillPoint>* route) {
+  const bool last = piece.end == route->size();
+  const std::vector<CDrillPoint> cut_hole =
+      last ? std::vector<CDrillPoint>()
+           : std::vector<CDrillPoint>{(*route)[piece.end]};
+  RefineSettings own = settings;
+  own.progress = nullptr;
+  own.next_holes = last ? settings.next_holes : &cut_hole;
+  const CDrillPoint from = piece.begin == 0 ? start : (*route)[piece.begin - 1];
+  std::vector<CDrillPoint> holes(route->begin() + piece.begin,
+                                 route->begin() + piece.end);
+  RefineRoute(from, metric, &holes, own);
+  std::copy(holes.begin(), holes.end(), route->begin() + piece.begin);
+}
+
+std::vector<CDrillPoint> RefineInPieces(CDrillPoint start,
+                                        std::vector<CDrillPoint> route,
+                                        const DistanceMetric& metric,
+                                        const RefineSettings& settings) {
+  const std::vector<RoutePiece> passes[2] = {
+      CutIntoPieces(route.size(), kPieceHoles),
+      CutIntoPieces(route.size(), kPieceHoles / 2)};
+  const size_t total = passes[0].size() + passes[1].size();
+  size_t done = 0;
+  std::mutex progress_mutex;
+  for (const std::vector<RoutePiece>& pieces : passes) {
+    // A pass's pieces share no hole, and each reads only the holes at its
+    // two cuts, which no piece of the pass moves.
+    ParallelFor(pieces.size(), [&](size_t k) {
+      RefinePiece(start, metric, settings, pieces[k], &route);
+      if (settings.progress) {
+        const std::lock_guard<std::mutex> lock(progress_mutex);
+        settings.progress(static_cast<double>(++done) / total);
+      }
+    });
+  }
+  return route;
+}
+
+std::vector<CDrillPoint> RefineLong(CDrillPoint start,
+                                    const std::vector<CDrillPoint>& holes,
+                                    const DistanceMetric& metric,
+                                    const RefineSettings& settings) {
+  std::vector<uint32_t> rows;
+  std::vector<CDrillPoint> route =
+      FirstLongOptimum(start, holes, metric, settings, &rows);
+  if (settings.classic) {
+    return KickWholeRoute(start, route, metric, settings, std::move(rows));
+  }
+  rows = std::vector<uint32_t>();
+  return RefineInPieces(start, std::move(route), metric, settings);
 }
 
 }  // namespace

@@ -645,7 +645,8 @@ TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
 
 // Where no thread can be started, reading and ordering (whose index is
 // sorted and built side by side from 65,536 holes, through the ParallelFor
-// that --refine uses too) still do all their work.
+// that --refine uses too) still do all their work, and a long route's
+// refine, whose pieces run side by side, gives the same route.
 TEST(Convert, WithoutThreadsTheSameBytes) {
   if (kTestingWindowsBuild) {
     GTEST_SKIP() << "needs POSIX process limits";
@@ -654,15 +655,19 @@ TEST(Convert, WithoutThreadsTheSameBytes) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   WriteFile(dir / "board.drl", LargeBoard(70000));
   ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
-  for (const char* options : {"-snone", "-s2d"}) {
-    SCOPED_TRACE(options);
-    ASSERT_EQ(RunQuenlith({"-iboard.drl", "-othreads.nc", options}, dir.path())
-                  .exit_status,
-              0);
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{
+           {"-snone"}, {"-s2d"}, {"-s1d", "--refine=1"}}) {
+    SCOPED_TRACE(options.back());
+    std::vector<std::string> threads = {"-iboard.drl", "-othreads.nc"};
+    threads.insert(threads.end(), options.begin(), options.end());
+    ASSERT_EQ(RunQuenlith(threads, dir.path()).exit_status, 0);
+    std::vector<std::string> alone = {"-iboard.drl", "-oalone.nc"};
+    alone.insert(alone.end(), options.begin(), options.end());
     bool ran = false;
     bool limit_holds = false;
-    const ProgramRun run = RunQuenlithWithoutThreads(
-        {"-iboard.drl", "-oalone.nc", options}, dir.path(), &ran, &limit_holds);
+    const ProgramRun run =
+        RunQuenlithWithoutThreads(alone, dir.path(), &ran, &limit_holds);
     if (!ran) {
       GTEST_SKIP() << "no prlimit (or setpriv) here";
     }

@@ -1,6 +1,7 @@
 // Local search that shortens one slot's route after the greedy ordering:
-// 2-opt and Or-opt moves over candidate lists of near neighbours, with
-// don't-look bits. Knows nothing about tool tables or files.
+// 2-opt, Or-opt, 3-opt and deeper Lin-Kernighan moves over candidate lists
+// of near neighbours, with don't-look bits, and kicks to leave a local
+// optimum. Knows nothing about tool tables or files.
 #ifndef QUENLITH_ROUTE_REFINE_ROUTE_H_
 #define QUENLITH_ROUTE_REFINE_ROUTE_H_
 
@@ -15,9 +16,9 @@
 double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                    const DistanceMetric& metric);
 
-// The effort --refine spends without a number: about a second for 10,000
-// holes on one processor.
-constexpr unsigned kDefaultRefineEffort = 4;
+// The effort --refine spends without a number: one to two seconds for
+// 10,000 holes on one processor; more effort buys little on most boards.
+constexpr unsigned kDefaultRefineEffort = 3;
 constexpr unsigned kMaxRefineEffort = 1000;
 
 struct RefineSettings {

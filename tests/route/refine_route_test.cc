@@ -348,6 +348,24 @@ TEST(OrderHolesRefined, ToolsStartWhereTheMachineIsAndEndTowardsTheNext) {
 }
 
 // A long search says how far it is, in shares that only grow, up to 1.
+// A long route is refined in pieces side by side; each finished piece
+// reports its share, one at a time, and the last report is the whole.
+TEST(RefineRoute, LongRoutesReportProgressFromTheirPieces) {
+  Points holes = MakeBoard(SHAPE_UNIFORM, 60000, 9);
+  CDrillPoint reference{0.0, 0.0};
+  OrderSlotIndexed(&holes, &reference, k2D);
+  std::vector<double> shares;
+  RefineSettings settings;
+  settings.effort = 1;
+  settings.progress = [&shares](double share) { shares.push_back(share); };
+  RefineRoute({0.0, 0.0}, k2D, &holes, settings);
+  // Two passes of six or seven pieces of 10,000 holes.
+  ASSERT_GE(shares.size(), 12u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GT(shares.front(), 0.0);
+  EXPECT_EQ(shares.back(), 1.0);
+}
+
 TEST(OrderHolesRefined, ReportsProgressInGrowingShares) {
   CToolTable table;
   for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, 20000, 5)) {

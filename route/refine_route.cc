@@ -473,7 +473,8 @@ class CLocalSearch {
       const uint32_t* near2 = NeighboursOf(t2);
       for (int k = 0; k < kNeighbours && near2[k] < holes; ++k) {
         const uint32_t t3 = near2[k];
-        const double g1 = d12 - route_.Distance(t2, t3);
+        const double d23 = route_.Distance(t2, t3);
+        const double g1 = d12 - d23;
         if (!(g1 > 0)) {
           break;  // sorted: no later t3 gains
         }
@@ -491,11 +492,13 @@ class CLocalSearch {
               route_.ReversalLength(t1, t3) > max_reversal_) {
             continue;
           }
-          const double g2_base = g1 + route_.Distance(t3, t4);
+          const double d34 = route_.Distance(t3, t4);
+          const double g2_base = g1 + d34;
           const uint32_t* near4 = NeighboursOf(t4);
           for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
             const uint32_t t5 = near4[m];
-            const double g2 = g2_base - route_.Distance(t4, t5);
+            const double d45 = route_.Distance(t4, t5);
+            const double g2 = g2_base - d45;
             if (!(g2 > 0)) {
               break;
             }
@@ -504,7 +507,8 @@ class CLocalSearch {
                  route_.ReversalLength(t1, t5) > max_reversal_)) {
               continue;
             }
-            if (TryCloseThreeOpt(kind, direction, t1, t2, t3, t4, t5)) {
+            if (TryCloseThreeOpt(kind, direction, t1, t2, t3, t4, t5, d12 + d34,
+                                 d23 + d45)) {
               return true;
             }
           }
@@ -515,9 +519,11 @@ class CLocalSearch {
   }
 
   // The last step of TryThreeOpt: picks t6 next to t5 so that the route
-  // stays one route, and makes the move when it gains.
+  // stays one route, and makes the move when it gains. `removed` and
+  // `added` are the lengths of t1-t2 and t3-t4, and of t2-t3 and t4-t5.
   bool TryCloseThreeOpt(int kind, int direction, uint32_t t1, uint32_t t2,
-                        uint32_t t3, uint32_t t4, uint32_t t5) {
+                        uint32_t t3, uint32_t t4, uint32_t t5, double removed,
+                        double added) {
     const auto suc = [&](uint32_t x) {
       return direction == 0 ? route_.Next(x) : route_.Prev(x);
     };
@@ -528,11 +534,9 @@ class CLocalSearch {
       if (route_.IsFixedEdge(t5, t6) || t6 == t1) {
         return -1.0;
       }
-      const double removed = route_.Distance(t1, t2) + route_.Distance(t3, t4) +
-                             route_.Distance(t5, t6);
-      const double added = route_.Distance(t2, t3) + route_.Distance(t4, t5) +
-                           route_.Distance(t6, t1);
-      return Gains(removed, added) ? removed - added : -1.0;
+      const double all_removed = removed + route_.Distance(t5, t6);
+      const double all_added = added + route_.Distance(t6, t1);
+      return Gains(all_removed, all_added) ? all_removed - all_added : -1.0;
     };
     if (kind == 0) {
       // t1 t2 .. t4 t3 .. : t5 on the stretch t2..t4 takes t6 after it,

@@ -21,8 +21,10 @@ namespace {
 // moves are found.
 constexpr int kNeighbours = 10;
 
-// Longest run a kick moves, in holes.
+// Longest run a kick moves, in holes: the classic search's, and today's,
+// which moves whole clusters and packages of a hundred holes or so.
 constexpr uint32_t kKickRun = 30;
+constexpr uint32_t kLongestKickRun = 120;
 // The classic repair after a kick is local: its moves turn around at
 // most this many holes, which keeps a kick cheap whatever the board's
 // size but leaves the order of far-apart clusters and packages as the
@@ -108,6 +110,8 @@ class CLocalSearch {
   void SetEndCosts(const std::vector<double>* costs) {
     route_.SetEndCosts(costs);
   }
+  // Whether Run() tries the deep chains too (by default it does).
+  void SetDeepMoves(bool on) { deep_moves_ = on; }
   // How long a stretch the repair after a kick may turn around.
   void SetKickReversal(uint32_t holes) { kick_reversal_ = holes; }
   // Makes Run() try every hole again.
@@ -123,8 +127,8 @@ class CLocalSearch {
       queue_.pop_front();
       queued_[node] = false;
       if (TryTwoOpt(node) || TryOrOpt(node) ||
-          (three_opt_ &&
-           (TryNewEnd(node) || TryThreeOpt(node) || TryDeepMove(node)))) {
+          (three_opt_ && (TryNewEnd(node) || TryThreeOpt(node) ||
+                          (deep_moves_ && TryDeepMove(node))))) {
         Wake(node);
       }
     }
@@ -133,11 +137,11 @@ class CLocalSearch {
   std::vector<CDrillPoint> Holes() const { return route_.Holes(); }
   const std::vector<uint32_t>& neighbours() const { return neighbours_; }
 
-  // Shakes the route out of its local optimum `count` times: two short
-  // neighbouring runs change places, or (every other kick, when the route
-  // has them) the visits between three jumps in a row, the moves above
-  // repair what is near, and the result is kept only when the route came
-  // out shorter.
+  // Shakes the route out of its local optimum `count` times: two
+  // neighbouring runs change places, or (every kKicksPerJumpKick-th kick,
+  // when the route has them) the visits between three jumps in a row, the
+  // moves above repair the route, and the result is kept only when the
+  // route came out shorter.
   void Kick(uint32_t count, uint32_t seed,
             const std::function<void(double)>& progress) {
     std::mt19937 random(seed);
@@ -145,7 +149,8 @@ class CLocalSearch {
     const uint32_t rescan = std::max<uint32_t>(holes / 4, 64);
     // On small routes runs of a third of it at most, or few kicks fit.
     const uint32_t longest_run =
-        classic_ ? kKickRun : std::clamp<uint32_t>(holes / 3, 1, kKickRun);
+        classic_ ? kKickRun
+                 : std::clamp<uint32_t>(holes / 3, 1, kLongestKickRun);
     for (uint32_t k = 0; k < count; ++k) {
       if (jump_kicks_ && k % rescan == 0) {
         FindJumps();
@@ -742,6 +747,7 @@ class CLocalSearch {
   double gained_ = 0.0;  // by the moves since the last kick
   uint32_t max_reversal_ = kNoLimit;
   uint32_t kick_reversal_ = kKickReversal;
+  bool deep_moves_ = true;
   Route route_;
   std::vector<uint32_t> neighbours_;
   std::vector<bool> queued_;
@@ -793,6 +799,10 @@ std::vector<CDrillPoint> FirstLongOptimum(CDrillPoint start,
   CLocalSearch<CSegmentedRoute> first(
       start, holes, metric, CandidatesFor(start, holes, metric, settings), true,
       !settings.classic);
+  // The deep chains' tentative turns cost too much on the segmented
+  // cycle: the pieces that follow make them (a fifth sooner at a million
+  // holes, for a route 0.07 % longer).
+  first.SetDeepMoves(false);
   first.Run();
   // Holes next to a move are not looked at again unless the move touched
   // their own edges: one more look at every hole finds what that missed.

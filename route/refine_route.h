@@ -18,7 +18,7 @@ double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
 
 // The effort --refine spends without a number: one to two seconds for
 // 10,000 holes on one processor; more effort buys little on most boards.
-constexpr unsigned kDefaultRefineEffort = 3;
+constexpr unsigned kDefaultRefineEffort = 2;
 constexpr unsigned kMaxRefineEffort = 1000;
 
 struct RefineSettings {

@@ -21,8 +21,8 @@ namespace {
 // moves are found.
 constexpr int kNeighbours = 10;
 
-// Longest run a kick moves, in holes: the classic search's, and today's,
-// which moves whole clusters and packages of a hundred holes or so.
+// Longest run a kick moves, in holes: the classic search's, and the one
+// in use, which moves whole clusters and packages of a hundred holes.
 constexpr uint32_t kKickRun = 30;
 constexpr uint32_t kLongestKickRun = 120;
 // The classic repair after a kick is local: its moves turn around at

@@ -95,6 +95,7 @@ class CLocalSearch {
       : three_opt_(three_opt),
         jump_kicks_(three_opt),
         classic_(!three_opt),
+        kick_reversal_(three_opt ? kNoLimit : kKickReversal),
         route_(start, holes, metric),
         neighbours_(std::move(neighbours)),
         queued_(route_.size(), false) {
@@ -112,8 +113,6 @@ class CLocalSearch {
   }
   // Whether Run() tries the deep chains too (by default it does).
   void SetDeepMoves(bool on) { deep_moves_ = on; }
-  // How long a stretch the repair after a kick may turn around.
-  void SetKickReversal(uint32_t holes) { kick_reversal_ = holes; }
   // Makes Run() try every hole again.
   void WakeAll() {
     for (uint32_t node = 0; node < route_.size(); ++node) {
@@ -746,7 +745,8 @@ class CLocalSearch {
   std::vector<uint32_t> jumps_;
   double gained_ = 0.0;  // by the moves since the last kick
   uint32_t max_reversal_ = kNoLimit;
-  uint32_t kick_reversal_ = kKickReversal;
+  // How long a stretch the repair after a kick may turn around.
+  uint32_t kick_reversal_;
   bool deep_moves_ = true;
   Route route_;
   std::vector<uint32_t> neighbours_;
@@ -782,15 +782,14 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
                               true, !settings.classic);
   const std::vector<double> end_costs = EndCosts(holes, metric, settings);
   search.SetEndCosts(end_costs.empty() ? nullptr : &end_costs);
-  search.SetKickReversal(settings.classic ? kKickReversal : kNoLimit);
   search.Run();
   search.Kick(KickCount(holes.size(), settings), kKickSeed, settings.progress);
   return search.Holes();
 }
 
 // The first local optimum of a long route, on the segmented cycle, whose
-// long turns are cheap. Returns the order of the holes and, through
-// `rows`, the candidate rows renamed to follow it.
+// long turns are cheap. Returns the holes in route order and, through
+// `rows` unless it is null, the candidate rows renamed to follow them.
 std::vector<CDrillPoint> FirstLongOptimum(CDrillPoint start,
                                           const std::vector<CDrillPoint>& holes,
                                           const DistanceMetric& metric,
@@ -816,6 +815,9 @@ std::vector<CDrillPoint> FirstLongOptimum(CDrillPoint start,
     renamed[order[i]] = i;
     reordered[i] = holes[order[i]];
   }
+  if (rows == nullptr) {
+    return reordered;
+  }
   const std::vector<uint32_t>& old_rows = first.neighbours();
   rows->assign(old_rows.size(), n);
   for (uint32_t row = 0; row <= n; ++row) {
@@ -829,7 +831,9 @@ std::vector<CDrillPoint> FirstLongOptimum(CDrillPoint start,
 }
 
 // The classic search kicks the whole long route on the array cycle, whose
-// moves can be undone, with local repairs only.
+// moves can be undone, with local repairs only; a kick on a long route
+// costs more (its holes are far apart in memory), so it takes a fifth as
+// many per hole.
 std::vector<CDrillPoint> KickWholeRoute(CDrillPoint start,
                                         const std::vector<CDrillPoint>& holes,
                                         const DistanceMetric& metric,
@@ -921,14 +925,15 @@ std::vector<CDrillPoint> RefineLong(CDrillPoint start,
                                     const std::vector<CDrillPoint>& holes,
                                     const DistanceMetric& metric,
                                     const RefineSettings& settings) {
-  std::vector<uint32_t> rows;
-  std::vector<CDrillPoint> route =
-      FirstLongOptimum(start, holes, metric, settings, &rows);
   if (settings.classic) {
+    std::vector<uint32_t> rows;
+    const std::vector<CDrillPoint> route =
+        FirstLongOptimum(start, holes, metric, settings, &rows);
     return KickWholeRoute(start, route, metric, settings, std::move(rows));
   }
-  rows = std::vector<uint32_t>();
-  return RefineInPieces(start, std::move(route), metric, settings);
+  return RefineInPieces(
+      start, FirstLongOptimum(start, holes, metric, settings, nullptr), metric,
+      settings);
 }
 
 }  // namespace

@@ -347,7 +347,6 @@ TEST(OrderHolesRefined, ToolsStartWhereTheMachineIsAndEndTowardsTheNext) {
             JobTravel(changed_greedy, k2D, job.tool_change_at));
 }
 
-// A long search says how far it is, in shares that only grow, up to 1.
 // A long route is refined in pieces side by side; each finished piece
 // reports its share, one at a time, and the last report is the whole.
 TEST(RefineRoute, LongRoutesReportProgressFromTheirPieces) {
@@ -366,6 +365,7 @@ TEST(RefineRoute, LongRoutesReportProgressFromTheirPieces) {
   EXPECT_EQ(shares.back(), 1.0);
 }
 
+// A long search says how far it is, in shares that only grow, up to 1.
 TEST(OrderHolesRefined, ReportsProgressInGrowingShares) {
   CToolTable table;
   for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, 20000, 5)) {

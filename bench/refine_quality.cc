@@ -3,11 +3,13 @@
 // -s1d -x2 -y1, the greedy route, the route of the classic search that
 // earlier versions ran, the refined route, and the Held-Karp lower bound,
 // with the refine's time. All from this one run.
-// Usage: refine_quality [HOLES [EFFORT [nobound]]]
+// Usage: refine_quality [HOLES [EFFORT [nobound|bound [SEED]]]]
 //   (default 10000 holes, the default effort; "nobound" skips the bound,
 //   whose rounds are quadratic in the holes, and runs the boards one by one
-//   so that their times are not shared)
+//   so that their times are not shared; SEED makes other boards of the
+//   same kinds, for figures that do not rest on one board's luck)
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -39,10 +41,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
-            unsigned effort, bool bound) {
+            unsigned effort, bool bound, uint32_t seed) {
   Row row{ShapeName(shape), metric.mode == DIST_2D ? "2d" : "1d"};
   CToolTable table;
-  for (const CDrillPoint& p : MakeBoard(shape, count, 20261222)) {
+  for (const CDrillPoint& p : MakeBoard(shape, count, seed)) {
     table.AppendHole(0, p);
   }
   OrderHoles(&table, metric);
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
       argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                : kDefaultRefineEffort;
   const bool bound = !(argc > 3 && std::string(argv[3]) == "nobound");
+  const uint32_t seed =
+      argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10))
+               : 20261222;
   std::vector<std::future<Row>> rows;
   for (BoardShape shape : {SHAPE_UNIFORM, SHAPE_GAUSSIAN, SHAPE_PADS}) {
     for (const DistanceMetric& metric : {DistanceMetric{DIST_2D, 1.0, 1.0},
@@ -82,11 +87,12 @@ int main(int argc, char** argv) {
       // Each board on its own thread: the bound's rounds take the time.
       rows.push_back(
           std::async(bound ? std::launch::async : std::launch::deferred,
-                     Measure, shape, metric, count, effort, bound));
+                     Measure, shape, metric, count, effort, bound, seed));
     }
   }
-  std::printf("%zu holes, effort %u; lengths from (0, 0); %% of the bound\n",
-              count, effort);
+  std::printf(
+      "%zu holes, effort %u, seed %u; lengths from (0, 0); %% of the bound\n",
+      count, effort, seed);
   std::printf("%-9s %4s %11s %11s %11s %11s %8s %8s %8s %8s %8s\n", "board",
               "mode", "greedy", "classic", "refined", "bound", "vs clas",
               "clas/bd", "ref/bd", "clas s", "ref s");

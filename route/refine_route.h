@@ -1,7 +1,8 @@
 // Local search that shortens one slot's route after the greedy ordering:
 // 2-opt, Or-opt, 3-opt and deeper Lin-Kernighan moves over candidate lists
-// of near neighbours, with don't-look bits, and kicks to leave a local
-// optimum. Knows nothing about tool tables or files.
+// of near neighbours, with don't-look bits, kicks to leave a local
+// optimum, and trials side by side whose routes are merged. Knows nothing
+// about tool tables or files.
 #ifndef QUENLITH_ROUTE_REFINE_ROUTE_H_
 #define QUENLITH_ROUTE_REFINE_ROUTE_H_
 
@@ -16,14 +17,16 @@
 double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                    const DistanceMetric& metric);
 
-// The effort --refine spends without a number: one to two seconds for
-// 10,000 holes on one processor; more effort buys little on most boards.
-constexpr unsigned kDefaultRefineEffort = 2;
+// The effort --refine spends without a number: about a second for 10,000
+// holes on eight processors (five on one); more buys little on most boards.
+constexpr unsigned kDefaultRefineEffort = 8;
 constexpr unsigned kMaxRefineEffort = 1000;
 
 struct RefineSettings {
-  // Scales the search: the kicks per hole that shake the route out of its
-  // local optimum. The same effort gives the same route on every machine.
+  // Scales the search: the kicks per hole (all trials together) that shake
+  // the route out of its local optimum; a long route's pieces, one search
+  // each, make a quarter as many. The same effort gives the same route on
+  // every machine.
   unsigned effort = kDefaultRefineEffort;
   // The search of earlier versions (2-opt and runs of up to three holes on
   // the straight-line nearest holes, a kick per two holes), kept as the

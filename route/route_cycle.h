@@ -187,17 +187,36 @@ class CRoute : public CRouteGeometry {
     }
   }
 
-  // The holes in route order, read from the start towards the end.
-  std::vector<CDrillPoint> Holes() const {
-    std::vector<CDrillPoint> result;
+  // The hole nodes in route order, read from the start towards the end.
+  std::vector<uint32_t> HoleOrder() const {
+    std::vector<uint32_t> result;
     result.reserve(holes_.size());
     const bool forward = Next(start_node_) != end_node_;
     uint32_t node = forward ? Next(start_node_) : Prev(start_node_);
     while (node != end_node_) {
-      result.push_back(holes_[node]);
+      result.push_back(node);
       node = forward ? Next(node) : Prev(node);
     }
     return result;
+  }
+
+  // The holes in route order, read from the start towards the end.
+  std::vector<CDrillPoint> Holes() const {
+    std::vector<CDrillPoint> result;
+    result.reserve(holes_.size());
+    for (uint32_t node : HoleOrder()) {
+      result.push_back(holes_[node]);
+    }
+    return result;
+  }
+
+  // Makes the route visit the hole nodes in `order` (each once).
+  // REQUIRES: !logging().
+  void SetHoleOrder(const std::vector<uint32_t>& order) {
+    std::copy(order.begin(), order.end(), order_.begin() + 1);
+    order_[0] = start_node_;
+    order_[size_ - 1] = end_node_;
+    Renumber(0, size_);
   }
 
  private:

@@ -61,4 +61,17 @@ class CRouteGeometry {
   const std::vector<double>* end_costs_ = nullptr;
 };
 
+// The cost of the route from the start through the hole nodes in `order`
+// to the free end, under geometry.Distance.
+inline double OrderCost(const CRouteGeometry& geometry,
+                        const std::vector<uint32_t>& order) {
+  double cost = 0.0;
+  uint32_t at = geometry.start_node();
+  for (uint32_t node : order) {
+    cost += geometry.Distance(at, node);
+    at = node;
+  }
+  return cost + geometry.Distance(at, geometry.end_node());
+}
+
 #endif  // QUENLITH_ROUTE_ROUTE_GEOMETRY_H_

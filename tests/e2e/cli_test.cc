@@ -655,14 +655,20 @@ TEST(Convert, WithoutThreadsTheSameBytes) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   WriteFile(dir / "board.drl", LargeBoard(70000));
   ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
+  // A short route's refine runs its trials side by side.
+  WriteFile(dir / "short.drl", LargeBoard(5000));
+  ASSERT_EQ(chmod((dir / "short.drl").c_str(), 0644), 0);
   for (const std::vector<std::string>& options :
        std::vector<std::vector<std::string>>{
-           {"-snone"}, {"-s2d"}, {"-s1d", "--refine=1"}}) {
-    SCOPED_TRACE(options.back());
-    std::vector<std::string> threads = {"-iboard.drl", "-othreads.nc"};
+           {"-iboard.drl", "-snone"},
+           {"-iboard.drl", "-s2d"},
+           {"-iboard.drl", "-s1d", "--refine=1"},
+           {"-ishort.drl", "-s1d", "--refine"}}) {
+    SCOPED_TRACE(options.front() + " " + options.back());
+    std::vector<std::string> threads = {"-othreads.nc"};
     threads.insert(threads.end(), options.begin(), options.end());
     ASSERT_EQ(RunQuenlith(threads, dir.path()).exit_status, 0);
-    std::vector<std::string> alone = {"-iboard.drl", "-oalone.nc"};
+    std::vector<std::string> alone = {"-oalone.nc"};
     alone.insert(alone.end(), options.begin(), options.end());
     bool ran = false;
     bool limit_holds = false;

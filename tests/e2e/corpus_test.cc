@@ -233,9 +233,9 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
   }
 }
 
-// Long routes are refined on their own path, threads included: the
-// Windows build must still give the same bytes.
-TEST(Corpus, WindowsBuildRefinesLongRoutesTheSame) {
+// Short routes are refined as trials side by side, long ones in pieces
+// side by side: the Windows build must still give the same bytes.
+TEST(Corpus, WindowsBuildRefinesShortAndLongRoutesTheSame) {
   if (!kTestingWindowsBuild) {
     GTEST_SKIP() << "no Windows build under test";
   }
@@ -248,17 +248,24 @@ TEST(Corpus, WindowsBuildRefinesLongRoutesTheSame) {
   }
   CTempDir dir;
   WriteFile(dir / "board.drl", board);
-  for (const char* measure : {"-s2d", "-s1d"}) {
-    SCOPED_TRACE(measure);
-    const std::vector<std::string> args = {"-iboard.drl", "-owindows.nc",
-                                           "--refine", measure};
-    ASSERT_EQ(RunQuenlith(args, dir.path()).exit_status, 0);
-    ASSERT_EQ(
-        RunNativeQuenlith({"-iboard.drl", "-olinux.nc", "--refine", measure},
-                          dir.path())
-            .exit_status,
-        0);
-    EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
+  // The first 5,000 holes: a short route, whose trials run side by side.
+  size_t cut = 0;
+  for (int line = 0; line < 5003; ++line) {
+    cut = board.find('\n', cut) + 1;
+  }
+  WriteFile(dir / "short.drl", board.substr(0, cut));
+  for (const char* input : {"-iboard.drl", "-ishort.drl"}) {
+    for (const char* measure : {"-s2d", "-s1d"}) {
+      SCOPED_TRACE(std::string(input) + " " + measure);
+      const std::vector<std::string> args = {input, "-owindows.nc", "--refine",
+                                             measure};
+      ASSERT_EQ(RunQuenlith(args, dir.path()).exit_status, 0);
+      ASSERT_EQ(RunNativeQuenlith({input, "-olinux.nc", "--refine", measure},
+                                  dir.path())
+                    .exit_status,
+                0);
+      EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
+    }
   }
 }
 

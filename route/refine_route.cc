@@ -114,9 +114,9 @@ class CLocalSearch {
   }
   // Whether Run() tries the deep chains too (by default it does).
   void SetDeepMoves(bool on) { deep_moves_ = on; }
-  // Starts again from the hole nodes in `order`, every hole to be tried.
-  // Only the holes whose neighbours change are tried again: the rest of
-  // the route was already as the moves leave it.
+  // Starts again from the hole nodes in `order`. Only the holes whose
+  // neighbours change are tried again: the rest of the route was already
+  // as the moves leave it.
   void Restart(const std::vector<uint32_t>& order) {
     std::vector<std::pair<uint32_t, uint32_t>> before(route_.size());
     for (uint32_t node = 0; node < route_.size(); ++node) {

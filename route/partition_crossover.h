@@ -1,9 +1,11 @@
 // Combines two good routes of the same holes into one at least as short as
-// the first: where the two differ, the places where they differ fall into
-// separate parts that each route enters and leaves once, by the same two
-// holes; each such part can be taken from either route alone, and the
-// shorter is taken. Routes found from different kicks share most of their
-// edges and differ in many small parts, so the child is often shorter than
+// the first: the places where the two differ fall into separate groups,
+// each left by edges both routes share; where both routes run through a
+// group from the same exits to the same exits, the group can be taken from
+// either route alone, and the shorter is taken (groups whose routes pair
+// their exits otherwise are joined with their neighbours until they pair
+// them alike). Routes found from different kicks share most of their edges
+// and differ in many small groups, so the child is often shorter than
 // both.
 #ifndef QUENLITH_ROUTE_PARTITION_CROSSOVER_H_
 #define QUENLITH_ROUTE_PARTITION_CROSSOVER_H_

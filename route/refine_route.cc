@@ -825,6 +825,29 @@ constexpr uint32_t kRounds = 8;
 // is the processors', and starting threads would cost more than it saves.
 constexpr size_t kTrialsSideBySide = 1000;
 
+// The shortest of the trials' routes (the first of equals), with the
+// shorter parts of the others merged in.
+std::vector<uint32_t> MergeTrials(
+    const CRouteGeometry& geometry,
+    const std::vector<std::vector<uint32_t>>& found) {
+  size_t shortest = 0;
+  double shortest_cost = OrderCost(geometry, found[0]);
+  for (size_t k = 1; k < found.size(); ++k) {
+    const double cost = OrderCost(geometry, found[k]);
+    if (cost < shortest_cost) {
+      shortest = k;
+      shortest_cost = cost;
+    }
+  }
+  std::vector<uint32_t> best = found[shortest];
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k != shortest) {
+      best = PartitionCrossover(geometry, best, found[k]);
+    }
+  }
+  return best;
+}
+
 std::vector<CDrillPoint> RefineShort(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes,
                                      const DistanceMetric& metric,
@@ -865,18 +888,7 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
       found[k] = searches[k].route().HoleOrder();
     };
     ParallelFor(trials, trial);
-    size_t shortest = 0;
-    std::vector<double> costs(trials);
-    for (size_t k = 0; k < trials; ++k) {
-      costs[k] = OrderCost(search.route(), found[k]);
-      shortest = costs[k] < costs[shortest] ? k : shortest;
-    }
-    best = found[shortest];
-    for (size_t k = 0; k < trials; ++k) {
-      if (k != shortest) {
-        best = PartitionCrossover(search.route(), best, found[k]);
-      }
-    }
+    best = MergeTrials(search.route(), found);
   }
   // The merged parts meet where neither trial had them meet: those holes
   // are looked at once more.

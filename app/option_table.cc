@@ -474,7 +474,7 @@ const LongOption kLongOptions[] = {
      "M03 S<rpm> after the start line, M05 before M30", ApplySpindle},
     {"refine", VALUE_OPTIONAL, "<effort>",
      "shorten each tool's route further after the greedy order; a larger "
-     "effort (default 8, at most 1000) searches longer",
+     "effort (default 5, at most 1000) searches longer",
      ApplyRefine},
     {"units", VALUE_REQUIRED, "mm|inch",
      "read the file as Excellon declares it and write this unit (-u is not "

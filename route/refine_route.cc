@@ -142,8 +142,9 @@ class CLocalSearch {
       queue_.pop_front();
       queued_[node] = false;
       if (TryTwoOpt(node) || TryOrOpt(node) ||
-          (three_opt_ && (TryNewEnd(node) || TryThreeOpt(node) ||
-                          (deep_moves_ && TryDeepMove(node))))) {
+          (three_opt_ &&
+           (TryNewEnd(node) ||
+            (deep_moves_ ? TryDeepMove(node) : TryThreeOpt(node))))) {
         Wake(node);
       }
     }
@@ -484,240 +485,244 @@ class CLocalSearch {
   // goes and t6-t1 closes the route. Among them are the moves of a
   // stretch of any length to between two holes near its ends, either way
   // round, which 2-opt and short runs cannot make: on clustered boards
-  // they are what reorders whole clusters.
-  bool TryThreeOpt(uint32_t t1) {
-    const uint32_t holes = route_.size() - 2;
-    const uint32_t end = route_.end_node();
+  // they are what reorders whole clusters. Made as a chain of one step
+  // (below), and only when it closes shorter.
+  bool TryThreeOpt(uint32_t t1) { return TryChains(t1, 1); }
+
+  // Lin and Kernighan's deeper moves, as a chain from t1: t1-t2 goes, and
+  // each step adds an edge from t2 to a near t3 and takes out one of t3's
+  // (t4 before t3: a 2-opt step), or goes on from t4 to a near t5 and takes
+  // out one of its edges too (a 3-opt step, either kind); either way the
+  // route is whole again with its last hole's edge to t1, and that hole
+  // becomes the next t2. Each step takes the first step that closes with a
+  // gain, or else the one that leaves the most gained, and the chain stops
+  // after kDeepSteps and is taken back when none closed. Where 3-opt needs
+  // all three edges near each other, the chain finds the moves of up to
+  // fifteen edges that reorder clusters. Its first step makes every move
+  // TryThreeOpt makes, so the two never run together. The chain turns
+  // stretches of any length: it runs only in searches whose repair has no
+  // limit on that.
+  bool TryDeepMove(uint32_t t1) { return TryChains(t1, kDeepSteps); }
+
+  // Chains of up to `steps` steps from t1, either way round.
+  bool TryChains(uint32_t t1, int steps) {
     for (int direction = 0; direction < 2; ++direction) {
-      const auto suc = [&](uint32_t x) {
-        return direction == 0 ? route_.Next(x) : route_.Prev(x);
-      };
-      const auto pre = [&](uint32_t x) {
-        return direction == 0 ? route_.Prev(x) : route_.Next(x);
-      };
-      const uint32_t t2 = suc(t1);
-      if (t2 == end || route_.IsFixedEdge(t1, t2)) {
+      const uint32_t t2 = direction == 0 ? route_.Next(t1) : route_.Prev(t1);
+      if (t2 == route_.end_node() || route_.IsFixedEdge(t1, t2)) {
         continue;
       }
-      const double d12 = route_.Distance(t1, t2);
-      const uint32_t* near2 = NeighboursOf(t2);
-      for (int k = 0; k < kNeighbours && near2[k] < holes; ++k) {
-        const uint32_t t3 = near2[k];
-        const double d23 = route_.Distance(t2, t3);
-        const double g1 = d12 - d23;
-        if (!(g1 > 0)) {
-          break;  // sorted: no later t3 gains
-        }
-        if (t3 == t1 || t3 == suc(t2)) {
-          continue;
-        }
-        // kind 0: t4 before t3, t2..t4 a stretch; kind 1: t4 after t3,
-        // and t2..t3 would close on itself until t5-t6 opens it.
-        for (int kind = 0; kind < 2; ++kind) {
-          const uint32_t t4 = kind == 0 ? pre(t3) : suc(t3);
-          if (t4 == end || t4 == t1 || route_.IsFixedEdge(t3, t4)) {
-            continue;
-          }
-          if (max_reversal_ != kNoLimit &&
-              route_.ReversalLength(t1, t3) > max_reversal_) {
-            continue;
-          }
-          const double d34 = route_.Distance(t3, t4);
-          const double g2_base = g1 + d34;
-          const uint32_t* near4 = NeighboursOf(t4);
-          for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
-            const uint32_t t5 = near4[m];
-            const double d45 = route_.Distance(t4, t5);
-            const double g2 = g2_base - d45;
-            if (!(g2 > 0)) {
-              break;
-            }
-            if (t5 == t1 || t5 == t2 || t5 == t3 ||
-                (max_reversal_ != kNoLimit &&
-                 route_.ReversalLength(t1, t5) > max_reversal_)) {
-              continue;
-            }
-            if (TryCloseThreeOpt(kind, direction, t1, t2, t3, t4, t5, d12 + d34,
-                                 d23 + d45)) {
-              return true;
-            }
-          }
-        }
+      if (TryChainFrom(t1, t2, steps)) {
+        return true;
       }
     }
     return false;
   }
 
-  // The last step of TryThreeOpt: picks t6 next to t5 so that the route
-  // stays one route, and makes the move when it gains. `removed` and
-  // `added` are the lengths of t1-t2 and t3-t4, and of t2-t3 and t4-t5.
-  bool TryCloseThreeOpt(int kind, int direction, uint32_t t1, uint32_t t2,
-                        uint32_t t3, uint32_t t4, uint32_t t5, double removed,
-                        double added) {
+  // A step of the chain under consideration: a 2-opt step (t2-t3 in,
+  // t3-t4 out) or a 3-opt one (t4-t5 in and t5-t6 out too), and how it is
+  // made.
+  enum StepShape { STEP_TWO_OPT, STEP_STRETCH, STEP_SWAP, STEP_TURN };
+  struct ChainStep {
+    StepShape shape = STEP_TWO_OPT;
+    uint32_t t3 = 0, t4 = 0, t5 = 0, t6 = 0;
+    double left = 0.0;  // removed minus added, the route still open at t1
+  };
+  // An exchange the chain made, to be taken back.
+  struct Exchanged {
+    uint32_t a, b, c, d;
+  };
+  // A step makes up to three exchanges and adds up to two edges.
+  static constexpr int kMaxChainExchanges = 3 * kDeepSteps;
+  static constexpr int kMaxChainAdded = 2 * kDeepSteps;
+
+  // The chain's bookkeeping while it runs.
+  struct ChainState {
+    Exchanged done[kMaxChainExchanges];
+    int exchanges = 0;
+    std::pair<uint32_t, uint32_t> added[kMaxChainAdded];
+    int added_count = 0;
+    double removed = 0.0;
+  };
+
+  bool TryChainFrom(uint32_t t1, uint32_t t2, int steps) {
+    const uint32_t end = route_.end_node();
+    ChainState state;
+    double gain = route_.Distance(t1, t2);  // removed minus added, open
+    state.removed = gain;
+    for (int depth = 0; depth < steps && t2 != end; ++depth) {
+      ChainStep best;
+      ChainStep closing;
+      double best_closed = 0.0;
+      FindChainSteps(t1, t2, gain, state, &best, &closing, &best_closed);
+      if (best_closed > kRelativeEpsilon * state.removed) {
+        MakeChainStep(t1, t2, closing, &state);
+        gained_ += best_closed;
+        WakeChain(t1, state);
+        return true;
+      }
+      if (!(best.left > 0) || depth + 1 == steps) {
+        break;
+      }
+      t2 = MakeChainStep(t1, t2, best, &state);
+      gain = best.left;
+    }
+    // Nothing closed with a gain: back to the route as it was.
+    while (state.exchanges > 0) {
+      const Exchanged& e = state.done[--state.exchanges];
+      route_.Exchange(e.a, e.c, e.b, e.d);
+    }
+    return false;
+  }
+
+  void WakeChain(uint32_t t1, const ChainState& state) {
+    Wake(t1);
+    for (int i = 0; i < state.exchanges; ++i) {
+      const Exchanged& e = state.done[i];
+      WakeAround(e.a, e.b, e.c, e.d);
+    }
+  }
+
+  // Among the steps from t1-t2 open with `gain`, the one that leaves the
+  // most gained open (`best`), and the first found that gains when closed
+  // (`closing`, its gain in `best_closed`), which ends the search: most
+  // chains are tried in vain, and the ones that close need not be best.
+  void FindChainSteps(uint32_t t1, uint32_t t2, double gain,
+                      const ChainState& state, ChainStep* best,
+                      ChainStep* closing, double* best_closed) const {
+    const uint32_t holes = route_.size() - 2;
+    const uint32_t end = route_.end_node();
+    const int direction = route_.Next(t1) == t2 ? 0 : 1;
     const auto suc = [&](uint32_t x) {
       return direction == 0 ? route_.Next(x) : route_.Prev(x);
     };
     const auto pre = [&](uint32_t x) {
       return direction == 0 ? route_.Prev(x) : route_.Next(x);
     };
-    const auto gains = [&](uint32_t t6) {
-      if (route_.IsFixedEdge(t5, t6) || t6 == t1) {
-        return -1.0;
+    const auto consider = [&](const ChainStep& step, uint32_t new_t2) {
+      if (step.left > best->left) {
+        *best = step;
       }
-      const double all_removed = removed + route_.Distance(t5, t6);
-      const double all_added = added + route_.Distance(t6, t1);
-      return Gains(all_removed, all_added) ? all_removed - all_added : -1.0;
+      if (!(step.left > *best_closed)) {
+        return;  // closing can only cost
+      }
+      const double closed = step.left - route_.Distance(new_t2, t1);
+      if (closed > *best_closed) {
+        *best_closed = closed;
+        *closing = step;
+      }
     };
-    if (kind == 0) {
-      // t1 t2 .. t4 t3 .. : t5 on the stretch t2..t4 takes t6 after it,
-      // t5 beyond t3 the hole before it. Both are two 2-opt exchanges,
-      // the first taking t1-t2 and t4-t3, the second t1-t4 and t6-t5.
-      const bool on_stretch = Between(t2, t5, t4, direction);
-      const uint32_t t6 = on_stretch ? suc(t5) : pre(t5);
-      const double gain = gains(t6);
-      if (gain <= 0) {
-        return false;
+    const auto removable = [&](uint32_t a, uint32_t b) {
+      return !route_.IsFixedEdge(a, b) && !AddedInChain(state, a, b);
+    };
+    const uint32_t* near2 = NeighboursOf(t2);
+    for (int k = 0; k < kNeighbours && near2[k] < holes; ++k) {
+      const uint32_t t3 = near2[k];
+      const double g1 = gain - route_.Distance(t2, t3);
+      if (!(g1 > 0)) {
+        break;  // sorted: no later t3 gains
       }
-      gained_ += gain;
-      route_.Exchange(t1, t2, t4, t3);
-      route_.Exchange(t1, t4, t6, t5);
-      WakeAround(t1, t2, t3, t4);
-      WakeAround(t5, t6, t5, t6);
-      return true;
-    }
-    {
-      // t1 t2 .. t3 t4 .. : t5 must lie on t2..t3, which t2-t3 closes;
-      // t5-t6 opens it again, on either side of t5.
-      if (!Between(t2, t5, t3, direction)) {
-        return false;
-      }
-      const uint32_t after = t5 == t3 ? t1 : suc(t5);
-      const uint32_t before = t5 == t2 ? t1 : pre(t5);
-      const double gain_after = after == t1 ? -1.0 : gains(after);
-      const double gain_before = before == t1 ? -1.0 : gains(before);
-      if (gain_after <= 0 && gain_before <= 0) {
-        return false;
-      }
-      if (gain_after >= gain_before) {
-        // t1 [t6..t3] [t2..t5] t4: the two pieces change places.
-        const uint32_t t6 = after;
-        gained_ += gain_after;
-        route_.Exchange(t1, t2, t5, t6);
-        route_.Exchange(t2, t6, t3, t4);
-        route_.Exchange(t1, t5, t6, t4);
-        WakeAround(t1, t2, t3, t4);
-        WakeAround(t5, t6, t5, t6);
-        return true;
-      }
-      // t1 [t6..t2] [t3..t5] t4: each piece turned where it is.
-      const uint32_t t6 = before;
-      gained_ += gain_before;
-      route_.Exchange(t1, t2, t6, t5);
-      route_.Exchange(t2, t5, t3, t4);
-      WakeAround(t1, t2, t3, t4);
-      WakeAround(t5, t6, t5, t6);
-      return true;
-    }
-  }
-
-  // Lin and Kernighan's deeper moves, as a chain of reversals from t1:
-  // t1-t2 goes, t2-t3 comes, t3-t4 goes (t4 before t3, so turning t2..t4
-  // around closes the route with t4-t1), and t4 becomes the next t2. Each
-  // step takes the t3 that leaves the most gained; the chain stops at the
-  // first step whose closing gains, or after kDeepSteps, and is taken back
-  // when none did. Where 3-opt needs all three edges near each other, the
-  // chain finds the five- and six-edge moves that reorder clusters.
-  bool TryDeepMove(uint32_t t1) {
-    for (int direction = 0; direction < 2; ++direction) {
-      const uint32_t t2 = direction == 0 ? route_.Next(t1) : route_.Prev(t1);
-      if (t2 == route_.end_node() || route_.IsFixedEdge(t1, t2)) {
+      if (t3 == t1 || t3 == suc(t2)) {
         continue;
       }
-      if (TryChainFrom(t1, t2)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // One step of the chain: t2-t3 added, t3-t4 taken out.
-  struct ChainStep {
-    uint32_t t2;
-    uint32_t t3;
-    uint32_t t4;
-  };
-
-  bool TryChainFrom(uint32_t t1, uint32_t t2) {
-    const uint32_t holes = route_.size() - 2;
-    const uint32_t end = route_.end_node();
-    ChainStep steps[kDeepSteps];
-    int depth = 0;
-    double gain = route_.Distance(t1, t2);  // removed minus added, open
-    double removed = gain;
-    while (depth < kDeepSteps && t2 != end) {
-      const bool forward = route_.Next(t1) == t2;
-      const auto pre = [&](uint32_t x) {
-        return forward ? route_.Prev(x) : route_.Next(x);
-      };
-      const uint32_t after_t2 = forward ? route_.Next(t2) : route_.Prev(t2);
-      double best = 0.0;
-      uint32_t best_t3 = 0;
-      uint32_t best_t4 = 0;
-      const uint32_t* near = NeighboursOf(t2);
-      for (int k = 0; k < kNeighbours && near[k] < holes; ++k) {
-        const uint32_t t3 = near[k];
-        const double open = gain - route_.Distance(t2, t3);
-        if (!(open > 0)) {
-          break;  // sorted: no later t3 gains
-        }
-        if (t3 == t1 || t3 == after_t2) {
+      for (int kind = 0; kind < 2; ++kind) {
+        const uint32_t t4 = kind == 0 ? pre(t3) : suc(t3);
+        if (t4 == end || t4 == t1 || !removable(t3, t4)) {
           continue;
         }
-        const uint32_t t4 = pre(t3);
-        if (route_.IsFixedEdge(t3, t4) || AddedInChain(steps, depth, t3, t4) ||
-            route_.ReversalLength(t2, t4) > max_reversal_) {
-          continue;
+        const double g2_base = g1 + route_.Distance(t3, t4);
+        if (kind == 0) {
+          ChainStep two;
+          two.shape = STEP_TWO_OPT;
+          two.t3 = t3;
+          two.t4 = t4;
+          two.left = g2_base;
+          consider(two, t4);
+          if (*best_closed > 0) {
+            return;
+          }
         }
-        const double left = open + route_.Distance(t3, t4);
-        if (left > best) {
-          best = left;
-          best_t3 = t3;
-          best_t4 = t4;
+        const uint32_t* near4 = NeighboursOf(t4);
+        for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
+          const uint32_t t5 = near4[m];
+          const double g2 = g2_base - route_.Distance(t4, t5);
+          if (!(g2 > 0)) {
+            break;
+          }
+          if (t5 == t1 || t5 == t2 || t5 == t3) {
+            continue;
+          }
+          ChainStep three;
+          three.t3 = t3;
+          three.t4 = t4;
+          three.t5 = t5;
+          const auto try_t6 = [&](StepShape shape, uint32_t t6) {
+            if (t6 == t1 || !removable(t5, t6)) {
+              return;
+            }
+            three.shape = shape;
+            three.t6 = t6;
+            three.left = g2 + route_.Distance(t5, t6);
+            consider(three, t6);
+          };
+          if (*best_closed > 0) {
+            return;
+          }
+          if (kind == 0) {
+            const bool on_stretch = Between(t2, t5, t4, direction);
+            try_t6(STEP_STRETCH, on_stretch ? suc(t5) : pre(t5));
+          } else if (Between(t2, t5, t3, direction)) {
+            if (t5 != t3) {
+              try_t6(STEP_SWAP, suc(t5));
+            }
+            if (t5 != t2) {
+              try_t6(STEP_TURN, pre(t5));
+            }
+          }
         }
       }
-      if (!(best > 0)) {
-        break;
-      }
-      route_.Exchange(t1, t2, best_t4, best_t3);
-      steps[depth++] = {t2, best_t3, best_t4};
-      removed += route_.Distance(best_t3, best_t4);
-      gain = best;
-      const double closed = gain - route_.Distance(best_t4, t1);
-      if (closed > kRelativeEpsilon * removed) {
-        gained_ += closed;
-        Wake(t1);
-        for (int i = 0; i < depth; ++i) {
-          WakeAround(steps[i].t2, steps[i].t3, steps[i].t4, steps[i].t4);
-        }
-        return true;
-      }
-      t2 = best_t4;
     }
-    // Nothing closed with a gain: back to the route as it was.
-    while (depth > 0) {
-      const ChainStep& s = steps[--depth];
-      route_.Exchange(t1, s.t4, s.t2, s.t3);
-    }
-    return false;
   }
 
-  // True when one of the chain's first `depth` steps added the edge a-b:
-  // the chain must not take it out again.
-  static bool AddedInChain(const ChainStep* steps, int depth, uint32_t a,
-                           uint32_t b) {
-    for (int i = 0; i < depth; ++i) {
-      if ((steps[i].t2 == a && steps[i].t3 == b) ||
-          (steps[i].t2 == b && steps[i].t3 == a)) {
+  // Makes `step` from t1-t2 and returns the hole now next to t1 in t2's
+  // place, whose edge to t1 the chain takes out next.
+  uint32_t MakeChainStep(uint32_t t1, uint32_t t2, const ChainStep& step,
+                         ChainState* state) {
+    const auto exchange = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+      route_.Exchange(a, b, c, d);
+      state->done[state->exchanges++] = {a, b, c, d};
+    };
+    const uint32_t t3 = step.t3, t4 = step.t4, t5 = step.t5, t6 = step.t6;
+    state->added[state->added_count++] = {t2, t3};
+    state->removed += route_.Distance(t3, t4);
+    if (step.shape == STEP_TWO_OPT) {
+      exchange(t1, t2, t4, t3);
+      return t4;
+    }
+    state->added[state->added_count++] = {t4, t5};
+    state->removed += route_.Distance(t5, t6);
+    switch (step.shape) {
+    case STEP_STRETCH:
+      exchange(t1, t2, t4, t3);
+      exchange(t1, t4, t6, t5);
+      break;
+    case STEP_SWAP:
+      exchange(t1, t2, t5, t6);
+      exchange(t2, t6, t3, t4);
+      exchange(t1, t5, t6, t4);
+      break;
+    default:  // STEP_TURN
+      exchange(t1, t2, t6, t5);
+      exchange(t2, t5, t3, t4);
+      break;
+    }
+    return t6;
+  }
+
+  // True when the chain added the edge a-b: it must not take it out again.
+  static bool AddedInChain(const ChainState& state, uint32_t a, uint32_t b) {
+    for (int i = 0; i < state.added_count; ++i) {
+      if ((state.added[i].first == a && state.added[i].second == b) ||
+          (state.added[i].first == b && state.added[i].second == a)) {
         return true;
       }
     }
@@ -971,7 +976,7 @@ std::vector<CDrillPoint> KickWholeRoute(CDrillPoint start,
 constexpr size_t kPieceHoles = 10000;
 // Each piece is one search where a short route is kTrials: a share of the
 // effort keeps a million holes within half a minute.
-constexpr unsigned kPieceEffortShare = 4;
+constexpr unsigned kPieceEffortShare = 5;
 
 struct RoutePiece {
   size_t begin;  // the piece's holes in the route: [begin, end)

@@ -17,15 +17,16 @@
 double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                    const DistanceMetric& metric);
 
-// The effort --refine spends without a number: about a second for 10,000
-// holes on eight processors (five on one); more buys little on most boards.
-constexpr unsigned kDefaultRefineEffort = 8;
+// The effort --refine spends without a number: about one second
+// to two for 10,000 holes on eight processors (eight on one); more buys
+// little on most boards.
+constexpr unsigned kDefaultRefineEffort = 5;
 constexpr unsigned kMaxRefineEffort = 1000;
 
 struct RefineSettings {
   // Scales the search: the kicks per hole (all trials together) that shake
   // the route out of its local optimum; a long route's pieces, one search
-  // each, make a quarter as many. The same effort gives the same route on
+  // each, make a fifth as many. The same effort gives the same route on
   // every machine.
   unsigned effort = kDefaultRefineEffort;
   // The search of earlier versions (2-opt and runs of up to three holes on

@@ -624,6 +624,9 @@ class CLocalSearch {
       if (t3 == t1 || t3 == suc(t2)) {
         continue;
       }
+      // kind 0: t4 before t3, so that t2..t4 is a stretch to turn (the
+      // 2-opt step, or the first half of a 3-opt one); kind 1: t4 after t3,
+      // which only a 3-opt step can join up again.
       for (int kind = 0; kind < 2; ++kind) {
         const uint32_t t4 = kind == 0 ? pre(t3) : suc(t3);
         if (t4 == end || t4 == t1 || !removable(t3, t4)) {
@@ -664,19 +667,23 @@ class CLocalSearch {
             three.left = g2 + route_.Distance(t5, t6);
             consider(three, t6);
           };
-          if (*best_closed > 0) {
-            return;
-          }
           if (kind == 0) {
+            // t1 t2 .. t4 t3 ..: t5 on the stretch t2..t4 takes t6 after
+            // it, t5 beyond t3 the hole before it.
             const bool on_stretch = Between(t2, t5, t4, direction);
             try_t6(STEP_STRETCH, on_stretch ? suc(t5) : pre(t5));
           } else if (Between(t2, t5, t3, direction)) {
+            // t1 t2 .. t3 t4 ..: t2-t3 closes t2..t3 on itself, and t5-t6
+            // must open it again, on either side of t5.
             if (t5 != t3) {
               try_t6(STEP_SWAP, suc(t5));
             }
-            if (t5 != t2) {
+            if (t5 != t2 && *best_closed <= 0) {
               try_t6(STEP_TURN, pre(t5));
             }
+          }
+          if (*best_closed > 0) {
+            return;
           }
         }
       }
@@ -702,15 +709,18 @@ class CLocalSearch {
     state->removed += route_.Distance(t5, t6);
     switch (step.shape) {
     case STEP_STRETCH:
+      // Two 2-opt exchanges: t1-t2 and t4-t3, then t1-t4 and t6-t5.
       exchange(t1, t2, t4, t3);
       exchange(t1, t4, t6, t5);
       break;
     case STEP_SWAP:
+      // t1 [t6..t3] [t2..t5] t4: the two pieces change places.
       exchange(t1, t2, t5, t6);
       exchange(t2, t6, t3, t4);
       exchange(t1, t5, t6, t4);
       break;
     default:  // STEP_TURN
+      // t1 [t6..t2] [t3..t5] t4: each piece turned where it is.
       exchange(t1, t2, t6, t5);
       exchange(t2, t5, t3, t4);
       break;

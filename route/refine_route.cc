@@ -602,9 +602,6 @@ class CLocalSearch {
       if (step.left > best->left) {
         *best = step;
       }
-      if (!(step.left > *best_closed)) {
-        return;  // closing can only cost
-      }
       const double closed = step.left - route_.Distance(new_t2, t1);
       if (closed > *best_closed) {
         *best_closed = closed;

@@ -17,9 +17,9 @@
 double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                    const DistanceMetric& metric);
 
-// The effort --refine spends without a number: about one second
-// to two for 10,000 holes on eight processors (eight on one); more buys
-// little on most boards.
+// The effort --refine spends without a number: one to two seconds for
+// 10,000 holes on eight processors (about eight on one); more buys little
+// on most boards.
 constexpr unsigned kDefaultRefineEffort = 5;
 constexpr unsigned kMaxRefineEffort = 1000;
 

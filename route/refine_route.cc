@@ -23,9 +23,11 @@ namespace {
 constexpr int kNeighbours = 10;
 
 // Longest run a kick moves, in holes: the classic search's, and the one
-// in use, which moves whole clusters and packages of a hundred holes.
+// in use, which moves whole stretches of clusters and packages past each
+// other (runs of up to 120 holes, one cluster's, left Gaussian clusters
+// under -s1d 0.5 % longer on average, the pad fields 0.1 to 0.2 %).
 constexpr uint32_t kKickRun = 30;
-constexpr uint32_t kLongestKickRun = 120;
+constexpr uint32_t kLongestKickRun = 2000;
 // The classic repair after a kick is local: its moves turn around at
 // most this many holes, which keeps a kick cheap whatever the board's
 // size but leaves the order of far-apart clusters and packages as the

@@ -12,8 +12,12 @@ namespace {
 // uniform boards cost the same per query.
 class CNeighbourTree {
  public:
-  explicit CNeighbourTree(const std::vector<CDrillPoint>& holes)
+  // With `late_splits`, searches read each split's coordinate as earlier
+  // versions did (see ROWS_AS_EARLIER_VERSIONS).
+  explicit CNeighbourTree(const std::vector<CDrillPoint>& holes,
+                          bool late_splits = false)
       : holes_(holes),
+        late_splits_(late_splits),
         order_(holes.size()),
         split_x_(holes.size()),
         split_at_(holes.size()) {
@@ -114,7 +118,10 @@ class CNeighbourTree {
     }
     const uint32_t middle = begin + (end - begin) / 2;
     const bool split_x = split_x_[middle];
-    const double gap = (split_x ? p.x : p.y) - split_at_[middle];
+    const CDrillPoint& late = holes_[order_[middle]];
+    const double split_at =
+        late_splits_ ? (split_x ? late.x : late.y) : split_at_[middle];
+    const double gap = (split_x ? p.x : p.y) - split_at;
     const bool lower = SideCanHold(split_x, false, gap, quarter);
     const bool upper = SideCanHold(split_x, true, gap, quarter);
     if (gap < 0) {
@@ -135,6 +142,7 @@ class CNeighbourTree {
   }
 
   const std::vector<CDrillPoint>& holes_;
+  bool late_splits_;
   std::vector<uint32_t> order_;
   std::vector<bool> split_x_;
   std::vector<double> split_at_;
@@ -163,13 +171,14 @@ std::vector<uint32_t> NearNeighbours(CDrillPoint start,
                                      const std::vector<CDrillPoint>& holes,
                                      uint32_t row_size,
                                      const DistanceMetric& metric,
-                                     bool quarters) {
+                                     CandidateRows rows) {
   const uint32_t n = static_cast<uint32_t>(holes.size());
   std::vector<CDrillPoint> scaled(holes.size());
   for (size_t i = 0; i < holes.size(); ++i) {
     scaled[i] = Scaled(holes[i], metric);
   }
-  const CNeighbourTree tree(scaled);
+  const bool quarters = rows == ROWS_NEAREST_AND_QUARTERS;
+  const CNeighbourTree tree(scaled, rows == ROWS_AS_EARLIER_VERSIONS);
   std::vector<uint32_t> result(static_cast<size_t>(n + 1) * row_size, n);
   // Every row is its own query of the tree: blocks of rows run side by
   // side, each writing only its own rows.

@@ -75,7 +75,8 @@ std::vector<uint32_t> CandidatesFor(CDrillPoint start,
                                     const RefineSettings& settings) {
   if (settings.classic) {
     return NearNeighbours(start, holes, kNeighbours,
-                          DistanceMetric{DIST_2D, 1.0, 1.0}, false);
+                          DistanceMetric{DIST_2D, 1.0, 1.0},
+                          ROWS_AS_EARLIER_VERSIONS);
   }
   return NearNeighbours(start, holes, kNeighbours, metric);
 }

@@ -30,8 +30,9 @@ struct RefineSettings {
   // every machine.
   unsigned effort = kDefaultRefineEffort;
   // The search of earlier versions (2-opt and runs of up to three holes on
-  // the straight-line nearest holes, a kick per two holes), kept as the
-  // yardstick that benchmarks measure the route against.
+  // the straight-line nearest holes as they found them, a kick per two
+  // holes), kept as the yardstick that benchmarks measure the route
+  // against: its routes are those versions' routes.
   bool classic = false;
   // The next tool's holes, when its route starts where this one ends: the
   // route then ends where the next one's first move is short.

@@ -61,6 +61,40 @@ TEST(RefineRoute, ShortensRandomBoards) {
   EXPECT_LT(RouteLength({0, 0}, holes, k2D), 0.9 * greedy);
 }
 
+// The yardstick search is the earlier versions' --refine: the benchmark's
+// "against the earlier search" figures are against the routes those
+// versions wrote. The lengths are what v0.1.1's --refine gave these boards
+// (greedy from the reference point, then refined), which a search that
+// found its candidates any other way (even the true nearest) misses.
+TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
+  struct Case {
+    BoardShape shape;
+    DistanceMetric metric;
+    double greedy;
+    double refined;
+  };
+  const Case cases[] = {
+      {SHAPE_UNIFORM, k2D, 4145.4091069514861, 3337.9894880386942},
+      {SHAPE_UNIFORM, k1D, 2596.8840000000005, 2112.6439999999998},
+      {SHAPE_GAUSSIAN, k2D, 1501.1836782663422, 1269.4904452973929},
+      {SHAPE_GAUSSIAN, k1D, 994.68500000000074, 815.11650000000088},
+      {SHAPE_PADS, k2D, 2466.8936438178816, 2230.0751930608117},
+      {SHAPE_PADS, k1D, 1511.7324999999892, 1321.4364999999889},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ShapeName(c.shape)) +
+                 (c.metric.mode == DIST_2D ? " 2d" : " 1d"));
+    Points holes = MakeBoard(c.shape, 2000, 20261222);
+    CDrillPoint reference;
+    OrderSlotReference(&holes, &reference, c.metric);
+    ASSERT_DOUBLE_EQ(RouteLength({0, 0}, holes, c.metric), c.greedy);
+    RefineSettings classic;
+    classic.classic = true;
+    RefineRoute({0, 0}, c.metric, &holes, classic);
+    EXPECT_DOUBLE_EQ(RouteLength({0, 0}, holes, c.metric), c.refined);
+  }
+}
+
 TEST(RefineRoute, FindsTheOptimumOnALine) {
   // Greedy goes to 1, then 3, then back to -1.1: 7.1. Going to -1.1
   // first and then along the line costs 5.2.

@@ -66,8 +66,7 @@ class CNeighbourTree {
                                       : holes_[a].y < holes_[b].y;
                      });
     // Kept now: building the halves moves other holes to `middle`.
-    split_at_[middle] =
-        split_x ? holes_[order_[middle]].x : holes_[order_[middle]].y;
+    split_at_[middle] = Coordinate(holes_[order_[middle]], split_x);
     Build(begin, middle);
     Build(middle, end);
   }
@@ -118,9 +117,9 @@ class CNeighbourTree {
     }
     const uint32_t middle = begin + (end - begin) / 2;
     const bool split_x = split_x_[middle];
-    const CDrillPoint& late = holes_[order_[middle]];
-    const double split_at =
-        late_splits_ ? (split_x ? late.x : late.y) : split_at_[middle];
+    const double split_at = late_splits_
+                                ? Coordinate(holes_[order_[middle]], split_x)
+                                : split_at_[middle];
     const double gap = (split_x ? p.x : p.y) - split_at;
     const bool lower = SideCanHold(split_x, false, gap, quarter);
     const bool upper = SideCanHold(split_x, true, gap, quarter);
@@ -139,6 +138,10 @@ class CNeighbourTree {
         Search(begin, middle, p, self, k, quarter, out);
       }
     }
+  }
+
+  static double Coordinate(const CDrillPoint& p, bool x) {
+    return x ? p.x : p.y;
   }
 
   const std::vector<CDrillPoint>& holes_;

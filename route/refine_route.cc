@@ -23,10 +23,15 @@ namespace {
 constexpr int kNeighbours = 10;
 
 // Longest run a kick moves, in holes: the classic search's, and the one
-// in use, which moves whole stretches of clusters and packages past each
-// other (runs of up to 120 holes, one cluster's, left Gaussian clusters
-// under -s1d 0.5 % longer on average, the pad fields 0.1 to 0.2 %).
+// in use: about a cluster's or a package's on short routes (a third of the
+// route at most), and on long ones up to a fifth of the route, 2,000 at
+// most, which moves whole stretches of clusters and packages past each
+// other. Runs of up to 120 holes on every route left Gaussian clusters of
+// 10,000 holes under -s1d 0.5 % longer on average, the pad fields 0.1 to
+// 0.2 %; runs of up to a third of every route left the corpus's boards of
+// 2,000 to 4,000 holes 0.2 % longer than runs of 120, a fifth the same.
 constexpr uint32_t kKickRun = 30;
+constexpr uint32_t kShortRouteKickRun = 120;
 constexpr uint32_t kLongestKickRun = 2000;
 // The classic repair after a kick is local: its moves turn around at
 // most this many holes, which keeps a kick cheap whatever the board's
@@ -168,8 +173,10 @@ class CLocalSearch {
     const uint32_t rescan = std::max<uint32_t>(holes / 4, 64);
     // On small routes runs of a third of it at most, or few kicks fit.
     const uint32_t longest_run =
-        classic_ ? kKickRun
-                 : std::clamp<uint32_t>(holes / 3, 1, kLongestKickRun);
+        classic_
+            ? kKickRun
+            : std::max(std::clamp<uint32_t>(holes / 3, 1, kShortRouteKickRun),
+                       std::min<uint32_t>(holes / 5, kLongestKickRun));
     // A few reports at least, however few the kicks (a trial's round).
     const uint32_t progress_every =
         std::clamp<uint32_t>(count / 8, 1, kKicksPerProgress);

@@ -120,7 +120,7 @@ class CNeighbourTree {
     const double split_at = late_splits_
                                 ? Coordinate(holes_[order_[middle]], split_x)
                                 : split_at_[middle];
-    const double gap = (split_x ? p.x : p.y) - split_at;
+    const double gap = Coordinate(p, split_x) - split_at;
     const bool lower = SideCanHold(split_x, false, gap, quarter);
     const bool upper = SideCanHold(split_x, true, gap, quarter);
     if (gap < 0) {

@@ -63,9 +63,9 @@ TEST(RefineRoute, ShortensRandomBoards) {
 
 // The yardstick search is the earlier versions' --refine: the benchmark's
 // "against the earlier search" figures are against the routes those
-// versions wrote. The lengths are what v0.1.1's --refine gave these boards
-// (greedy from the reference point, then refined), which a search that
-// found its candidates any other way (even the true nearest) misses.
+// versions wrote. The lengths are what those versions' --refine gave these
+// boards (greedy from the reference point, then refined), which a search
+// that found its candidates any other way (even the true nearest) misses.
 TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
   struct Case {
     BoardShape shape;

@@ -5,7 +5,7 @@
 // with the refine's time. All from this one run.
 // Usage: refine_quality [HOLES [EFFORT [nobound|bound [SEED]]]]
 //   (default 10000 holes, the default effort; "nobound" skips the bound,
-//   whose rounds are quadratic in the holes, and runs the boards one by one
+//   which takes minutes at 10,000 holes, and runs the boards one by one
 //   so that their times are not shared; SEED makes other boards of the
 //   same kinds, for figures that do not rest on one board's luck)
 #include <chrono>
@@ -64,8 +64,7 @@ Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
   RefineRoute({0, 0}, metric, &refined, settings);
   row.refine_seconds = SecondsSince(start);
   row.refined = RouteLength({0, 0}, refined, metric);
-  row.bound =
-      bound ? HeldKarpBound({0, 0}, greedy, metric, row.refined) : row.refined;
+  row.bound = bound ? HeldKarpBound({0, 0}, greedy, metric) : row.refined;
   return row;
 }
 

@@ -3,19 +3,59 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <utility>
+
+#include "route/near_neighbours.h"
 
 namespace {
 
-struct OneTree {
-  double cost = 0.0;         // with the penalties
-  std::vector<int> degrees;  // holes 0..n-1, the start n
+// Candidate edges per node for the steps: the rows refining searches with.
+constexpr uint32_t kRowSize = 10;
+// Steps over the candidate edges at most, all checks together: a few
+// minutes for 10,000 holes.
+constexpr int kMostSteps = 300000;
+// Checks on all edges at most; each brings in the edges its tree used.
+constexpr int kMostChecks = 8;
+
+struct Edge {
+  uint32_t a;
+  uint32_t b;
+  double length;
 };
 
-// Prim's tree over the holes and the start under raised costs, plus the
-// free end's edges: to the start (always) and to the cheapest hole.
-OneTree BuildOneTree(const std::vector<CDrillPoint>& points,
-                     const DistanceMetric& metric,
-                     const std::vector<double>& penalty) {
+struct OneTree {
+  double cost = 0.0;         // with the penalties, less twice their sum
+  std::vector<int> degrees;  // holes 0..n-1, the start n
+  std::vector<Edge> edges;   // the spanning tree's, without the free end's
+};
+
+// The free end joins the start (always) and the hole whose penalty is the
+// least: its way to every hole costs nothing.
+void CloseWithFreeEnd(const std::vector<double>& penalty, OneTree* tree) {
+  const size_t count = penalty.size();
+  size_t cheapest = 0;
+  for (size_t j = 1; j + 1 < count; ++j) {
+    if (penalty[j] < penalty[cheapest]) {
+      cheapest = j;
+    }
+  }
+  tree->cost += penalty[count - 1];
+  ++tree->degrees[count - 1];
+  if (count > 1) {
+    tree->cost += penalty[cheapest];
+    ++tree->degrees[cheapest];
+  }
+  for (double p : penalty) {
+    tree->cost -= 2 * p;
+  }
+}
+
+// Prim's tree over all pairs of the holes and the start under raised
+// costs: quadratic, and a lower bound whatever the penalties.
+OneTree CompleteOneTree(const std::vector<CDrillPoint>& points,
+                        const DistanceMetric& metric,
+                        const std::vector<double>& penalty) {
   const size_t count = points.size();  // holes and the start, last
   OneTree tree;
   tree.degrees.assign(count, 0);
@@ -48,60 +88,192 @@ OneTree BuildOneTree(const std::vector<CDrillPoint>& points,
     tree.cost += best_key;
     ++tree.degrees[best];
     ++tree.degrees[parent[best]];
+    tree.edges.push_back({static_cast<uint32_t>(best), parent[best], 0.0});
     current = best;
   }
-  // The free end: its edge to the start, and the cheapest to a hole.
-  size_t cheapest = 0;
-  for (size_t j = 1; j + 1 < count; ++j) {
-    if (penalty[j] < penalty[cheapest]) {
-      cheapest = j;
+  CloseWithFreeEnd(penalty, &tree);
+  return tree;
+}
+
+// The edges the steps build their trees from: each node's candidate row
+// and every edge a check's tree on all pairs used, so that the cheap tree
+// comes ever nearer to the true one.
+class CCandidateEdges {
+ public:
+  CCandidateEdges(const std::vector<CDrillPoint>& points,
+                  const DistanceMetric& metric)
+      : points_(points), metric_(metric) {}
+
+  void AddRows(const std::vector<uint32_t>& rows, uint32_t row_size) {
+    const uint32_t holes = static_cast<uint32_t>(points_.size() - 1);
+    for (uint32_t node = 0; node <= holes; ++node) {
+      for (uint32_t k = 0; k < row_size; ++k) {
+        const uint32_t other = rows[static_cast<size_t>(node) * row_size + k];
+        if (other < holes && other != node) {
+          keys_.push_back(Key(node, other));
+        }
+      }
+    }
+    Rebuild();
+  }
+
+  // Returns how many of the tree's edges were new.
+  size_t AddTree(const OneTree& tree) {
+    const size_t before = edges_.size();
+    for (const Edge& e : tree.edges) {
+      keys_.push_back(Key(e.a, e.b));
+    }
+    Rebuild();
+    return edges_.size() - before;
+  }
+
+  // Kruskal's tree over the candidate edges: a spanning tree as long as
+  // the first check's edges are in.
+  OneTree Tree(const std::vector<double>& penalty) {
+    std::vector<double> cost(edges_.size());
+    for (size_t e = 0; e < edges_.size(); ++e) {
+      cost[e] = edges_[e].length + penalty[edges_[e].a] + penalty[edges_[e].b];
+    }
+    std::sort(order_.begin(), order_.end(), [&cost](uint32_t x, uint32_t y) {
+      return cost[x] < cost[y] || (cost[x] == cost[y] && x < y);
+    });
+    const size_t count = points_.size();
+    std::vector<uint32_t> root(count);
+    std::iota(root.begin(), root.end(), 0);
+    const auto find = [&root](uint32_t x) {
+      while (root[x] != x) {
+        root[x] = root[root[x]];
+        x = root[x];
+      }
+      return x;
+    };
+    OneTree tree;
+    tree.degrees.assign(count, 0);
+    size_t joined = 0;
+    for (uint32_t e : order_) {
+      const uint32_t ra = find(edges_[e].a);
+      const uint32_t rb = find(edges_[e].b);
+      if (ra == rb) {
+        continue;
+      }
+      root[ra] = rb;
+      tree.cost += cost[e];
+      ++tree.degrees[edges_[e].a];
+      ++tree.degrees[edges_[e].b];
+      if (++joined + 1 == count) {
+        break;
+      }
+    }
+    CloseWithFreeEnd(penalty, &tree);
+    return tree;
+  }
+
+ private:
+  static uint64_t Key(uint32_t a, uint32_t b) {
+    return a < b ? static_cast<uint64_t>(a) << 32 | b
+                 : static_cast<uint64_t>(b) << 32 | a;
+  }
+
+  void Rebuild() {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    edges_.clear();
+    for (uint64_t key : keys_) {
+      const uint32_t a = static_cast<uint32_t>(key >> 32);
+      const uint32_t b = static_cast<uint32_t>(key);
+      edges_.push_back({a, b, HoleDistance(points_[a], points_[b], metric_)});
+    }
+    order_.resize(edges_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+  }
+
+  const std::vector<CDrillPoint>& points_;
+  const DistanceMetric& metric_;
+  std::vector<uint64_t> keys_;
+  std::vector<Edge> edges_;
+  std::vector<uint32_t> order_;  // of edges_, reused from tree to tree
+};
+
+// Subgradient steps on the candidate edges from `penalty`, which they
+// leave at the best tree's. The schedule is
+// Helsgaun's: a step moves each node's penalty by `step` times its degree's
+// excess over 2 (seven tenths of it, and three of the previous step's), in
+// periods that halve with the step; in the first, the step doubles while
+// the bound rises. `steps_left` counts down every step taken.
+void Ascend(CCandidateEdges* edges, double step, bool first_period_grows,
+            std::vector<double>* penalty, int* steps_left) {
+  const size_t count = penalty->size();
+  OneTree tree = edges->Tree(*penalty);
+  double best = tree.cost;
+  std::vector<double> best_penalty = *penalty;
+  std::vector<int> last(count);
+  for (size_t i = 0; i < count; ++i) {
+    last[i] = tree.degrees[i] - 2;
+  }
+  const double smallest_step = step * 1e-5;
+  bool growing = first_period_grows;
+  for (int period = std::max<int>(static_cast<int>(count / 2), 100);
+       period > 0 && step > smallest_step && *steps_left > 0;
+       period /= 2, step /= 2) {
+    for (int p = 1; p <= period && *steps_left > 0; ++p, --*steps_left) {
+      if (std::all_of(tree.degrees.begin(), tree.degrees.end(),
+                      [](int degree) { return degree == 2; })) {
+        *penalty = best_penalty;
+        return;  // the tree is a route: no penalty can raise the bound
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const int excess = tree.degrees[i] - 2;
+        (*penalty)[i] += step * (0.7 * excess + 0.3 * last[i]);
+        last[i] = excess;
+      }
+      tree = edges->Tree(*penalty);
+      if (tree.cost > best) {
+        best = tree.cost;
+        best_penalty = *penalty;
+        if (growing) {
+          step *= 2;
+        }
+        if (p == period) {
+          period *= 2;
+        }
+      } else if (growing && p > period / 2) {
+        growing = false;
+        p = 0;
+        step *= 0.75;
+      }
     }
   }
-  tree.cost += penalty[count - 1];
-  ++tree.degrees[count - 1];
-  if (count > 1) {
-    tree.cost += penalty[cheapest];
-    ++tree.degrees[cheapest];
-  }
-  return tree;
+  *penalty = best_penalty;
 }
 
 }  // namespace
 
 double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
-                     const DistanceMetric& metric, double upper, int rounds) {
+                     const DistanceMetric& metric) {
   if (holes.empty()) {
     return 0.0;
   }
   std::vector<CDrillPoint> points = holes;
   points.push_back(start);
   std::vector<double> penalty(points.size(), 0.0);
-  double best = 0.0;
-  double step_scale = 2.0;
-  int since_better = 0;
-  for (int round = 0; round < rounds; ++round) {
-    const OneTree tree = BuildOneTree(points, metric, penalty);
-    double penalties = 0.0;
-    double norm = 0.0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      penalties += penalty[i];
-      const double v = tree.degrees[i] - 2;
-      norm += v * v;
-    }
-    const double bound = tree.cost - 2 * penalties;
-    if (bound > best) {
-      best = bound;
-      since_better = 0;
-    } else if (++since_better >= 10) {
-      step_scale /= 2;
-      since_better = 0;
-    }
-    if (norm == 0 || step_scale < 1e-4) {
-      break;  // a route itself, or steps too small to matter
-    }
-    const double step = step_scale * std::max(upper - bound, 0.0) / norm;
-    for (size_t i = 0; i < points.size(); ++i) {
-      penalty[i] += step * (tree.degrees[i] - 2);
+  OneTree check = CompleteOneTree(points, metric, penalty);
+  double best = check.cost;
+  CCandidateEdges edges(points, metric);
+  edges.AddRows(NearNeighbours(start, holes, kRowSize, metric), kRowSize);
+  edges.AddTree(check);
+  // The first step is a hundredth of the mean tree edge; later checks go
+  // on from the penalties found, with a tenth of that.
+  const double first_step = 0.01 * std::max(best, 0.0) / points.size();
+  int steps_left = kMostSteps;
+  for (int round = 0; round < kMostChecks && first_step > 0; ++round) {
+    Ascend(&edges, round == 0 ? first_step : 0.1 * first_step, round == 0,
+           &penalty, &steps_left);
+    check = CompleteOneTree(points, metric, penalty);
+    best = std::max(best, check.cost);
+    // No new edge: the candidates' tree was the true one at these
+    // penalties, so more steps would only go on where the last stopped.
+    if (edges.AddTree(check) == 0 || steps_left == 0) {
+      break;
     }
   }
   return best;

@@ -1,6 +1,6 @@
 // A lower bound on the shortest open route through a slot's holes: what
 // refined routes are measured against, since the best route itself is out
-// of reach. Quadratic in the holes; for benchmarks and tests.
+// of reach. Minutes for 10,000 holes; for benchmarks and tests.
 #ifndef QUENLITH_ROUTE_LOWER_BOUND_H_
 #define QUENLITH_ROUTE_LOWER_BOUND_H_
 
@@ -14,11 +14,12 @@
 // costs nothing to reach; its length is at least that of any 1-tree (a
 // spanning tree of the holes and the start, plus the end's two cheapest
 // edges) under edge costs raised by a penalty per node, less twice the
-// penalties. Subgradient steps (of Polyak's size, towards `upper`, the
-// length of a known route) raise the nodes of degree over 2 and lower
-// the leaves, for at most `rounds` rounds. Returns the best bound found.
+// penalties. Subgradient steps raise the nodes of degree over 2 and
+// lower the leaves. The steps build their trees from a few candidate
+// edges per hole, which is fast; now and then a tree on all pairs checks
+// the penalties found (only its value is a bound) and brings in the edges
+// that the candidates missed. Returns the best check's bound.
 double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
-                     const DistanceMetric& metric, double upper,
-                     int rounds = 200);
+                     const DistanceMetric& metric);
 
 #endif  // QUENLITH_ROUTE_LOWER_BOUND_H_

@@ -276,18 +276,47 @@ TEST(RefineRoute, FindsTheKnownOptimumOnSmallBoards) {
   EXPECT_GE(optimal, 91);
 }
 
-// The Held-Karp bound lies under the optimum, and near it.
+// The Held-Karp bound lies under the optimum, and near it: on small boards
+// against the brute-force optimum, and on boards whose best route is known
+// and large enough that the steps' candidate edges are not all pairs.
 TEST(HeldKarpBound, LiesUnderTheOptimumAndNearIt) {
   for (BoardShape shape : {SHAPE_UNIFORM, SHAPE_GAUSSIAN, SHAPE_PADS}) {
     for (const DistanceMetric& metric : {k2D, k1D}) {
       for (uint32_t seed = 1; seed <= 5; ++seed) {
         const Points holes = MakeBoard(shape, 10, seed);
         const double optimum = OptimalCost({0, 0}, holes, metric, {});
-        const double bound = HeldKarpBound({0, 0}, holes, metric, optimum);
+        const double bound = HeldKarpBound({0, 0}, holes, metric);
         EXPECT_LE(bound, optimum * (1 + 1e-12)) << ShapeName(shape) << seed;
-        EXPECT_GE(bound, 0.9 * optimum) << ShapeName(shape) << seed;
+        EXPECT_GE(bound, 0.95 * optimum) << ShapeName(shape) << seed;
       }
     }
+  }
+  struct Known {
+    const char* name;
+    Points holes;
+    CDrillPoint start;
+    double optimum;
+  };
+  Points grid;  // 30 x 30 unit grid, entered from just left of a corner
+  for (int i = 0; i < 900; ++i) {
+    grid.push_back({static_cast<double>((i * 7) % 30),
+                    static_cast<double>((i * 7) % 900 / 30)});
+  }
+  Points line;  // 600 holes on a line, the start at one end
+  for (int i = 0; i < 600; ++i) {
+    line.push_back({static_cast<double>((i * 13) % 600) * 0.5, 2.0});
+  }
+  // Two rows far apart: along one, across, back along the other.
+  Points rows;
+  for (int i = 0; i < 200; ++i) {
+    rows.push_back({static_cast<double>(i % 100), i < 100 ? 0.0 : 50.0});
+  }
+  for (const Known& k :
+       {Known{"grid", grid, {-1, 0}, 900.0}, Known{"line", line, {0, 2}, 299.5},
+        Known{"rows", rows, {0, 0}, 99.0 + 50.0 + 99.0}}) {
+    const double bound = HeldKarpBound(k.start, k.holes, k2D);
+    EXPECT_LE(bound, k.optimum * (1 + 1e-12)) << k.name;
+    EXPECT_GE(bound, 0.99 * k.optimum) << k.name;
   }
 }
 

@@ -18,6 +18,7 @@ constexpr int kMostSteps = 300000;
 // Checks on all edges at most; each brings in the edges its tree used.
 constexpr int kMostChecks = 8;
 
+// A candidate edge and its length.
 struct Edge {
   uint32_t a;
   uint32_t b;
@@ -27,7 +28,8 @@ struct Edge {
 struct OneTree {
   double cost = 0.0;         // with the penalties, less twice their sum
   std::vector<int> degrees;  // holes 0..n-1, the start n
-  std::vector<Edge> edges;   // the spanning tree's, without the free end's
+  // The spanning tree's edges, without the free end's.
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
 };
 
 // The free end joins the start (always) and the hole whose penalty is the
@@ -88,7 +90,7 @@ OneTree CompleteOneTree(const std::vector<CDrillPoint>& points,
     tree.cost += best_key;
     ++tree.degrees[best];
     ++tree.degrees[parent[best]];
-    tree.edges.push_back({static_cast<uint32_t>(best), parent[best], 0.0});
+    tree.edges.emplace_back(static_cast<uint32_t>(best), parent[best]);
     current = best;
   }
   CloseWithFreeEnd(penalty, &tree);
@@ -120,8 +122,8 @@ class CCandidateEdges {
   // Returns how many of the tree's edges were new.
   size_t AddTree(const OneTree& tree) {
     const size_t before = edges_.size();
-    for (const Edge& e : tree.edges) {
-      keys_.push_back(Key(e.a, e.b));
+    for (const auto& [a, b] : tree.edges) {
+      keys_.push_back(Key(a, b));
     }
     Rebuild();
     return edges_.size() - before;
@@ -195,11 +197,11 @@ class CCandidateEdges {
 };
 
 // Subgradient steps on the candidate edges from `penalty`, which they
-// leave at the best tree's. The schedule is
-// Helsgaun's: a step moves each node's penalty by `step` times its degree's
-// excess over 2 (seven tenths of it, and three of the previous step's), in
-// periods that halve with the step; in the first, the step doubles while
-// the bound rises. `steps_left` counts down every step taken.
+// leave at the best tree's. The schedule is Helsgaun's: a step moves each
+// node's penalty by `step` times its degree's excess over 2 (seven tenths
+// of it, and three of the previous step's), in periods that halve with
+// the step; in the first, the step doubles while the bound rises. `steps_left`
+// counts down every step taken.
 void Ascend(CCandidateEdges* edges, double step, bool first_period_grows,
             std::vector<double>* penalty, int* steps_left) {
   const size_t count = penalty->size();

@@ -45,12 +45,17 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 double RefinedLength(const std::vector<CDrillPoint>& greedy,
-                     const DistanceMetric& metric, unsigned effort) {
+                     const DistanceMetric& metric,
+                     const RefineSettings& settings) {
   std::vector<CDrillPoint> refined = greedy;
-  RefineSettings settings;
-  settings.effort = effort;
   RefineRoute({0, 0}, metric, &refined, settings);
   return RouteLength({0, 0}, refined, metric);
+}
+
+RefineSettings WithEffort(unsigned effort) {
+  RefineSettings settings;
+  settings.effort = effort;
+  return settings;
 }
 
 Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
@@ -63,19 +68,18 @@ Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
   OrderHoles(&table, metric);
   const std::vector<CDrillPoint> greedy = table.holes(0);
   row.greedy = RouteLength({0, 0}, greedy, metric);
-  std::vector<CDrillPoint> classic = greedy;
   RefineSettings classic_settings;
   classic_settings.classic = true;
   auto start = std::chrono::steady_clock::now();
-  RefineRoute({0, 0}, metric, &classic, classic_settings);
+  row.classic = RefinedLength(greedy, metric, classic_settings);
   row.classic_seconds = SecondsSince(start);
-  row.classic = RouteLength({0, 0}, classic, metric);
   start = std::chrono::steady_clock::now();
-  row.refined = RefinedLength(greedy, metric, effort);
+  row.refined = RefinedLength(greedy, metric, WithEffort(effort));
   row.refine_seconds = SecondsSince(start);
   row.bound = bound ? HeldKarpBound({0, 0}, greedy, metric) : row.refined;
-  row.longest = long_effort > 0 ? RefinedLength(greedy, metric, long_effort)
-                                : row.refined;
+  row.longest = long_effort > 0
+                    ? RefinedLength(greedy, metric, WithEffort(long_effort))
+                    : row.refined;
   return row;
 }
 

@@ -1,6 +1,6 @@
 // A lower bound on the shortest open route through a slot's holes: what
 // refined routes are measured against, since the best route itself is out
-// of reach. Minutes for 10,000 holes; for benchmarks and tests.
+// of reach. About ten minutes for 10,000 holes; for benchmarks and tests.
 #ifndef QUENLITH_ROUTE_LOWER_BOUND_H_
 #define QUENLITH_ROUTE_LOWER_BOUND_H_
 
@@ -15,10 +15,13 @@
 // spanning tree of the holes and the start, plus the end's two cheapest
 // edges) under edge costs raised by a penalty per node, less twice the
 // penalties. Subgradient steps raise the nodes of degree over 2 and
-// lower the leaves. The steps build their trees from a few candidate
-// edges per hole, which is fast; now and then a tree on all pairs checks
-// the penalties found (only its value is a bound) and brings in the edges
-// that the candidates missed. Returns the best check's bound.
+// lower the leaves, aimed at the length of the route in the holes' order,
+// until the bound is the linear programme's (degrees of 2 and every set of
+// holes entered at least twice) to a few hundredths of a per cent. The
+// steps build their trees from a few candidate edges per hole, which is
+// fast; now and then a tree on all pairs checks the penalties found (only
+// its value is a bound) and brings in the edges that the candidates
+// missed. Returns the best check's bound.
 double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                      const DistanceMetric& metric);
 

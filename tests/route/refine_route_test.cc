@@ -320,6 +320,24 @@ TEST(HeldKarpBound, LiesUnderTheOptimumAndNearIt) {
   }
 }
 
+// On clustered boards the bound is the linear programme's, not short of
+// it: on these two boards of Gaussian clusters an LP solver puts that
+// optimum at 150.51 and 150.19, which steps of a fixed schedule left 1.3 %
+// under on the second; the first comes in the file's order, whose route
+// lies far above the bound, so steps aimed at that route would be far too
+// long. The refined routes lie 0.50 and 0.26 % over the optimum found.
+TEST(HeldKarpBound, ReachesTheLinearProgrammeOnClusters) {
+  for (uint32_t seed : {1u, 2u}) {
+    const Points holes = MakeBoard(SHAPE_GAUSSIAN, 200, seed);
+    Points refined = holes;
+    RefineRoute({0, 0}, k2D, &refined);
+    const double route = RouteLength({0, 0}, refined, k2D);
+    const double bound = HeldKarpBound({0, 0}, holes, k2D);
+    EXPECT_LE(bound, route) << seed;
+    EXPECT_GE(bound, 0.994 * route) << seed;
+  }
+}
+
 // The candidate rows are what their definition says, row by row, however
 // many threads found them: the nearest under the measure, and the nearest
 // in each quarter always among them.

@@ -30,6 +30,10 @@ constexpr double kMostAboveTree = 1.1;
 // best tree by less than this share.
 constexpr int kMostBarrenHalvings = 8;
 constexpr double kStallShare = 1e-9;
+// The periods' steps over the candidate edges at most, all checks
+// together, and their checks on all edges at most.
+constexpr int kMostPeriodSteps = 300000;
+constexpr int kMostPeriodChecks = 8;
 // Steps between two checks on all pairs.
 constexpr int kStepsPerCheck = 5000;
 
@@ -284,6 +288,86 @@ double Ascend(const std::vector<CDrillPoint>& points,
   return std::max(bound, check.cost);
 }
 
+// Subgradient steps on the candidate edges from `penalty`, which they
+// leave at the best tree's: the bound's first estimate, which on boards
+// of 10,000 holes sometimes lies above what the steps below reach within
+// kMostSteps. The schedule is Helsgaun's: a step moves each
+// node's penalty by `step` times its degree's excess over 2 (seven tenths
+// of it, and three of the previous step's), in periods that halve with
+// the step; in the first, the step doubles while the bound rises. `steps_left`
+// counts down every step taken.
+void AscendInPeriods(CCandidateEdges* edges, double step,
+                     bool first_period_grows, std::vector<double>* penalty,
+                     int* steps_left) {
+  const size_t count = penalty->size();
+  OneTree tree = edges->Tree(*penalty);
+  double best = tree.cost;
+  std::vector<double> best_penalty = *penalty;
+  std::vector<int> last(count);
+  for (size_t i = 0; i < count; ++i) {
+    last[i] = tree.degrees[i] - 2;
+  }
+  const double smallest_step = step * 1e-5;
+  bool growing = first_period_grows;
+  for (int period = std::max<int>(static_cast<int>(count / 2), 100);
+       period > 0 && step > smallest_step && *steps_left > 0;
+       period /= 2, step /= 2) {
+    for (int p = 1; p <= period && *steps_left > 0; ++p, --*steps_left) {
+      if (std::all_of(tree.degrees.begin(), tree.degrees.end(),
+                      [](int degree) { return degree == 2; })) {
+        *penalty = best_penalty;
+        return;  // the tree is a route: no penalty can raise the bound
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const int excess = tree.degrees[i] - 2;
+        (*penalty)[i] += step * (0.7 * excess + 0.3 * last[i]);
+        last[i] = excess;
+      }
+      tree = edges->Tree(*penalty);
+      if (tree.cost > best) {
+        best = tree.cost;
+        best_penalty = *penalty;
+        if (growing) {
+          step *= 2;
+        }
+        if (p == period) {
+          period *= 2;
+        }
+      } else if (growing && p > period / 2) {
+        growing = false;
+        p = 0;
+        step *= 0.75;
+      }
+    }
+  }
+  *penalty = best_penalty;
+}
+
+// The bound from AscendInPeriods, checked on all pairs now and then.
+double BoundInPeriods(const std::vector<CDrillPoint>& points,
+                      const DistanceMetric& metric, CCandidateEdges* edges) {
+  std::vector<double> penalty(points.size(), 0.0);
+  OneTree check = CompleteOneTree(points, metric, penalty);
+  double best = check.cost;
+  edges->AddTree(check);
+  // The first step is a hundredth of the mean tree edge; later checks go
+  // on from the penalties found, with a tenth of that.
+  const double first_step = 0.01 * std::max(best, 0.0) / points.size();
+  int steps_left = kMostPeriodSteps;
+  for (int round = 0; round < kMostPeriodChecks && first_step > 0; ++round) {
+    AscendInPeriods(edges, round == 0 ? first_step : 0.1 * first_step,
+                    round == 0, &penalty, &steps_left);
+    check = CompleteOneTree(points, metric, penalty);
+    best = std::max(best, check.cost);
+    // No new edge: the candidates' tree was the true one at these
+    // penalties, so more steps would only go on where the last stopped.
+    if (edges->AddTree(check) == 0 || steps_left == 0) {
+      break;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
@@ -305,5 +389,8 @@ double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
   const OneTree first =
       CompleteOneTree(points, metric, std::vector<double>(points.size(), 0.0));
   edges.AddTree(first);
-  return Ascend(points, metric, upper, first.cost, &edges);
+  // Each estimate on its own candidates: the better one counts.
+  CCandidateEdges period_edges = edges;
+  const double periods = BoundInPeriods(points, metric, &period_edges);
+  return Ascend(points, metric, upper, std::max(first.cost, periods), &edges);
 }

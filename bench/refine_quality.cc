@@ -5,12 +5,12 @@
 // with the refine's time. All from this one run.
 // Usage: refine_quality [HOLES [EFFORT [nobound|bound [SEED [LONG]]]]]
 //   (default 10000 holes, the default effort; "nobound" skips the bound,
-//   which takes minutes at 10,000 holes, and runs the boards one by one
-//   so that their times are not shared; SEED makes other boards of the
-//   same kinds, for figures that do not rest on one board's luck; LONG,
-//   an effort, refines each board once more that much longer, for the
-//   shortest route known where the bound cannot say how far the best lies
-//   above it)
+//   which takes 10 to 20 minutes at 10,000 holes, and runs the boards one
+//   by one so that their times are not shared; SEED makes other boards of
+//   the same kinds, for figures that do not rest on one board's luck;
+//   LONG, an effort, refines each board once more that much longer, for
+//   the shortest route known where the bound cannot say how far the best
+//   lies above it)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "route/near_neighbours.h"
+#include "route/refine_route.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ class CCandidateEdges {
 // penalties, whenever three steps per node in a row (kLeastPatience to
 // kMostPatience) found no better tree. On clustered boards and pad fields
 // a schedule set by the step count alone stops short: with Helsgaun's
-// periods the bound lay up to 3 % under the linear programme's optimum,
+// periods the bound lay up to 2.7 % under the linear programme's optimum,
 // which these steps reach on boards of up to 1,000 holes (to the figures
 // an LP solver gives for the same relaxation). Every kStepsPerCheck steps
 // a tree on all pairs checks the best penalties (only its value is a
@@ -289,8 +290,8 @@ double Ascend(const std::vector<CDrillPoint>& points,
 }
 
 // Subgradient steps on the candidate edges from `penalty`, which they
-// leave at the best tree's: the bound's first estimate, which on boards
-// of 10,000 holes sometimes lies above what the steps below reach within
+// leave at the best tree's: the bound's other estimate, which on boards
+// of 10,000 holes sometimes lies above what Ascend's steps reach within
 // kMostSteps. The schedule is Helsgaun's: a step moves each
 // node's penalty by `step` times its degree's excess over 2 (seven tenths
 // of it, and three of the previous step's), in periods that halve with
@@ -343,13 +344,14 @@ void AscendInPeriods(CCandidateEdges* edges, double step,
   *penalty = best_penalty;
 }
 
-// The bound from AscendInPeriods, checked on all pairs now and then.
+// The bound from AscendInPeriods, checked on all pairs now and then;
+// `first` is the check at no penalties, whose edges `edges` holds.
 double BoundInPeriods(const std::vector<CDrillPoint>& points,
-                      const DistanceMetric& metric, CCandidateEdges* edges) {
+                      const DistanceMetric& metric, const OneTree& first,
+                      CCandidateEdges* edges) {
   std::vector<double> penalty(points.size(), 0.0);
-  OneTree check = CompleteOneTree(points, metric, penalty);
-  double best = check.cost;
-  edges->AddTree(check);
+  OneTree check;
+  double best = first.cost;
   // The first step is a hundredth of the mean tree edge; later checks go
   // on from the penalties found, with a tenth of that.
   const double first_step = 0.01 * std::max(best, 0.0) / points.size();
@@ -378,12 +380,7 @@ double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
   std::vector<CDrillPoint> points = holes;
   points.push_back(start);
   // The route in the holes' order, above every tree: the steps' target.
-  double upper = 0.0;
-  CDrillPoint at = start;
-  for (const CDrillPoint& hole : holes) {
-    upper += HoleDistance(at, hole, metric);
-    at = hole;
-  }
+  const double upper = RouteLength(start, holes, metric);
   CCandidateEdges edges(points, metric);
   edges.AddRows(NearNeighbours(start, holes, kRowSize, metric), kRowSize);
   const OneTree first =
@@ -391,6 +388,6 @@ double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
   edges.AddTree(first);
   // Each estimate on its own candidates: the better one counts.
   CCandidateEdges period_edges = edges;
-  const double periods = BoundInPeriods(points, metric, &period_edges);
+  const double periods = BoundInPeriods(points, metric, first, &period_edges);
   return Ascend(points, metric, upper, std::max(first.cost, periods), &edges);
 }

@@ -15,11 +15,12 @@
 // spanning tree of the holes and the start, plus the end's two cheapest
 // edges) under edge costs raised by a penalty per node, less twice the
 // penalties. Subgradient steps raise the nodes of degree over 2 and
-// lower the leaves: a schedule of periods, and then Polyak's steps aimed
-// at the length of the route in the holes' order, which reach the linear
-// programme's optimum (degrees of 2 and every set of holes entered at
-// least twice) on boards of up to 1,000 holes; on larger ones either may
-// stop higher. The steps build their trees from a few candidate edges
+// lower the leaves, in two estimates of which the higher counts: a
+// schedule of periods, and Polyak's steps aimed at the length of the
+// route in the holes' order, which reached the linear programme's optimum
+// (degrees of 2 and every set of holes entered at least twice) on the
+// boards of up to 1,000 holes checked; on larger ones either may stop
+// higher. The steps build their trees from a few candidate edges
 // per hole, which is fast; now and then a tree on all pairs checks the
 // penalties found (only its value is a bound) and brings in the edges
 // that the candidates missed. Returns the best check's bound.

@@ -152,13 +152,12 @@ class CCandidateEdges {
   // Kruskal's tree over the candidate edges: a spanning tree as long as
   // the first check's edges are in.
   OneTree Tree(const std::vector<double>& penalty) {
-    std::vector<double> cost(edges_.size());
-    for (size_t e = 0; e < edges_.size(); ++e) {
-      cost[e] = edges_[e].length + penalty[edges_[e].a] + penalty[edges_[e].b];
+    // Sorted as (cost, edge) pairs side by side in memory, ties to the
+    // lower edge: the sort is most of a step's time.
+    for (auto& [cost, e] : order_) {
+      cost = edges_[e].length + penalty[edges_[e].a] + penalty[edges_[e].b];
     }
-    std::sort(order_.begin(), order_.end(), [&cost](uint32_t x, uint32_t y) {
-      return cost[x] < cost[y] || (cost[x] == cost[y] && x < y);
-    });
+    std::sort(order_.begin(), order_.end());
     const size_t count = points_.size();
     std::vector<uint32_t> root(count);
     std::iota(root.begin(), root.end(), 0);
@@ -172,14 +171,14 @@ class CCandidateEdges {
     OneTree tree;
     tree.degrees.assign(count, 0);
     size_t joined = 0;
-    for (uint32_t e : order_) {
+    for (const auto& [cost, e] : order_) {
       const uint32_t ra = find(edges_[e].a);
       const uint32_t rb = find(edges_[e].b);
       if (ra == rb) {
         continue;
       }
       root[ra] = rb;
-      tree.cost += cost[e];
+      tree.cost += cost;
       ++tree.degrees[edges_[e].a];
       ++tree.degrees[edges_[e].b];
       if (++joined + 1 == count) {
@@ -206,14 +205,17 @@ class CCandidateEdges {
       edges_.push_back({a, b, HoleDistance(points_[a], points_[b], metric_)});
     }
     order_.resize(edges_.size());
-    std::iota(order_.begin(), order_.end(), 0);
+    for (uint32_t e = 0; e < order_.size(); ++e) {
+      order_[e] = {0.0, e};
+    }
   }
 
   const std::vector<CDrillPoint>& points_;
   const DistanceMetric& metric_;
   std::vector<uint64_t> keys_;
   std::vector<Edge> edges_;
-  std::vector<uint32_t> order_;  // of edges_, reused from tree to tree
+  // The edges by cost under the last tree's penalties.
+  std::vector<std::pair<double, uint32_t>> order_;
 };
 
 // Subgradient steps on the candidate edges, Polyak's: a step moves each

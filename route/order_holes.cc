@@ -113,9 +113,6 @@ void OrderSlotIndexed(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
   ApplyOrder(&id_at, holes);
 }
 
-namespace {
-
-// The greedy order of one slot, by whichever scan is faster for it.
 void OrderSlot(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
                const DistanceMetric& metric) {
   if (holes->size() >= kIndexedMinimum &&
@@ -125,8 +122,6 @@ void OrderSlot(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
     OrderSlotReference(holes, reference, metric);
   }
 }
-
-}  // namespace
 
 void OrderHoles(CToolTable* table, const DistanceMetric& metric) {
   if (metric.mode == DIST_NONE) {

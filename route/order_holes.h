@@ -45,6 +45,12 @@ double JobTravel(const CToolTable& table, const DistanceMetric& metric,
 // place. It is the definition every faster ordering is checked against.
 void OrderHolesReference(CToolTable* table, const DistanceMetric& metric);
 
+// Orders one slot's holes greedily from `*reference`, by whichever scan
+// is faster for them (the order is the same), and moves *reference to
+// where the next slot starts.
+void OrderSlot(std::vector<CDrillPoint>* holes, CDrillPoint* reference,
+               const DistanceMetric& metric);
+
 // Orders one slot's holes by the plain scan from `*reference`, and moves
 // *reference to where the next slot starts. Returns nothing; exposed for
 // tests and benchmarks.

@@ -95,6 +95,34 @@ TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
   }
 }
 
+// On these boards of Gaussian clusters the search from the greedy route
+// stayed 1.6 to 1.8 % over the best route known (--refine=1000, given to
+// the printed digit): the greedy route leaves clusters half done and comes
+// back, and the kicks never re-order them. Started from the clusters in
+// the order of a route through their centres, it comes within 1 %.
+TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
+  struct Case {
+    DistanceMetric metric;
+    size_t holes;
+    uint32_t seed;
+    double best_known;
+  };
+  const Case cases[] = {
+      {k2D, 1000, 6, 589.4},
+      {k1D, 1000, 2, 360.7},
+      {k2D, 2000, 3, 1180.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.holes) + " holes, seed " +
+                 std::to_string(c.seed));
+    Points holes = MakeBoard(SHAPE_GAUSSIAN, c.holes, c.seed);
+    CDrillPoint reference;
+    OrderSlotReference(&holes, &reference, c.metric);
+    RefineRoute({0, 0}, c.metric, &holes);
+    EXPECT_LT(RouteLength({0, 0}, holes, c.metric), 1.01 * c.best_known);
+  }
+}
+
 TEST(RefineRoute, FindsTheOptimumOnALine) {
   // Greedy goes to 1, then 3, then back to -1.1: 7.1. Going to -1.1
   // first and then along the line costs 5.2.

@@ -158,8 +158,8 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
 // greedy route through all holes leaves groups half done and comes back
 // to them, and the kicks do not mend that: from there, routes through
 // Gaussian clusters of 1,000 to 10,000 holes came out 0.1 to 0.5 %
-// longer on average, on one board 1.9 %. With one group, the holes as
-// they are.
+// longer on average, on one board 1.9 %. Empty when the holes form one
+// group, or no groups at all.
 std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
                                       const std::vector<CDrillPoint>& holes,
                                       const DistanceMetric& metric,
@@ -167,7 +167,7 @@ std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
   const std::vector<std::vector<uint32_t>> groups =
       CloseGroups(start, holes, metric);
   if (groups.size() < 2 || groups.size() > holes.size() / kLeastGroupMean) {
-    return holes;
+    return {};
   }
   std::vector<CDrillPoint> centres;
   for (const std::vector<uint32_t>& group : groups) {
@@ -178,7 +178,7 @@ std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
     }
     centres.push_back({sum.x / group.size(), sum.y / group.size()});
     if (!std::isfinite(centres.back().x) || !std::isfinite(centres.back().y)) {
-      return holes;
+      return {};
     }
   }
   // Each centre's groups, to find them again in the centres' route.
@@ -198,7 +198,7 @@ std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
   for (const CDrillPoint& centre : tour) {
     std::vector<uint32_t>& at_centre = groups_at[{centre.x, centre.y}];
     if (at_centre.empty()) {
-      return holes;  // cannot happen: the refined route keeps every centre
+      return {};  // cannot happen: the refined route keeps every centre
     }
     std::vector<CDrillPoint> part;
     for (uint32_t hole : groups[at_centre.back()]) {
@@ -1045,6 +1045,41 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
   return search.Holes();
 }
 
+// Routes of fewer than kTrialsSideBySide holes cost little: on grouped
+// boards they are searched from both the greedy route and the grouped
+// start, and the shorter comes out (from the grouped start alone, the
+// corpus's small boards came out up to 1.9 % longer as often as
+// shorter). Longer routes start from the grouped start, within their
+// time.
+std::vector<CDrillPoint> RefineFromBetterStart(
+    CDrillPoint start, const std::vector<CDrillPoint>& holes,
+    const DistanceMetric& metric, const RefineSettings& settings) {
+  const uint32_t trials =
+      settings.classic || holes.size() < kTrialsSideBySide ? 1 : kTrials;
+  const std::vector<CDrillPoint> grouped =
+      settings.classic ? std::vector<CDrillPoint>()
+                       : GroupedStart(start, holes, metric, settings);
+  if (grouped.empty()) {
+    return RefineShort(start, holes, metric, settings, trials);
+  }
+  if (trials > 1) {
+    return RefineShort(start, grouped, metric, settings, trials);
+  }
+  RefineSettings half = settings;
+  if (settings.progress) {
+    half.progress = [&settings](double share) { settings.progress(share / 2); };
+  }
+  std::vector<CDrillPoint> refined = RefineShort(start, holes, metric, half, 1);
+  if (settings.progress) {
+    half.progress = [&settings](double share) {
+      settings.progress((1 + share) / 2);
+    };
+  }
+  KeepIfShorter(start, metric, settings,
+                RefineShort(start, grouped, metric, half, 1), &refined);
+  return refined;
+}
+
 // The first local optimum of a long route, on the segmented cycle, whose
 // long turns are cheap. Returns the holes in route order and, through
 // `rows` unless it is null, the candidate rows renamed to follow them.
@@ -1222,13 +1257,6 @@ void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
   std::vector<CDrillPoint> refined =
       holes->size() >= kSegmentedMinimum
           ? RefineLong(start, *holes, metric, settings)
-          : RefineShort(start,
-                        settings.classic
-                            ? *holes
-                            : GroupedStart(start, *holes, metric, settings),
-                        metric, settings,
-                        settings.classic || holes->size() < kTrialsSideBySide
-                            ? 1
-                            : kTrials);
+          : RefineFromBetterStart(start, *holes, metric, settings);
   KeepIfShorter(start, metric, settings, std::move(refined), holes);
 }

@@ -123,6 +123,36 @@ TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
   }
 }
 
+// Short routes are searched from the greedy route and from the grouped
+// start, and the shorter comes out: never longer than the greedy start's
+// route, which the earlier versions wrote (the lengths). From the grouped
+// start alone the first four came out 0.1 to 0.3 % longer; the last is
+// shorter from there.
+TEST(RefineRoute, ShortRoutesKeepTheBetterStart) {
+  struct Case {
+    BoardShape shape;
+    DistanceMetric metric;
+    uint32_t seed;
+    double from_greedy;
+  };
+  const Case cases[] = {
+      {SHAPE_GAUSSIAN, k2D, 6, 187.91624622685254},
+      {SHAPE_PADS, k2D, 1, 420.24256939896094},
+      {SHAPE_PADS, k2D, 3, 341.79504318162469},
+      {SHAPE_GAUSSIAN, k1D, 4, 126.16649999999998},
+      {SHAPE_GAUSSIAN, k2D, 5, 186.74564969538935},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ShapeName(c.shape)) + " seed " +
+                 std::to_string(c.seed));
+    Points holes = MakeBoard(c.shape, 300, c.seed);
+    CDrillPoint reference;
+    OrderSlotReference(&holes, &reference, c.metric);
+    RefineRoute({0, 0}, c.metric, &holes);
+    EXPECT_LE(RouteLength({0, 0}, holes, c.metric), c.from_greedy);
+  }
+}
+
 TEST(RefineRoute, FindsTheOptimumOnALine) {
   // Greedy goes to 1, then 3, then back to -1.1: 7.1. Going to -1.1
   // first and then along the line costs 5.2.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <utility>
 
+#include "route/disjoint_sets.h"
 #include "route/near_neighbours.h"
 #include "route/refine_route.h"
 
@@ -159,25 +159,14 @@ class CCandidateEdges {
     }
     std::sort(order_.begin(), order_.end());
     const size_t count = points_.size();
-    std::vector<uint32_t> root(count);
-    std::iota(root.begin(), root.end(), 0);
-    const auto find = [&root](uint32_t x) {
-      while (root[x] != x) {
-        root[x] = root[root[x]];
-        x = root[x];
-      }
-      return x;
-    };
+    CDisjointSets sets(count);
     OneTree tree;
     tree.degrees.assign(count, 0);
     size_t joined = 0;
     for (const auto& [cost, e] : order_) {
-      const uint32_t ra = find(edges_[e].a);
-      const uint32_t rb = find(edges_[e].b);
-      if (ra == rb) {
+      if (!sets.Join(edges_[e].a, edges_[e].b)) {
         continue;
       }
-      root[ra] = rb;
       tree.cost += cost;
       ++tree.degrees[edges_[e].a];
       ++tree.degrees[edges_[e].b];

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/parallel_for.h"
+#include "route/disjoint_sets.h"
 #include "route/near_neighbours.h"
 #include "route/order_holes.h"
 #include "route/partition_crossover.h"
@@ -86,130 +87,6 @@ std::vector<uint32_t> CandidatesFor(CDrillPoint start,
                           ROWS_AS_EARLIER_VERSIONS);
   }
   return NearNeighbours(start, holes, kNeighbours, metric);
-}
-
-// Holes lie in one group when a chain of candidate edges joins them, each
-// shorter than this many times the mean way from a hole to its nearest.
-// On Gaussian clusters that finds the clusters, on pad fields the
-// packages, and on evenly spread holes one group. A factor of 2 split
-// 10,000 evenly spread holes into some 1,400 groups, to no gain; 8 left
-// 2,000-hole pad fields 0.2 % longer than 4 on average.
-constexpr double kGroupFactor = 4.0;
-// Fewer holes per group than this on average: mostly lone holes (many
-// at the same place, say), not groups.
-constexpr size_t kLeastGroupMean = 8;
-
-// The groups of holes that lie close together (see kGroupFactor), each
-// in the holes' order, the groups in the order of their first hole.
-std::vector<std::vector<uint32_t>> CloseGroups(
-    CDrillPoint start, const std::vector<CDrillPoint>& holes,
-    const DistanceMetric& metric) {
-  const uint32_t n = static_cast<uint32_t>(holes.size());
-  const std::vector<uint32_t> rows =
-      NearNeighbours(start, holes, kNeighbours, metric);
-  const auto row = [&rows](uint32_t hole) {
-    return rows.data() + static_cast<size_t>(hole) * kNeighbours;
-  };
-  double nearest = 0.0;
-  for (uint32_t i = 0; i < n; ++i) {
-    nearest += HoleDistance(holes[i], holes[row(i)[0]], metric);
-  }
-  const double longest = kGroupFactor * nearest / n;
-  std::vector<uint32_t> root(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    root[i] = i;
-  }
-  const auto find = [&root](uint32_t x) {
-    while (root[x] != x) {
-      root[x] = root[root[x]];
-      x = root[x];
-    }
-    return x;
-  };
-  for (uint32_t i = 0; i < n; ++i) {
-    for (int k = 0; k < kNeighbours && row(i)[k] < n; ++k) {
-      if (HoleDistance(holes[i], holes[row(i)[k]], metric) < longest) {
-        root[find(i)] = find(row(i)[k]);
-      }
-    }
-  }
-  std::vector<uint32_t> group_of(n, n);
-  std::vector<std::vector<uint32_t>> groups;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t r = find(i);
-    if (group_of[r] == n) {
-      group_of[r] = static_cast<uint32_t>(groups.size());
-      groups.emplace_back();
-    }
-    groups[group_of[r]].push_back(i);
-  }
-  return groups;
-}
-
-std::vector<CDrillPoint> RefineShort(CDrillPoint start,
-                                     const std::vector<CDrillPoint>& holes,
-                                     const DistanceMetric& metric,
-                                     const RefineSettings& settings,
-                                     uint32_t trials);
-
-// Where the search starts on boards whose holes lie in groups: the
-// groups in the order of a refined route through their centres, and each
-// group's holes in greedy order from where the route enters it. The
-// greedy route through all holes leaves groups half done and comes back
-// to them, and the kicks do not mend that: from there, routes through
-// Gaussian clusters of 1,000 to 10,000 holes came out 0.1 to 0.5 %
-// longer on average, on one board 1.9 %. Empty when the holes form one
-// group, or no groups at all.
-std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
-                                      const std::vector<CDrillPoint>& holes,
-                                      const DistanceMetric& metric,
-                                      const RefineSettings& settings) {
-  const std::vector<std::vector<uint32_t>> groups =
-      CloseGroups(start, holes, metric);
-  if (groups.size() < 2 || groups.size() > holes.size() / kLeastGroupMean) {
-    return {};
-  }
-  std::vector<CDrillPoint> centres;
-  for (const std::vector<uint32_t>& group : groups) {
-    CDrillPoint sum;
-    for (uint32_t hole : group) {
-      sum.x += holes[hole].x;
-      sum.y += holes[hole].y;
-    }
-    centres.push_back({sum.x / group.size(), sum.y / group.size()});
-    if (!std::isfinite(centres.back().x) || !std::isfinite(centres.back().y)) {
-      return {};
-    }
-  }
-  // Each centre's groups, to find them again in the centres' route.
-  std::map<std::pair<double, double>, std::vector<uint32_t>> groups_at;
-  for (uint32_t g = static_cast<uint32_t>(groups.size()); g-- > 0;) {
-    groups_at[{centres[g].x, centres[g].y}].push_back(g);
-  }
-  std::vector<CDrillPoint> tour = centres;
-  CDrillPoint reference = start;
-  OrderSlot(&tour, &reference, metric);
-  RefineSettings own;
-  own.effort = settings.effort;
-  tour = RefineShort(start, tour, metric, own, 1);
-  std::vector<CDrillPoint> route;
-  route.reserve(holes.size());
-  CDrillPoint at = start;
-  for (const CDrillPoint& centre : tour) {
-    std::vector<uint32_t>& at_centre = groups_at[{centre.x, centre.y}];
-    if (at_centre.empty()) {
-      return {};  // cannot happen: the refined route keeps every centre
-    }
-    std::vector<CDrillPoint> part;
-    for (uint32_t hole : groups[at_centre.back()]) {
-      part.push_back(holes[hole]);
-    }
-    at_centre.pop_back();
-    OrderSlot(&part, &at, metric);
-    route.insert(route.end(), part.begin(), part.end());
-    at = route.back();
-  }
-  return route;
 }
 
 // A move must gain more than this share of its edges' length, so that
@@ -1043,6 +920,114 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
   search.Restart(best);
   search.Run();
   return search.Holes();
+}
+
+// Holes lie in one group when a chain of candidate edges joins them, each
+// shorter than this many times the mean way from a hole to its nearest.
+// On Gaussian clusters that finds the clusters, on pad fields the
+// packages, and on evenly spread holes one group. A factor of 2 split
+// 10,000 evenly spread holes into some 1,400 groups, to no gain; 8 left
+// 2,000-hole pad fields 0.2 % longer than 4 on average.
+constexpr double kGroupFactor = 4.0;
+// Fewer holes per group than this on average: mostly lone holes (many
+// at the same place, say), not groups.
+constexpr size_t kLeastGroupMean = 8;
+
+// The groups of holes that lie close together (see kGroupFactor), each
+// in the holes' order, the groups in the order of their first hole.
+std::vector<std::vector<uint32_t>> CloseGroups(
+    CDrillPoint start, const std::vector<CDrillPoint>& holes,
+    const DistanceMetric& metric) {
+  const uint32_t n = static_cast<uint32_t>(holes.size());
+  const std::vector<uint32_t> rows =
+      NearNeighbours(start, holes, kNeighbours, metric);
+  const auto row = [&rows](uint32_t hole) {
+    return rows.data() + static_cast<size_t>(hole) * kNeighbours;
+  };
+  double nearest = 0.0;
+  for (uint32_t i = 0; i < n; ++i) {
+    nearest += HoleDistance(holes[i], holes[row(i)[0]], metric);
+  }
+  const double longest = kGroupFactor * nearest / n;
+  CDisjointSets sets(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    for (int k = 0; k < kNeighbours && row(i)[k] < n; ++k) {
+      if (HoleDistance(holes[i], holes[row(i)[k]], metric) < longest) {
+        sets.Join(i, row(i)[k]);
+      }
+    }
+  }
+  std::vector<uint32_t> group_of(n, n);
+  std::vector<std::vector<uint32_t>> groups;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t r = sets.Find(i);
+    if (group_of[r] == n) {
+      group_of[r] = static_cast<uint32_t>(groups.size());
+      groups.emplace_back();
+    }
+    groups[group_of[r]].push_back(i);
+  }
+  return groups;
+}
+
+// Where the search starts on boards whose holes lie in groups: the
+// groups in the order of a refined route through their centres, and each
+// group's holes in greedy order from where the route enters it. The
+// greedy route through all holes leaves groups half done and comes back
+// to them, and the kicks do not mend that: from there, routes through
+// Gaussian clusters of 1,000 to 10,000 holes came out 0.1 to 0.5 %
+// longer on average, on one board 1.9 %. Empty when the holes form one
+// group, or no groups at all.
+std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
+                                      const std::vector<CDrillPoint>& holes,
+                                      const DistanceMetric& metric,
+                                      const RefineSettings& settings) {
+  const std::vector<std::vector<uint32_t>> groups =
+      CloseGroups(start, holes, metric);
+  if (groups.size() < 2 || groups.size() > holes.size() / kLeastGroupMean) {
+    return {};
+  }
+  std::vector<CDrillPoint> centres;
+  for (const std::vector<uint32_t>& group : groups) {
+    CDrillPoint sum;
+    for (uint32_t hole : group) {
+      sum.x += holes[hole].x;
+      sum.y += holes[hole].y;
+    }
+    centres.push_back({sum.x / group.size(), sum.y / group.size()});
+    if (!std::isfinite(centres.back().x) || !std::isfinite(centres.back().y)) {
+      return {};
+    }
+  }
+  // Each centre's groups, to find them again in the centres' route.
+  std::map<std::pair<double, double>, std::vector<uint32_t>> groups_at;
+  for (uint32_t g = static_cast<uint32_t>(groups.size()); g-- > 0;) {
+    groups_at[{centres[g].x, centres[g].y}].push_back(g);
+  }
+  std::vector<CDrillPoint> tour = centres;
+  CDrillPoint reference = start;
+  OrderSlot(&tour, &reference, metric);
+  RefineSettings own;
+  own.effort = settings.effort;
+  tour = RefineShort(start, tour, metric, own, 1);
+  std::vector<CDrillPoint> route;
+  route.reserve(holes.size());
+  CDrillPoint at = start;
+  for (const CDrillPoint& centre : tour) {
+    std::vector<uint32_t>& at_centre = groups_at[{centre.x, centre.y}];
+    if (at_centre.empty()) {
+      return {};  // cannot happen: the refined route keeps every centre
+    }
+    std::vector<CDrillPoint> part;
+    for (uint32_t hole : groups[at_centre.back()]) {
+      part.push_back(holes[hole]);
+    }
+    at_centre.pop_back();
+    OrderSlot(&part, &at, metric);
+    route.insert(route.end(), part.begin(), part.end());
+    at = route.back();
+  }
+  return route;
 }
 
 // Routes of fewer than kTrialsSideBySide holes cost little: on grouped

@@ -31,6 +31,16 @@ bool SameHoles(Points a, Points b) {
   return a == b;
 }
 
+// A seeded board in the greedy order from the reference point, as
+// --refine receives it.
+Points GreedyBoard(BoardShape shape, size_t count, uint32_t seed,
+                   const DistanceMetric& metric) {
+  Points holes = MakeBoard(shape, count, seed);
+  CDrillPoint reference;
+  OrderSlotReference(&holes, &reference, metric);
+  return holes;
+}
+
 TEST(RefineRoute, NeverLongerAndKeepsEveryHole) {
   for (BoardShape shape : kAllShapes) {
     for (const DistanceMetric& metric : {k2D, k1D}) {
@@ -53,9 +63,7 @@ TEST(RefineRoute, NeverLongerAndKeepsEveryHole) {
 }
 
 TEST(RefineRoute, ShortensRandomBoards) {
-  Points holes = MakeBoard(SHAPE_UNIFORM, 5000, 1);
-  CDrillPoint reference;
-  OrderSlotReference(&holes, &reference, k2D);
+  Points holes = GreedyBoard(SHAPE_UNIFORM, 5000, 1, k2D);
   const double greedy = RouteLength({0, 0}, holes, k2D);
   RefineRoute({0, 0}, k2D, &holes);
   EXPECT_LT(RouteLength({0, 0}, holes, k2D), 0.9 * greedy);
@@ -84,9 +92,7 @@ TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ShapeName(c.shape)) +
                  (c.metric.mode == DIST_2D ? " 2d" : " 1d"));
-    Points holes = MakeBoard(c.shape, 2000, 20261222);
-    CDrillPoint reference;
-    OrderSlotReference(&holes, &reference, c.metric);
+    Points holes = GreedyBoard(c.shape, 2000, 20261222, c.metric);
     ASSERT_DOUBLE_EQ(RouteLength({0, 0}, holes, c.metric), c.greedy);
     RefineSettings classic;
     classic.classic = true;
@@ -115,9 +121,7 @@ TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.holes) + " holes, seed " +
                  std::to_string(c.seed));
-    Points holes = MakeBoard(SHAPE_GAUSSIAN, c.holes, c.seed);
-    CDrillPoint reference;
-    OrderSlotReference(&holes, &reference, c.metric);
+    Points holes = GreedyBoard(SHAPE_GAUSSIAN, c.holes, c.seed, c.metric);
     RefineRoute({0, 0}, c.metric, &holes);
     EXPECT_LT(RouteLength({0, 0}, holes, c.metric), 1.01 * c.best_known);
   }
@@ -145,9 +149,7 @@ TEST(RefineRoute, ShortRoutesKeepTheBetterStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ShapeName(c.shape)) + " seed " +
                  std::to_string(c.seed));
-    Points holes = MakeBoard(c.shape, 300, c.seed);
-    CDrillPoint reference;
-    OrderSlotReference(&holes, &reference, c.metric);
+    Points holes = GreedyBoard(c.shape, 300, c.seed, c.metric);
     RefineRoute({0, 0}, c.metric, &holes);
     EXPECT_LE(RouteLength({0, 0}, holes, c.metric), c.from_greedy);
   }

@@ -1,41 +1,40 @@
-// Disjoint sets of the numbers 0 to count - 1: Kruskal's spanning tree
-// and the grouping of holes that lie close together both join them.
+// Disjoint sets of the numbers 0 to count - 1: Kruskal's spanning tree,
+// the grouping of holes that lie close together and the partition
+// crossover's parts all join them.
 #ifndef QUENLITH_ROUTE_DISJOINT_SETS_H_
 #define QUENLITH_ROUTE_DISJOINT_SETS_H_
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
-class CDisjointSets {
+class CUnionFind {
  public:
-  explicit CDisjointSets(size_t count) : root_(count) {
-    std::iota(root_.begin(), root_.end(), 0);
+  explicit CUnionFind(uint32_t size) : parent_(size) {
+    std::iota(parent_.begin(), parent_.end(), 0u);
   }
-
-  // The set's representative; halves the path it walks.
+  // The set's representative, its least member; halves the path walked.
   uint32_t Find(uint32_t x) {
-    while (root_[x] != x) {
-      root_[x] = root_[root_[x]];
-      x = root_[x];
+    while (parent_[x] != x) {
+      parent_[x] = parent_[parent_[x]];
+      x = parent_[x];
     }
     return x;
   }
-
   // Joins the sets of `a` and `b`; false when they were one already.
-  bool Join(uint32_t a, uint32_t b) {
-    const uint32_t ra = Find(a);
-    const uint32_t rb = Find(b);
-    if (ra == rb) {
+  bool Unite(uint32_t a, uint32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a == b) {
       return false;
     }
-    root_[ra] = rb;
+    parent_[std::max(a, b)] = std::min(a, b);
     return true;
   }
 
  private:
-  std::vector<uint32_t> root_;
+  std::vector<uint32_t> parent_;
 };
 
 #endif  // QUENLITH_ROUTE_DISJOINT_SETS_H_

@@ -159,12 +159,12 @@ class CCandidateEdges {
     }
     std::sort(order_.begin(), order_.end());
     const size_t count = points_.size();
-    CDisjointSets sets(count);
+    CUnionFind sets(static_cast<uint32_t>(count));
     OneTree tree;
     tree.degrees.assign(count, 0);
     size_t joined = 0;
     for (const auto& [cost, e] : order_) {
-      if (!sets.Join(edges_[e].a, edges_[e].b)) {
+      if (!sets.Unite(edges_[e].a, edges_[e].b)) {
         continue;
       }
       tree.cost += cost;

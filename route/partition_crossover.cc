@@ -1,34 +1,11 @@
 #include "route/partition_crossover.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
+#include "route/disjoint_sets.h"
+
 namespace {
-
-class CUnionFind {
- public:
-  explicit CUnionFind(uint32_t size) : parent_(size) {
-    std::iota(parent_.begin(), parent_.end(), 0u);
-  }
-  uint32_t Find(uint32_t x) {
-    while (parent_[x] != x) {
-      parent_[x] = parent_[parent_[x]];
-      x = parent_[x];
-    }
-    return x;
-  }
-  void Unite(uint32_t a, uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a != b) {
-      parent_[std::max(a, b)] = std::min(a, b);
-    }
-  }
-
- private:
-  std::vector<uint32_t> parent_;
-};
 
 // Each node's two neighbours on a cycle: entries 2v and 2v + 1.
 class CLinks {

@@ -949,11 +949,11 @@ std::vector<std::vector<uint32_t>> CloseGroups(
     nearest += HoleDistance(holes[i], holes[row(i)[0]], metric);
   }
   const double longest = kGroupFactor * nearest / n;
-  CDisjointSets sets(n);
+  CUnionFind sets(n);
   for (uint32_t i = 0; i < n; ++i) {
     for (int k = 0; k < kNeighbours && row(i)[k] < n; ++k) {
       if (HoleDistance(holes[i], holes[row(i)[k]], metric) < longest) {
-        sets.Join(i, row(i)[k]);
+        sets.Unite(i, row(i)[k]);
       }
     }
   }

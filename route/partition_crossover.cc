@@ -4,42 +4,9 @@
 #include <utility>
 
 #include "route/disjoint_sets.h"
+#include "route/route_links.h"
 
 namespace {
-
-// Each node's two neighbours on a cycle: entries 2v and 2v + 1.
-class CLinks {
- public:
-  // The cycle start, holes, end (and back to the start).
-  CLinks(const CRouteGeometry& geometry, const std::vector<uint32_t>& holes)
-      : links_(2 * static_cast<size_t>(geometry.size())) {
-    const uint32_t size = geometry.size();
-    std::vector<uint32_t> cycle;
-    cycle.reserve(size);
-    cycle.push_back(geometry.start_node());
-    cycle.insert(cycle.end(), holes.begin(), holes.end());
-    cycle.push_back(geometry.end_node());
-    for (uint32_t i = 0; i < size; ++i) {
-      links_[2 * static_cast<size_t>(cycle[i])] =
-          cycle[i == 0 ? size - 1 : i - 1];
-      links_[2 * static_cast<size_t>(cycle[i]) + 1] =
-          cycle[i + 1 == size ? 0 : i + 1];
-    }
-  }
-  uint32_t Of(uint32_t node, int side) const {
-    return links_[2 * static_cast<size_t>(node) + side];
-  }
-  bool Linked(uint32_t a, uint32_t b) const {
-    return Of(a, 0) == b || Of(a, 1) == b;
-  }
-  // The neighbour of `node` that is not `previous`.
-  uint32_t After(uint32_t node, uint32_t previous) const {
-    return Of(node, 0) == previous ? Of(node, 1) : Of(node, 0);
-  }
-
- private:
-  std::vector<uint32_t> links_;
-};
 
 // A shared stretch: from a node of a part along a shared edge that leaves
 // the part (to `first`), through nodes both routes link alike, to the next

@@ -13,6 +13,7 @@
 
 #include "base/parallel_for.h"
 #include "route/disjoint_sets.h"
+#include "route/edge_assembly.h"
 #include "route/near_neighbours.h"
 #include "route/order_holes.h"
 #include "route/partition_crossover.h"
@@ -835,7 +836,8 @@ void KeepIfShorter(CDrillPoint start, const DistanceMetric& metric,
   }
 }
 
-// Short routes are searched as kTrials routes side by side, in kRounds
+// Routes above kMostAssemblyHoles (and pieces of long routes) are searched
+// as kTrials routes side by side, in kRounds
 // rounds: each round every trial kicks the best route so far with a seed
 // of its own, and the shortest trial, merged with the others' shorter
 // parts (PartitionCrossover), is where the next round starts. The merge
@@ -918,6 +920,99 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
   // The merged parts meet where neither trial had them meet: those holes
   // are looked at once more.
   search.Restart(best);
+  search.Run();
+  return search.Holes();
+}
+
+// Routes of kLeastAssemblyHoles to kMostAssemblyHoles holes are bred
+// (AssembleRoutes) from a population of local optima, each the search's
+// first one shaken by a swap of neighbouring runs per kHolesPerShake holes
+// and searched again. Against the trials side by side, on boards of 1,000
+// to 4,000 holes (eight seeds each), that came out shorter on average on
+// every kind: Gaussian clusters 0.05 to 0.22 %, pad fields 0.11 to 0.62 %,
+// uniform holes 0.20 to 0.37 %; one board of 1,000 pads 1.9 % shorter,
+// none more than 0.45 % longer. Above 5,000 holes breeding takes longer
+// than the trials (each child is built on the whole route), and below
+// 1,000 the two starts do as well.
+constexpr size_t kLeastAssemblyHoles = 1000;
+constexpr size_t kMostAssemblyHoles = 5000;
+constexpr size_t kHolesPerShake = 50;
+// Members per effort on up to kFullPopulationHoles holes; on larger routes
+// fewer, so that the time grows no faster than the route.
+constexpr uint32_t kMembersPerEffort = 20;
+constexpr size_t kFullPopulationHoles = 3000;
+constexpr uint32_t kFewestMembers = 8;
+constexpr uint32_t kMostMembers = 1000;
+// The population is built this many members at a time, and reports its
+// progress as this share of the whole.
+constexpr uint32_t kMembersPerBatch = 64;
+constexpr double kPopulationShare = 0.2;
+
+uint32_t PopulationSize(size_t holes, const RefineSettings& settings) {
+  const double share =
+      std::min(1.0, static_cast<double>(kFullPopulationHoles) / holes);
+  const double members =
+      static_cast<double>(kMembersPerEffort) * settings.effort * share;
+  return static_cast<uint32_t>(
+      std::clamp<double>(members, kFewestMembers, kMostMembers));
+}
+
+// `order` with neighbouring runs swapped at random places.
+std::vector<uint32_t> Shaken(std::vector<uint32_t> order, uint32_t seed) {
+  std::mt19937 random(seed);
+  const uint32_t n = static_cast<uint32_t>(order.size());
+  const size_t shakes = std::max<size_t>(order.size() / kHolesPerShake, 1);
+  for (size_t s = 0; s < shakes && n > 3; ++s) {
+    uint32_t cuts[3];
+    for (uint32_t& cut : cuts) {
+      cut = 1 + static_cast<uint32_t>(random() % (n - 1));
+    }
+    std::sort(cuts, cuts + 3);
+    if (cuts[0] < cuts[1] && cuts[1] < cuts[2]) {
+      std::rotate(order.begin() + cuts[0], order.begin() + cuts[1],
+                  order.begin() + cuts[2]);
+    }
+  }
+  return order;
+}
+
+std::vector<CDrillPoint> RefineByAssembly(CDrillPoint start,
+                                          const std::vector<CDrillPoint>& holes,
+                                          const DistanceMetric& metric,
+                                          const RefineSettings& settings) {
+  const std::vector<uint32_t> rows =
+      CandidatesFor(start, holes, metric, settings);
+  const std::vector<double> end_costs = EndCosts(holes, metric, settings);
+  CLocalSearch<CRoute> search(start, holes, metric, rows, true, true);
+  search.SetEndCosts(end_costs.empty() ? nullptr : &end_costs);
+  search.Run();
+  const std::vector<uint32_t> first = search.route().HoleOrder();
+  const uint32_t members = PopulationSize(holes.size(), settings);
+  std::vector<std::vector<uint32_t>> population(members);
+  population[0] = first;
+  // In batches, so that a large population reports its progress too.
+  for (uint32_t begin = 1; begin < members; begin += kMembersPerBatch) {
+    if (settings.progress) {
+      settings.progress(kPopulationShare * begin / members);
+    }
+    const uint32_t end = std::min(members, begin + kMembersPerBatch);
+    ParallelFor(end - begin, [&](size_t k) {
+      const uint32_t member = begin + static_cast<uint32_t>(k);
+      CLocalSearch<CRoute> own = search;
+      own.Restart(Shaken(first, kKickSeed + member));
+      own.Run();
+      population[member] = own.route().HoleOrder();
+    });
+  }
+  AssemblySettings assembly;
+  assembly.seed = kKickSeed;
+  if (settings.progress) {
+    assembly.progress = [&settings](double share) {
+      settings.progress(kPopulationShare + (1 - kPopulationShare) * share);
+    };
+  }
+  search.Restart(AssembleRoutes(search.route(), rows, kNeighbours,
+                                std::move(population), assembly));
   search.Run();
   return search.Holes();
 }
@@ -1035,7 +1130,7 @@ std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
 // start, and the shorter comes out (from the grouped start alone, the
 // corpus's small boards came out up to 1.9 % longer as often as
 // shorter). Longer routes start from the grouped start, within their
-// time.
+// time: bred up to kMostAssemblyHoles, as trials side by side above.
 std::vector<CDrillPoint> RefineFromBetterStart(
     CDrillPoint start, const std::vector<CDrillPoint>& holes,
     const DistanceMetric& metric, const RefineSettings& settings) {
@@ -1044,6 +1139,11 @@ std::vector<CDrillPoint> RefineFromBetterStart(
   const std::vector<CDrillPoint> grouped =
       settings.classic ? std::vector<CDrillPoint>()
                        : GroupedStart(start, holes, metric, settings);
+  if (!settings.classic && holes.size() >= kLeastAssemblyHoles &&
+      holes.size() <= kMostAssemblyHoles) {
+    return RefineByAssembly(start, grouped.empty() ? holes : grouped, metric,
+                            settings);
+  }
   if (grouped.empty()) {
     return RefineShort(start, holes, metric, settings, trials);
   }

@@ -655,15 +655,19 @@ TEST(Convert, WithoutThreadsTheSameBytes) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   WriteFile(dir / "board.drl", LargeBoard(70000));
   ASSERT_EQ(chmod((dir / "board.drl").c_str(), 0644), 0);
-  // A short route's refine runs its trials side by side.
+  // A short route's refine breeds its population side by side, a longer
+  // one's runs its trials side by side.
   WriteFile(dir / "short.drl", LargeBoard(5000));
   ASSERT_EQ(chmod((dir / "short.drl").c_str(), 0644), 0);
+  WriteFile(dir / "middle.drl", LargeBoard(8000));
+  ASSERT_EQ(chmod((dir / "middle.drl").c_str(), 0644), 0);
   for (const std::vector<std::string>& options :
        std::vector<std::vector<std::string>>{
            {"-iboard.drl", "-snone"},
            {"-iboard.drl", "-s2d"},
            {"-iboard.drl", "-s1d", "--refine=1"},
-           {"-ishort.drl", "-s1d", "--refine"}}) {
+           {"-ishort.drl", "-s1d", "--refine"},
+           {"-imiddle.drl", "-s2d", "--refine"}}) {
     SCOPED_TRACE(options.front() + " " + options.back());
     std::vector<std::string> threads = {"-othreads.nc"};
     threads.insert(threads.end(), options.begin(), options.end());

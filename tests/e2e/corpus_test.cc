@@ -233,8 +233,9 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
   }
 }
 
-// Short routes are refined as trials side by side, long ones in pieces
-// side by side: the Windows build must still give the same bytes.
+// Short routes are bred from a population, longer ones refined as trials
+// side by side, long ones in pieces side by side: the Windows build must
+// still give the same bytes.
 TEST(Corpus, WindowsBuildRefinesShortAndLongRoutesTheSame) {
   if (!kTestingWindowsBuild) {
     GTEST_SKIP() << "no Windows build under test";
@@ -248,13 +249,18 @@ TEST(Corpus, WindowsBuildRefinesShortAndLongRoutesTheSame) {
   }
   CTempDir dir;
   WriteFile(dir / "board.drl", board);
-  // The first 5,000 holes: a short route, whose trials run side by side.
-  size_t cut = 0;
-  for (int line = 0; line < 5003; ++line) {
-    cut = board.find('\n', cut) + 1;
-  }
-  WriteFile(dir / "short.drl", board.substr(0, cut));
-  for (const char* input : {"-iboard.drl", "-ishort.drl"}) {
+  // The first 5,000 holes: a short route, whose population breeds side by
+  // side; the first 8,000, whose trials run side by side.
+  const auto first_holes = [&board](int holes) {
+    size_t cut = 0;
+    for (int line = 0; line < holes + 3; ++line) {
+      cut = board.find('\n', cut) + 1;
+    }
+    return board.substr(0, cut);
+  };
+  WriteFile(dir / "short.drl", first_holes(5000));
+  WriteFile(dir / "middle.drl", first_holes(8000));
+  for (const char* input : {"-iboard.drl", "-ishort.drl", "-imiddle.drl"}) {
     for (const char* measure : {"-s2d", "-s1d"}) {
       SCOPED_TRACE(std::string(input) + " " + measure);
       const std::vector<std::string> args = {input, "-owindows.nc", "--refine",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/route/board_shapes.h"
+#include "tests/route/route_checks.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ using Order = std::vector<uint32_t>;
 
 const DistanceMetric k2D{DIST_2D, 1.0, 1.0};
 const DistanceMetric k1D{DIST_1D, 0.5, 1.0};
-
-bool IsEveryHoleOnce(const Order& order, size_t holes) {
-  Order sorted = order;
-  std::sort(sorted.begin(), sorted.end());
-  Order expected(holes);
-  std::iota(expected.begin(), expected.end(), 0u);
-  return sorted == expected;
-}
 
 // Holes 0..11 along a line from the start: each route goes the straight
 // way but for one detour (two holes swapped), the first near the start,

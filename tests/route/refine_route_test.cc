@@ -13,6 +13,7 @@
 #include "route/near_neighbours.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
+#include "tests/route/route_checks.h"
 
 namespace {
 
@@ -105,23 +106,30 @@ TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
 // stayed 1.6 to 1.8 % over the best route known (--refine=1000, given to
 // the printed digit): the greedy route leaves clusters half done and comes
 // back, and the kicks never re-order them. Started from the clusters in
-// the order of a route through their centres, it comes within 1 %.
+// the order of a route through their centres, it comes within 1 %. On the
+// pad fields the trials side by side stayed 1.5 to 2.5 % over the best
+// route known (bred from a population of 300); bred, within 1 %.
 TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
   struct Case {
+    BoardShape shape;
     DistanceMetric metric;
     size_t holes;
     uint32_t seed;
     double best_known;
   };
   const Case cases[] = {
-      {k2D, 1000, 6, 589.4},
-      {k1D, 1000, 2, 360.7},
-      {k2D, 2000, 3, 1180.3},
+      {SHAPE_GAUSSIAN, k2D, 1000, 6, 589.4},
+      {SHAPE_GAUSSIAN, k1D, 1000, 2, 360.7},
+      {SHAPE_GAUSSIAN, k2D, 2000, 3, 1180.3},
+      {SHAPE_PADS, k1D, 1000, 7, 604.9},
+      {SHAPE_PADS, k2D, 2000, 6, 2281.7},
+      {SHAPE_PADS, k1D, 2000, 6, 1288.5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.holes) + " holes, seed " +
+    SCOPED_TRACE(std::string(ShapeName(c.shape)) + " " +
+                 std::to_string(c.holes) + " holes, seed " +
                  std::to_string(c.seed));
-    Points holes = GreedyBoard(SHAPE_GAUSSIAN, c.holes, c.seed, c.metric);
+    Points holes = GreedyBoard(c.shape, c.holes, c.seed, c.metric);
     RefineRoute({0, 0}, c.metric, &holes);
     EXPECT_LT(RouteLength({0, 0}, holes, c.metric), 1.01 * c.best_known);
   }
@@ -250,46 +258,6 @@ TEST(RefineRoute, LongRoutesNeverLongerAndKeepEveryHole) {
 }  // namespace
 
 namespace {
-
-// The shortest open route from `start` through `holes` (at most a dozen),
-// plus the way from its last hole to the nearest of `next`, by dynamic
-// programming over the subsets: the known optimum the search must find.
-double OptimalCost(CDrillPoint start, const Points& holes,
-                   const DistanceMetric& metric, const Points& next) {
-  const size_t n = holes.size();
-  const auto end_cost = [&](size_t i) {
-    double best = next.empty() ? 0.0 : HUGE_VAL;
-    for (const CDrillPoint& p : next) {
-      best = std::min(best, HoleDistance(holes[i], p, metric));
-    }
-    return best;
-  };
-  std::vector<std::vector<double>> cost(size_t{1} << n,
-                                        std::vector<double>(n, HUGE_VAL));
-  for (size_t i = 0; i < n; ++i) {
-    cost[size_t{1} << i][i] = HoleDistance(start, holes[i], metric);
-  }
-  for (size_t set = 1; set < cost.size(); ++set) {
-    for (size_t last = 0; last < n; ++last) {
-      if ((set >> last & 1) == 0 || cost[set][last] == HUGE_VAL) {
-        continue;
-      }
-      for (size_t next_hole = 0; next_hole < n; ++next_hole) {
-        if ((set >> next_hole & 1) == 0) {
-          double& to = cost[set | size_t{1} << next_hole][next_hole];
-          to = std::min(
-              to, cost[set][last] +
-                      HoleDistance(holes[last], holes[next_hole], metric));
-        }
-      }
-    }
-  }
-  double best = HUGE_VAL;
-  for (size_t last = 0; last < n; ++last) {
-    best = std::min(best, cost.back()[last] + end_cost(last));
-  }
-  return best;
-}
 
 double Cost(CDrillPoint start, const Points& holes,
             const DistanceMetric& metric, const Points& next) {
@@ -506,20 +474,30 @@ TEST(RefineRoute, LongRoutesReportProgressFromTheirPieces) {
   EXPECT_EQ(shares.back(), 1.0);
 }
 
-// A long search says how far it is, in shares that only grow, up to 1.
+// A long search says how far it is, in shares that only grow, up to 1:
+// trials side by side, and a bred population (at an effort whose
+// population is built in several batches).
 TEST(OrderHolesRefined, ReportsProgressInGrowingShares) {
-  CToolTable table;
-  for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, 20000, 5)) {
-    table.AppendHole(0, p);
+  struct Case {
+    size_t holes;
+    unsigned effort;
+  };
+  for (const Case& c : {Case{20000, 5}, Case{2000, 20}}) {
+    SCOPED_TRACE(std::to_string(c.holes) + " holes");
+    CToolTable table;
+    for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, c.holes, 5)) {
+      table.AppendHole(0, p);
+    }
+    std::vector<double> shares;
+    RefineJob job;
+    job.search.effort = c.effort;
+    job.progress = [&shares](double share) { shares.push_back(share); };
+    OrderHolesRefined(&table, k2D, job);
+    ASSERT_GE(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GE(shares.front(), 0.0);
+    EXPECT_LE(shares.back(), 1.0);
   }
-  std::vector<double> shares;
-  RefineJob job;
-  job.progress = [&shares](double share) { shares.push_back(share); };
-  OrderHolesRefined(&table, k2D, job);
-  ASSERT_GE(shares.size(), 10u);
-  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-  EXPECT_GE(shares.front(), 0.0);
-  EXPECT_LE(shares.back(), 1.0);
 }
 
 }  // namespace

@@ -848,9 +848,6 @@ void KeepIfShorter(CDrillPoint start, const DistanceMetric& metric,
 // processors.
 constexpr uint32_t kTrials = 8;
 constexpr uint32_t kRounds = 8;
-// Below this many holes one search makes all the kicks: the trials' gain
-// is the processors', and starting threads would cost more than it saves.
-constexpr size_t kTrialsSideBySide = 1000;
 
 // The shortest of the trials' routes (the first of equals), with the
 // shorter parts of the others merged in.
@@ -932,8 +929,8 @@ std::vector<CDrillPoint> RefineShort(CDrillPoint start,
 // every kind: Gaussian clusters 0.05 to 0.22 %, pad fields 0.11 to 0.62 %,
 // uniform holes 0.20 to 0.37 %; one board of 1,000 pads 1.9 % shorter,
 // none more than 0.45 % longer. Above 5,000 holes breeding takes longer
-// than the trials (each child is built on the whole route), and below
-// 1,000 the two starts do as well.
+// than the trials (each child is built on the whole route); below 1,000
+// it joins the kicks from both starts (RefineBelowSegmented).
 constexpr size_t kLeastAssemblyHoles = 1000;
 constexpr size_t kMostAssemblyHoles = 5000;
 constexpr size_t kHolesPerShake = 50;
@@ -1125,43 +1122,62 @@ std::vector<CDrillPoint> GroupedStart(CDrillPoint start,
   return route;
 }
 
-// Routes of fewer than kTrialsSideBySide holes cost little: on grouped
-// boards they are searched from both the greedy route and the grouped
-// start, and the shorter comes out (from the grouped start alone, the
-// corpus's small boards came out up to 1.9 % longer as often as
-// shorter). Longer routes start from the grouped start, within their
-// time: bred up to kMostAssemblyHoles, as trials side by side above.
-std::vector<CDrillPoint> RefineFromBetterStart(
+// Routes of fewer than kLeastAssemblyHoles holes cost little: they are
+// searched from the greedy route and, on grouped boards, from the grouped
+// start (from the grouped start alone, the corpus's small boards came out
+// up to 1.9 % longer as often as shorter); from kLeastBredHoles on they
+// are also bred from each start, and the shortest of these comes out.
+// Bred alone (from both starts), routes of 200 and 500 holes came out up
+// to 0.35 % shorter on average by kind and mode than from the kicks, but
+// some of the corpus's small boards up to 1.6 % longer; the shortest of
+// all four is never longer, and as much shorter on average. Longer routes
+// start from the grouped start, within their time: bred up to
+// kMostAssemblyHoles, as trials side by side above.
+constexpr size_t kLeastBredHoles = 12;
+
+std::vector<CDrillPoint> RefineBelowSegmented(
     CDrillPoint start, const std::vector<CDrillPoint>& holes,
     const DistanceMetric& metric, const RefineSettings& settings) {
-  const uint32_t trials =
-      settings.classic || holes.size() < kTrialsSideBySide ? 1 : kTrials;
+  if (settings.classic) {
+    return RefineShort(start, holes, metric, settings, 1);
+  }
   const std::vector<CDrillPoint> grouped =
-      settings.classic ? std::vector<CDrillPoint>()
-                       : GroupedStart(start, holes, metric, settings);
-  if (!settings.classic && holes.size() >= kLeastAssemblyHoles &&
-      holes.size() <= kMostAssemblyHoles) {
-    return RefineByAssembly(start, grouped.empty() ? holes : grouped, metric,
-                            settings);
+      GroupedStart(start, holes, metric, settings);
+  const std::vector<CDrillPoint>& better = grouped.empty() ? holes : grouped;
+  if (holes.size() > kMostAssemblyHoles) {
+    return RefineShort(start, better, metric, settings, kTrials);
   }
-  if (grouped.empty()) {
-    return RefineShort(start, holes, metric, settings, trials);
+  if (holes.size() >= kLeastAssemblyHoles) {
+    return RefineByAssembly(start, better, metric, settings);
   }
-  if (trials > 1) {
-    return RefineShort(start, grouped, metric, settings, trials);
+  // The searches, each from its start: kicks from the greedy route and
+  // the grouped start, then breeding from each.
+  std::vector<std::function<std::vector<CDrillPoint>(const RefineSettings&)>>
+      searches;
+  for (const std::vector<CDrillPoint>* from : {&holes, &grouped}) {
+    if (!from->empty()) {
+      searches.emplace_back([&, from](const RefineSettings& own) {
+        return RefineShort(start, *from, metric, own, 1);
+      });
+    }
   }
-  RefineSettings half = settings;
-  if (settings.progress) {
-    half.progress = [&settings](double share) { settings.progress(share / 2); };
+  for (const std::vector<CDrillPoint>* from : {&holes, &grouped}) {
+    if (!from->empty() && holes.size() >= kLeastBredHoles) {
+      searches.emplace_back([&, from](const RefineSettings& own) {
+        return RefineByAssembly(start, *from, metric, own);
+      });
+    }
   }
-  std::vector<CDrillPoint> refined = RefineShort(start, holes, metric, half, 1);
-  if (settings.progress) {
-    half.progress = [&settings](double share) {
-      settings.progress((1 + share) / 2);
-    };
+  std::vector<CDrillPoint> refined = holes;
+  RefineSettings own = settings;
+  for (size_t k = 0; k < searches.size(); ++k) {
+    if (settings.progress) {
+      own.progress = [&settings, k, &searches](double share) {
+        settings.progress((k + share) / searches.size());
+      };
+    }
+    KeepIfShorter(start, metric, settings, searches[k](own), &refined);
   }
-  KeepIfShorter(start, metric, settings,
-                RefineShort(start, grouped, metric, half, 1), &refined);
   return refined;
 }
 
@@ -1342,6 +1358,6 @@ void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
   std::vector<CDrillPoint> refined =
       holes->size() >= kSegmentedMinimum
           ? RefineLong(start, *holes, metric, settings)
-          : RefineFromBetterStart(start, *holes, metric, settings);
+          : RefineBelowSegmented(start, *holes, metric, settings);
   KeepIfShorter(start, metric, settings, std::move(refined), holes);
 }

@@ -26,7 +26,7 @@ constexpr unsigned kMaxRefineEffort = 1000;
 struct RefineSettings {
   // Scales the search: the kicks per hole (all trials together) that shake
   // the route out of its local optimum; a long route's pieces, one search
-  // each, make a fifth as many; routes of 1,000 to 5,000 holes, which are
+  // each, make a fifth as many; routes of up to 5,000 holes, which are
   // bred, get twenty members of their population per unit (fewer above
   // 3,000 holes, 1,000 at most). The same effort gives the same route on
   // every machine.

@@ -107,8 +107,9 @@ TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
 // the printed digit): the greedy route leaves clusters half done and comes
 // back, and the kicks never re-order them. Started from the clusters in
 // the order of a route through their centres, it comes within 1 %. On the
-// pad fields the trials side by side stayed 1.5 to 2.5 % over the best
-// route known (bred from a population of 300); bred, within 1 %.
+// 1,000- and 2,000-hole pad fields the trials side by side stayed 1.5 to
+// 2.5 % over the shortest route any search found, and on the 500-hole
+// boards the kicks 1.7 to 1.8 %; bred, within 1 %.
 TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
   struct Case {
     BoardShape shape;
@@ -121,6 +122,8 @@ TEST(RefineRoute, ClustersComeNearTheBestRouteKnown) {
       {SHAPE_GAUSSIAN, k2D, 1000, 6, 589.4},
       {SHAPE_GAUSSIAN, k1D, 1000, 2, 360.7},
       {SHAPE_GAUSSIAN, k2D, 2000, 3, 1180.3},
+      {SHAPE_GAUSSIAN, k1D, 500, 6, 197.3},
+      {SHAPE_PADS, k2D, 500, 5, 577.7},
       {SHAPE_PADS, k1D, 1000, 7, 604.9},
       {SHAPE_PADS, k2D, 2000, 6, 2281.7},
       {SHAPE_PADS, k1D, 2000, 6, 1288.5},

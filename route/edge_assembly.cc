@@ -354,6 +354,9 @@ std::vector<uint32_t> AssembleRoutes(
     uint32_t row_size, std::vector<std::vector<uint32_t>> population,
     const AssemblySettings& settings) {
   const uint32_t members = static_cast<uint32_t>(population.size());
+  if (members == 0) {
+    return {};
+  }
   std::vector<double> lengths(members);
   for (uint32_t m = 0; m < members; ++m) {
     lengths[m] = OrderCost(geometry, population[m]);

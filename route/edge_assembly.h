@@ -16,22 +16,24 @@
 
 #include "route/route_geometry.h"
 
-// Each member of `population` holds the hole nodes of `geometry` (0 to
-// n - 1, each once) in route order from the start to the free end. `rows`
-// are NearNeighbours' candidate rows of `row_size` for the same holes,
-// where the joins look first. Generations pair every member with the next
-// in a shuffled order until `idle_generations` in a row shorten none.
-// Returns the shortest route of the last generation, never longer than
-// the shortest member. Depends on `seed` and the arguments alone, not on
-// how many processors breed.
 struct AssemblySettings {
   uint32_t seed = 0;
+  // Breeding ends after this many generations in a row that shorten no
+  // member, or after the most generations.
   uint32_t idle_generations = 2;
   uint32_t most_generations = 1000;
   // Called with the share of the most generations done.
   std::function<void(double)> progress;
 };
 
+// Each member of `population` holds the hole nodes of `geometry` (0 to
+// n - 1, each once) in route order from the start to the free end. `rows`
+// are NearNeighbours' candidate rows of `row_size` for the same holes,
+// where the joins look first. Each generation pairs every member with the
+// next in a shuffled order. Returns the shortest route of the last
+// generation, never longer than the shortest member (none for an empty
+// population). Depends on the settings' seed and the arguments alone, not
+// on how many processors breed.
 std::vector<uint32_t> AssembleRoutes(
     const CRouteGeometry& geometry, const std::vector<uint32_t>& rows,
     uint32_t row_size, std::vector<std::vector<uint32_t>> population,

@@ -836,11 +836,11 @@ void KeepIfShorter(CDrillPoint start, const DistanceMetric& metric,
   }
 }
 
-// Routes above kMostAssemblyHoles (and pieces of long routes) are searched
-// as kTrials routes side by side, in kRounds
-// rounds: each round every trial kicks the best route so far with a seed
-// of its own, and the shortest trial, merged with the others' shorter
-// parts (PartitionCrossover), is where the next round starts. The merge
+// Routes above kMostAssemblyHoles are searched as kTrials routes side by
+// side, in kRounds rounds (shorter routes and the pieces of long ones are
+// one search each: trials == 1): each round every trial kicks the best route so
+// far with a seed of its own, and the shortest trial, merged with the others'
+// shorter parts (PartitionCrossover), is where the next round starts. The merge
 // keeps gains that trials found in different places. The route comes out
 // as short as that of one search given all the trials' kicks, in a
 // quarter of its time on eight processors. Each trial depends on its seed

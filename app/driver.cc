@@ -614,7 +614,10 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
                                         ? TIME_EXACT_STOP
                                         : TIME_GRBL_PLANNER);
     CTeeSink timed(file, &timer);
-    if (!WriteGCode(&timed, one, layout, {job.tool_numbers[slot]})) {
+    ByteSink* program = options.report || options.preview
+                            ? static_cast<ByteSink*>(&timed)
+                            : static_cast<ByteSink*>(file);
+    if (!WriteGCode(program, one, layout, {job.tool_numbers[slot]})) {
       return ReportWriteFailed(name);
     }
     const JobTime part = timer.Finish();
@@ -669,6 +672,11 @@ int WriteJob(Job* job_to_time, const ConvertSettings& settings,
                                       ? TIME_EXACT_STOP
                                       : TIME_GRBL_PLANNER);
   CTeeSink timed(&outputs->program, &timer);
+  // Only the report and the preview's legend show the time; a plain run
+  // does not pay for reading its program back.
+  const bool timing = options.report || options.preview;
+  ByteSink* program = timing ? static_cast<ByteSink*>(&timed)
+                             : static_cast<ByteSink*>(&outputs->program);
   if (Splits(options)) {
     JobTime time;
     if (const int failed =
@@ -677,9 +685,9 @@ int WriteJob(Job* job_to_time, const ConvertSettings& settings,
     }
     job_to_time->time = time;
     WarnAboutOtherSplitFiles(options.output_file_name, outputs->split_names);
-  } else if (!WriteGCode(&timed, job.table, layout, job.tool_numbers)) {
+  } else if (!WriteGCode(program, job.table, layout, job.tool_numbers)) {
     return ReportWriteFailed(options.output_file_name);
-  } else {
+  } else if (timing) {
     job_to_time->time = timer.Finish();
   }
   if (options.preview &&

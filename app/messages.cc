@@ -317,6 +317,9 @@ std::string ReadingFigures(const CandidateReading& c) {
   if (!c.sizes_ok) {
     text += ", tools outside 0.05 to 10 mm";
   }
+  if (c.sampled) {
+    text += " in the file's first " + std::to_string(c.holes) + " holes";
+  }
   return text;
 }
 

@@ -43,14 +43,19 @@ DrillLine ParseDrillLine(std::string_view line, bool use_tools) {
     }
   }
   const std::string_view text = line.substr(0, end);
+  // Each coordinate is read on its own: an X without digits must not keep
+  // the Y after it from being read.
   if (x_at != std::string_view::npos) {
     result.has_x = true;
-    result.number_missing = ReadDecimal(text.substr(x_at + 1), &result.x) == 0;
+    if (ReadDecimal(text.substr(x_at + 1), &result.x) == 0) {
+      result.number_missing = true;
+    }
   }
   if (y_at != std::string_view::npos) {
     result.has_y = true;
-    result.number_missing = result.number_missing ||
-                            ReadDecimal(text.substr(y_at + 1), &result.y) == 0;
+    if (ReadDecimal(text.substr(y_at + 1), &result.y) == 0) {
+      result.number_missing = true;
+    }
   }
   if (use_tools && t_at != std::string_view::npos) {
     result.has_tool = true;

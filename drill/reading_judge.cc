@@ -134,6 +134,59 @@ void Measure(std::string_view text, const DrillFileFacts& facts,
 
 double Scale(const CandidateReading& c) { return std::max(c.width, c.height); }
 
+// A reading fails on the whole file wherever it fails on the file's start:
+// the start's holes overlap, its tools and its extent are all in the
+// whole. So every reading is tried on the start first, and only the
+// readings that pass there are read in full.
+constexpr size_t kSampleBytes = size_t{256} * 1024;
+
+std::string_view FileStart(std::string_view text) {
+  if (text.size() <= kSampleBytes) {
+    return text;
+  }
+  const size_t line_end = text.rfind('\n', kSampleBytes);
+  return line_end == std::string_view::npos ? text
+                                            : text.substr(0, line_end + 1);
+}
+
+void MeasureJudged(std::string_view text, const DrillFileFacts& facts,
+                   const std::map<int32_t, double>& comment_sizes,
+                   CandidateReading* candidate) {
+  const std::string_view start = FileStart(text);
+  Measure(start, facts, comment_sizes, candidate);
+  if (start.size() == text.size()) {
+    return;
+  }
+  if (!candidate->passes) {
+    candidate->sampled = true;
+    return;
+  }
+  CandidateReading whole = *candidate;
+  whole.width = whole.height = 0;
+  whole.nearest = -1;
+  whole.overlaps = whole.holes = 0;
+  whole.sizes_ok = true;
+  whole.passes = false;
+  Measure(text, facts, comment_sizes, &whole);
+  *candidate = whole;
+}
+
+// The reading a file's writer meant when it says nothing: its own
+// default where it is recognised, else 3:3 mm and 2:4 inch (one per unit
+// tried).
+bool IsDefaultReading(const CandidateReading& c, const DrillFileFacts& facts) {
+  const NumberFormat usual = EffectiveFormat(facts, c.unit);
+  return c.zeros == EffectiveZeros(facts) &&
+         c.digits.integers == usual.integers &&
+         c.digits.decimals == usual.decimals;
+}
+
+// How far apart two boards are in size, as a factor of 1 or more.
+double SizeRatio(const CandidateReading& a, const CandidateReading& b) {
+  const double small = std::min(Scale(a), Scale(b));
+  return small > 0 ? std::max(Scale(a), Scale(b)) / small : 0;
+}
+
 }  // namespace
 
 JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
@@ -165,12 +218,24 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
         tried.hole_size_unit = unit;
         tried.declared_zeros = zeros;
         tried.declared_format = digits;
-        Measure(text, tried, comment_sizes, &candidate);
+        MeasureJudged(text, tried, comment_sizes, &candidate);
         judged.candidates.push_back(candidate);
       }
     }
   }
+  // The writer's default wins where it gives a board: a sparse file (a
+  // few mounting holes) also gives a board at a tenth of its size.
   for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
+    const CandidateReading& c = judged.candidates[i];
+    if (c.passes && IsDefaultReading(c, facts) &&
+        (judged.chosen < 0 ||
+         Scale(c) < Scale(judged.candidates[judged.chosen]))) {
+      judged.chosen = i;
+    }
+  }
+  const bool default_passed = judged.chosen >= 0;
+  for (int i = 0;
+       !default_passed && i < static_cast<int>(judged.candidates.size()); ++i) {
     const CandidateReading& c = judged.candidates[i];
     if (c.passes && (judged.chosen < 0 ||
                      Scale(c) < Scale(judged.candidates[judged.chosen]))) {
@@ -198,12 +263,19 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
     return judged;  // the default rules read it
   }
   const CandidateReading& chosen = judged.candidates[judged.chosen];
-  for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
-    const CandidateReading& c = judged.candidates[i];
-    if (i != judged.chosen && c.passes && Scale(c) < 3 * Scale(chosen) &&
-        Scale(c) > 0) {
-      judged.rival = i;
-      break;
+  // Another reading that gives a board as well is named: one near the
+  // chosen board's size, or one ten times or more away from it (which a
+  // reader may have meant).
+  for (const bool near : {true, false}) {
+    for (int i = 0;
+         judged.rival < 0 && i < static_cast<int>(judged.candidates.size());
+         ++i) {
+      const CandidateReading& c = judged.candidates[i];
+      const bool doubt =
+          near ? SizeRatio(c, chosen) < 3 : SizeRatio(c, chosen) >= 10;
+      if (i != judged.chosen && c.passes && Scale(c) > 0 && doubt) {
+        judged.rival = i;
+      }
     }
   }
   if (judged.judged_unit) {

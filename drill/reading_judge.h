@@ -28,6 +28,8 @@ struct CandidateReading {
   size_t holes = 0;
   bool sizes_ok = true;  // every tool between the bounds
   bool passes = false;
+  // Failed on the file's start: the figures are of the start alone.
+  bool sampled = false;
 };
 
 struct JudgedReading {
@@ -39,13 +41,15 @@ struct JudgedReading {
   std::vector<CandidateReading> candidates;  // empty when nothing judged
   int chosen = -1;  // the candidate read; -1: the default rules
   bool none_passed = false;
-  // Another passing reading within a factor of 3 of the chosen one.
+  // Another passing reading: within a factor of 3 of the chosen one, or
+  // 10 or more away from it.
   int rival = -1;
 };
 
-// Judges `text` (surveyed as `facts`). Among the readings that pass, the
-// one with the smallest board is taken: a reading ten times larger also
-// passes but is not the board.
+// Judges `text` (surveyed as `facts`). The writer's default reading is
+// taken where it passes; otherwise, among the readings that pass, the one
+// with the smallest board: a reading ten times larger also passes but is
+// not the board. O(n log n) in the holes.
 JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts);
 
 #endif  // QUENLITH_DRILL_READING_JUDGE_H_

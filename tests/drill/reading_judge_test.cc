@@ -79,7 +79,12 @@ TEST(JudgeReading, OneReadingGivesTheBoard) {
     EXPECT_EQ(chosen.unit, c.reading.unit);
     EXPECT_EQ(chosen.zeros, c.reading.zeros);
     EXPECT_EQ(chosen.digits.decimals, c.reading.decimals);
-    EXPECT_EQ(judged.rival, -1);
+    // A reading ten times larger may give a board too; it is named, and
+    // nothing nearer the chosen size is.
+    if (judged.rival >= 0) {
+      EXPECT_GE(judged.candidates[judged.rival].width / chosen.width,
+                10 - 1e-9);
+    }
     EXPECT_FALSE(judged.none_passed);
     // The board it gives: 9 and 7 pitches of 2.54 mm.
     EXPECT_NEAR(chosen.width, 9 * 2.54, 1e-6);

@@ -559,9 +559,13 @@ TEST(MachineSplit, FilesOfAnEarlierRunAreNamedNotDeleted) {
        "--machine=grbl", "--units=mm", "--feed=100", "--tool-change=split"},
       dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
-  EXPECT_EQ(run.err,
-            "quenlith: warning: board-T3-1.20mm.nc is left from an earlier "
-            "run with other tools; it was kept and is not part of this job\n");
+  // The sample does not declare its digits: a reading ten times larger is
+  // named first.
+  EXPECT_NE(run.err.find("\nquenlith: warning: board-T3-1.20mm.nc is left "
+                         "from an earlier run with other tools; it was kept "
+                         "and is not part of this job\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadFile(dir / "board-T3-1.20mm.nc"), "an earlier tool\n");
   EXPECT_EQ(dir.List(), (Names{"board-T1-0.80mm.nc", "board-T2-1.00mm.nc",
                                "board-T3-1.20mm.nc", "board-notes.txt"}));

@@ -23,6 +23,14 @@ double NearestBit(const std::vector<double>& bits, double diameter) {
 
 }  // namespace
 
+namespace {
+
+// Far below any size a bit is made in, far above a double's rounding of
+// sizes of a few units.
+constexpr double kSizeRounding = 1e-9;
+
+}  // namespace
+
 BitResult MapToBits(const BitSettings& settings, CToolTable* table) {
   BitResult result;
   std::vector<double> bits = settings.bits;
@@ -39,7 +47,9 @@ BitResult MapToBits(const BitSettings& settings, CToolTable* table) {
       return result;
     }
     const double bit = NearestBit(bits, diameter);
-    if (std::fabs(bit - diameter) <= settings.tolerance) {
+    // Sizes written in decimal differ by a rounding error in binary: 0.8
+    // less 0.6 is a little more than 0.2, and must still count as 0.2.
+    if (std::fabs(bit - diameter) <= settings.tolerance + kSizeRounding) {
       choices[slot] = {bit, 0.0};
       continue;
     }

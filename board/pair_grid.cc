@@ -190,7 +190,7 @@ PairFigures MeasurePairs(const std::vector<RoundHole>& holes) {
       for (size_t b : classes[small]) {
         const auto [cx, cy] = grid.CellOf(distinct[b].center);
         size_t scanned = 0;
-        bool found = false;
+        bool found = false;  // enough seen to give the verdict
         for (int64_t dx = -1; dx <= 1 && !found; ++dx) {
           for (int64_t dy = -1; dy <= 1 && !found; ++dy) {
             const int64_t key = ClassGrid::Key(cx + dx, cy + dy);
@@ -211,8 +211,6 @@ PairFigures MeasurePairs(const std::vector<RoundHole>& holes) {
               if (d2 >= kSamePoint * kSamePoint && d2 < reach * reach) {
                 figures.overlaps += !overlapping[a] + !overlapping[b];
                 overlapping[a] = overlapping[b] = true;
-                found = true;
-                break;
               }
             }
           }

@@ -10,7 +10,8 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(drill_reader excellon_reader options numbers ordering refine)
+[ ${#targets[@]} -gt 0 ] || targets=(drill_reader excellon_reader options numbers ordering
+  reference_reader refine)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQUENLITH_FUZZ=ON \
   -DQUENLITH_SANITIZE=ON -DQUENLITH_BUILD_TESTS=OFF \

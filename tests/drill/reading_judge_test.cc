@@ -170,3 +170,26 @@ TEST(JudgeReading, EveryJudgedCorpusBoardHasNoOverlappingHoles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Six 4.3 mm mounting holes, as KiCad writes a non-plated file with a
+// minimal header: 3:3 (the writer's default) gives the board's own place,
+// and 2:4, a tenth of it, also passes; the default is read, and the other
+// is named.
+TEST(JudgeReading, SparseFileKeepsTheDefaultReading) {
+  const std::string file =
+      "M48\nMETRIC\nT1C4.300\n%\nG90\nG05\nT1\nX077470Y-044450\n"
+      "X077470Y-135890\nX158750Y-044450\nX158750Y-135890\nX229870Y-044450\n"
+      "X229870Y-135890\nT0\nM30\n";
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  ASSERT_GE(judged.chosen, 0);
+  const CandidateReading& chosen = judged.candidates[judged.chosen];
+  EXPECT_EQ(chosen.digits.integers, 3);
+  EXPECT_EQ(chosen.digits.decimals, 3);
+  EXPECT_NEAR(chosen.width, 229.87 - 77.47, 1e-9);
+  ASSERT_GE(judged.rival, 0);
+  EXPECT_NEAR(judged.candidates[judged.rival].width * 10, chosen.width, 1e-9);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -1349,6 +1350,111 @@ double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
   return length;
 }
 
+namespace {
+
+// The places of `holes`, each once, in the order they first come, and how
+// many holes each holds. Places are told apart by their bits, so that 0
+// and -0 (which print differently) stay apart.
+struct Places {
+  std::vector<CDrillPoint> distinct;
+  std::vector<uint32_t> count;
+};
+
+Places PlacesOf(const std::vector<CDrillPoint>& holes) {
+  struct Keyed {
+    uint64_t x, y;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed(holes.size());
+  for (uint32_t i = 0; i < holes.size(); ++i) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, &holes[i].x, sizeof x);
+    std::memcpy(&y, &holes[i].y, sizeof y);
+    keyed[i] = {x, y, i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.index < b.index;
+  });
+  // The first hole of each place, and the holes it holds.
+  std::vector<std::pair<uint32_t, uint32_t>> firsts;
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    if (i > 0 && keyed[i].x == keyed[i - 1].x && keyed[i].y == keyed[i - 1].y) {
+      ++firsts.back().second;
+    } else {
+      firsts.push_back({keyed[i].index, 1});
+    }
+  }
+  std::sort(firsts.begin(), firsts.end());
+  Places places;
+  for (const auto& [first, count] : firsts) {
+    places.distinct.push_back(holes[first]);
+    places.count.push_back(count);
+  }
+  return places;
+}
+
+std::vector<CDrillPoint> RefineDistinct(CDrillPoint start,
+                                        const std::vector<CDrillPoint>& holes,
+                                        const DistanceMetric& metric,
+                                        const RefineSettings& settings) {
+  return holes.size() >= kSegmentedMinimum
+             ? RefineLong(start, holes, metric, settings)
+             : RefineBelowSegmented(start, holes, metric, settings);
+}
+
+// Holes at one place follow each other in a short route, the moves between
+// them nil: the search sees each place once, so that a board of repeats
+// costs what its places cost, and each place's holes are drilled together.
+std::vector<CDrillPoint> RefineByPlace(CDrillPoint start,
+                                       const std::vector<CDrillPoint>& holes,
+                                       const DistanceMetric& metric,
+                                       const RefineSettings& settings) {
+  const Places places = PlacesOf(holes);
+  if (places.distinct.size() == holes.size()) {
+    return RefineDistinct(start, holes, metric, settings);
+  }
+  std::vector<CDrillPoint> route =
+      places.distinct.size() < 2
+          ? places.distinct
+          : RefineDistinct(start, places.distinct, metric, settings);
+  // The refined route holds each place once, in a new order: each place
+  // takes back its holes.
+  std::vector<uint32_t> count_at(route.size());
+  {
+    std::vector<uint32_t> order(places.distinct.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+    }
+    const auto bits_less = [](CDrillPoint a, CDrillPoint b) {
+      uint64_t ax = 0, ay = 0, bx = 0, by = 0;
+      std::memcpy(&ax, &a.x, sizeof ax);
+      std::memcpy(&ay, &a.y, sizeof ay);
+      std::memcpy(&bx, &b.x, sizeof bx);
+      std::memcpy(&by, &b.y, sizeof by);
+      return ax != bx ? ax < bx : ay < by;
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return bits_less(places.distinct[a], places.distinct[b]);
+    });
+    for (size_t i = 0; i < route.size(); ++i) {
+      const auto found = std::lower_bound(
+          order.begin(), order.end(), route[i], [&](uint32_t a, CDrillPoint p) {
+            return bits_less(places.distinct[a], p);
+          });
+      count_at[i] = places.count[*found];
+    }
+  }
+  std::vector<CDrillPoint> expanded;
+  expanded.reserve(holes.size());
+  for (size_t i = 0; i < route.size(); ++i) {
+    expanded.insert(expanded.end(), count_at[i], route[i]);
+  }
+  return expanded;
+}
+
+}  // namespace
+
 void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
                  std::vector<CDrillPoint>* holes,
                  const RefineSettings& settings) {
@@ -1356,8 +1462,6 @@ void RefineRoute(CDrillPoint start, const DistanceMetric& metric,
     return;
   }
   std::vector<CDrillPoint> refined =
-      holes->size() >= kSegmentedMinimum
-          ? RefineLong(start, *holes, metric, settings)
-          : RefineBelowSegmented(start, *holes, metric, settings);
+      RefineByPlace(start, *holes, metric, settings);
   KeepIfShorter(start, metric, settings, std::move(refined), holes);
 }

@@ -202,7 +202,7 @@ TEST(Failures, MessageStatusAndNothingLeftBehind) {
   };
   for (const FailureCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    if (kTestingWindowsBuild && c.message.find("/dev/") != std::string::npos) {
+    if (TestingWindowsBuild() && c.message.find("/dev/") != std::string::npos) {
       continue;  // a POSIX device
     }
     CTempDir dir;
@@ -229,7 +229,7 @@ TEST(Failures, InputWithoutExtensionIsNotOverwritten) {
 }
 
 TEST(Failures, OutputReachingTheInputThroughLinks) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -263,7 +263,7 @@ TEST(Failures, ReadOnlyOutputIsLeftAlone) {
 }
 
 TEST(Failures, UnwritableDirectory) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -289,7 +289,7 @@ TEST(Failures, UnwritableDirectory) {
 }
 
 TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -308,7 +308,7 @@ TEST(Output, SymbolicLinkKeepsTheLinkAndReplacesItsTarget) {
 }
 
 TEST(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -330,7 +330,7 @@ TEST(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
 }
 
 TEST(Output, DevNullIsWrittenDirectly) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -348,14 +348,13 @@ TEST(Output, DevNullIsWrittenDirectly) {
 // A report written to a full disk is a failed run: exit 1, and the
 // program it describes is not put in place.
 TEST(OutputRegression, StandardOutputErrorsFailTheRun) {
-  if (kTestingWindowsBuild || !FileExists("/dev/full")) {
+  if (TestingWindowsBuild() || !FileExists("/dev/full")) {
     GTEST_SKIP() << "needs /dev/full";
   }
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1Y1\n");
   const std::string line =
-      "cd '" + dir.path() +
-      "' && '" QUENLITH_BINARY
+      "cd '" + dir.path() + "' && '" + ProgramUnderTest() +
       "' -iboard.drl -u0.0254 --report >/dev/full 2>err.txt";
   const int status = std::system(line.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -365,7 +364,7 @@ TEST(OutputRegression, StandardOutputErrorsFailTheRun) {
             "quenlith: error writing standard output\n");
   EXPECT_FALSE(FileExists(dir / "board.nc"));
   const std::string help =
-      "'" QUENLITH_BINARY "' --help >/dev/full 2>/dev/null";
+      "'" + ProgramUnderTest() + "' --help >/dev/full 2>/dev/null";
   const int help_status = std::system(help.c_str());
   ASSERT_TRUE(WIFEXITED(help_status));
   EXPECT_EQ(WEXITSTATUS(help_status), 1);
@@ -536,7 +535,7 @@ TEST(LongOptions, BadValuesStopBeforeAnyFileIsOpened) {
 namespace {
 
 TEST(Failures, FifoInputWithNothingWritten) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -551,7 +550,7 @@ TEST(Failures, FifoInputWithNothingWritten) {
 }
 
 TEST(Failures, UnreadableInput) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -574,7 +573,7 @@ TEST(Failures, UnreadableInput) {
 
 // A file system of a few KiB fills up while the program is written.
 TEST(Failures, FullFileSystem) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
 
@@ -648,7 +647,7 @@ TEST(Convert, LargeBoardInFileOrderWritesWhatTheTableWrites) {
 // that --refine uses too) still do all their work, and a long route's
 // refine, whose pieces run side by side, gives the same route.
 TEST(Convert, WithoutThreadsTheSameBytes) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX process limits";
   }
   CTempDir dir;
@@ -733,7 +732,7 @@ long ReadOffset(pid_t pid, const std::string& path) {
 }
 
 TEST(Failures, InputCutShortWhileRead) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs POSIX file semantics";
   }
   CTempDir dir;

@@ -198,7 +198,7 @@ TEST(Corpus, EveryFileReadsAsDeclared) {
 }
 
 TEST(Corpus, WindowsBuildWritesTheSameBytes) {
-  if (!kTestingWindowsBuild) {
+  if (!TestingWindowsBuild()) {
     GTEST_SKIP() << "no Windows build under test";
   }
   const std::vector<std::string> files = CorpusFiles();
@@ -237,7 +237,7 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
 // side by side, long ones in pieces side by side: the Windows build must
 // still give the same bytes.
 TEST(Corpus, WindowsBuildRefinesShortAndLongRoutesTheSame) {
-  if (!kTestingWindowsBuild) {
+  if (!TestingWindowsBuild()) {
     GTEST_SKIP() << "no Windows build under test";
   }
   std::string board = "M48\nMETRIC,TZ\n%\n";

@@ -25,14 +25,19 @@ bool UnderValgrind() {
   return std::getenv("QUENLITH_TEST_VALGRIND") != nullptr;
 }
 
-#if defined(QUENLITH_TEST_SMALL_INTERRUPTS)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = QUENLITH_TEST_SANITIZED != 0;
 
-int Holes() { return kSanitized || UnderValgrind() ? 20000 : 2000000; }
-int MomentsPerSignal() { return kSanitized || UnderValgrind() ? 3 : 20; }
+// At 200,000 holes a run takes a tenth of a second, and it writes and
+// commits its outputs in the last tenth of that (the temporary file grows
+// from 90 ms on): half the moments are drawn from the end of the run, so
+// that kills land in the write and the commit, not only in the reading.
+int Holes() { return kSanitized || UnderValgrind() ? 20000 : 200000; }
+int MomentsPerSignal() { return kSanitized || UnderValgrind() ? 4 : 20; }
+
+double Moment(int i, double seconds, std::mt19937* random) {
+  const double from = i % 2 == 0 ? 0.0 : 0.85 * seconds;
+  return std::uniform_real_distribution<double>(from, 1.05 * seconds)(*random);
+}
 
 std::string RandomBoard(int holes) {
   std::mt19937 random(2026);
@@ -92,7 +97,7 @@ double SecondsOfOneRun(const std::vector<std::string>& args,
 }
 
 TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "POSIX signals";
   }
   CTempDir dir;
@@ -112,10 +117,9 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
     // The outputs a killed run must leave as they are.
     WriteFile(dir / "board.nc", "the previous program\n");
     WriteFile(dir / "board.svg", "the previous picture\n");
-    std::uniform_real_distribution<double> moment(0.0, seconds);
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
       for (int i = 0; i < MomentsPerSignal(); ++i) {
-        const double at = moment(random);
+        const double at = Moment(i, seconds, &random);
         SCOPED_TRACE(std::string(preview ? "preview " : "") + "signal " +
                      std::to_string(signal_number) + " at " +
                      std::to_string(at) + " s");

@@ -538,7 +538,7 @@ TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
   EXPECT_EQ(failed.out,
             "{\"error\": \"Error opening source file \\\"missing.drl\\\" "
             "for reading\"}\n");
-  if (!kTestingWindowsBuild) {  // Windows has no /dev/stdout
+  if (!TestingWindowsBuild()) {  // Windows has no /dev/stdout
     WriteFile(dir / "board.drl", kTwoTools);
     const ProgramRun shared = RunQuenlith(
         {"-iboard.drl", "-o/dev/stdout", "--report=json"}, dir.path());

@@ -20,6 +20,19 @@ ProgramRun RunCommand(const std::string& program,
 
 }  // namespace
 
+bool TestingWindowsBuild() {
+  const char* exe = std::getenv("QUENLITH_TEST_WINDOWS_EXE");
+  return exe != nullptr && *exe != '\0';
+}
+
+const std::string& ProgramUnderTest() {
+  static const std::string program =
+      TestingWindowsBuild()
+          ? std::string(QUENLITH_SOURCE_DIR "/tests/wine/quenlith-wine.sh")
+          : std::string(QUENLITH_BINARY);
+  return program;
+}
+
 ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
                              const std::string& cwd) {
   return RunCommand(QUENLITH_NATIVE_BINARY, {}, args, cwd);
@@ -27,14 +40,14 @@ ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
 
 ProgramRun RunQuenlith(const std::vector<std::string>& args,
                        const std::string& cwd) {
-  return RunCommand(QUENLITH_BINARY, {}, args, cwd);
+  return RunCommand(ProgramUnderTest(), {}, args, cwd);
 }
 
 ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
                                    const std::string& cwd, bool* ran) {
   *ran = true;
   if (geteuid() != 0) {
-    return RunCommand(QUENLITH_BINARY, {}, args, cwd);
+    return RunCommand(ProgramUnderTest(), {}, args, cwd);
   }
   const char* const kSetpriv = "/usr/bin/setpriv";
   if (access(kSetpriv, X_OK) != 0) {
@@ -42,7 +55,7 @@ ProgramRun RunQuenlithUnprivileged(const std::vector<std::string>& args,
     return {};
   }
   return RunCommand(
-      QUENLITH_BINARY,
+      ProgramUnderTest(),
       {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"},
       args, cwd);
 }
@@ -73,7 +86,7 @@ ProgramRun RunQuenlithWithoutThreads(const std::vector<std::string>& args,
   const ProgramRun shell =
       RunCommand("/bin/sh", prefix, {"-c", "true & wait $!"}, cwd);
   *limit_holds = shell.exit_status != 0;
-  return RunCommand(QUENLITH_BINARY, prefix, args, cwd);
+  return RunCommand(ProgramUnderTest(), prefix, args, cwd);
 }
 
 namespace {

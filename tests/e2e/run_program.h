@@ -57,14 +57,15 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
 
+// The program the end-to-end tests run: this build's, or, with
+// QUENLITH_TEST_WINDOWS_EXE naming a Quenlith.exe in the environment, that
+// Windows build under Wine (through tests/wine/quenlith-wine.sh), so that
+// one build of the tests serves both.
+const std::string& ProgramUnderTest();
+
 // True when the program under test is the Windows build run under Wine:
 // tests of POSIX file semantics (links, devices, modes) then skip.
-constexpr bool kTestingWindowsBuild =
-#ifdef QUENLITH_TEST_ON_WINDOWS
-    true;
-#else
-    false;
-#endif
+bool TestingWindowsBuild();
 
 // Runs this platform's own build, whatever program is under test.
 ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,

@@ -26,22 +26,22 @@ int Shell(const std::string& dir, const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-const std::string kProgram = "'" QUENLITH_BINARY "'";
+std::string Program() { return "'" + ProgramUnderTest() + "'"; }
 
 TEST(SafetyStreams, StandardOutputAppendedTwiceHoldsBothPrograms) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "POSIX stream names";
   }
   CTempDir dir;
   WriteFile(dir / "a.drl", "X1000Y1000\n");
   WriteFile(dir / "b.drl", "X2000Y2000\n");
-  ASSERT_EQ(Shell(dir.path(), kProgram + " -ia.drl -oa.nc >/dev/null"), 0);
-  ASSERT_EQ(Shell(dir.path(), kProgram + " -ib.drl -ob.nc >/dev/null"), 0);
+  ASSERT_EQ(Shell(dir.path(), Program() + " -ia.drl -oa.nc >/dev/null"), 0);
+  ASSERT_EQ(Shell(dir.path(), Program() + " -ib.drl -ob.nc >/dev/null"), 0);
   for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
     SCOPED_TRACE(name);
     std::remove((dir / "all.nc").c_str());
     for (const char* input : {"a.drl", "b.drl"}) {
-      EXPECT_EQ(Shell(dir.path(), kProgram + " -i" + input + " -o" + name +
+      EXPECT_EQ(Shell(dir.path(), Program() + " -i" + input + " -o" + name +
                                       " >>all.nc 2>>err.txt"),
                 0);
     }
@@ -53,12 +53,12 @@ TEST(SafetyStreams, StandardOutputAppendedTwiceHoldsBothPrograms) {
     std::remove((dir / "err.txt").c_str());
   }
   // Into a pipe as well, and another descriptor by its number.
-  EXPECT_EQ(Shell(dir.path(), kProgram + " -ia.drl -o/dev/stdout 2>/dev/null"
-                                         " | cat >piped.nc"),
+  EXPECT_EQ(Shell(dir.path(), Program() + " -ia.drl -o/dev/stdout 2>/dev/null"
+                                          " | cat >piped.nc"),
             0);
   EXPECT_EQ(ReadFile(dir / "piped.nc"), ReadFile(dir / "a.nc"));
-  EXPECT_EQ(Shell(dir.path(), kProgram + " -ia.drl -o/dev/fd/3 3>fd3.nc"
-                                         " >/dev/null"),
+  EXPECT_EQ(Shell(dir.path(), Program() + " -ia.drl -o/dev/fd/3 3>fd3.nc"
+                                          " >/dev/null"),
             0);
   EXPECT_EQ(ReadFile(dir / "fd3.nc"), ReadFile(dir / "a.nc"));
 }
@@ -74,7 +74,7 @@ TEST(SafetyNames, OneFileByTwoNamesIsRefused) {
       {"-o" + dir.path() + "/./out.nc", "--preview=out.nc"},
       {"-oout.nc", "--preview=board.drl"},
   };
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     cases.push_back({"-oout.nc", "--preview=OUT.NC"});
   }
   for (const std::vector<std::string>& outputs : cases) {
@@ -98,7 +98,7 @@ TEST(SafetyNames, OneFileByTwoNamesIsRefused) {
 // A folder deeper than PATH_MAX: "./out.nc" is still out.nc. (bash, not
 // sh: dash cannot enter such a folder.)
 TEST(SafetyNames, SameFileInAFolderDeeperThanPathMax) {
-  if (kTestingWindowsBuild || !FileExists("/bin/bash")) {
+  if (TestingWindowsBuild() || !FileExists("/bin/bash")) {
     GTEST_SKIP() << "POSIX path limits, bash";
   }
   CTempDir dir;
@@ -107,7 +107,7 @@ TEST(SafetyNames, SameFileInAFolderDeeperThanPathMax) {
   for (int i = 0; i < 25; ++i) {  // 25 x 201 bytes: beyond 4096
     script += "mkdir " + level + "\ncd " + level + "\n";
   }
-  script += "printf 'X1Y1\\n' >board.drl\nset +e\n" + kProgram +
+  script += "printf 'X1Y1\\n' >board.drl\nset +e\n" + Program() +
             " -iboard.drl -oout.nc --preview=./out.nc >out.txt\n"
             "echo $? >\"$top/status.txt\"\nls >\"$top/list.txt\"\n";
   WriteFile(dir / "deep.sh", script);
@@ -119,7 +119,7 @@ TEST(SafetyNames, SameFileInAFolderDeeperThanPathMax) {
 // The picture fails after the program was written: neither replaces its
 // old file.
 TEST(SafetyTransaction, AFailedPreviewKeepsTheOldProgram) {
-  if (kTestingWindowsBuild) {
+  if (TestingWindowsBuild()) {
     GTEST_SKIP() << "needs /dev/full";
   }
   CTempDir dir;
@@ -164,7 +164,7 @@ TEST(SafetyInput, LinesLongerThanOneMebibyteAreRefused) {
     }
     std::remove((dir / "out.nc").c_str());
   }
-  if (!kTestingWindowsBuild) {
+  if (!TestingWindowsBuild()) {
     const ProgramRun run = RunQuenlith({"-i/dev/zero", "-oout.nc"}, dir.path());
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, Banner() +

@@ -263,19 +263,29 @@ constexpr size_t kScaleSampleBytes = size_t{512} * 1024;
 
 // The plain reading scales every number by -u: one that gives neither
 // millimetres nor inches for this file writes a board of the wrong size.
-void WarnAboutScale(std::string_view start, const ConvertSettings& settings,
-                    const RunOptions& options) {
+// And what it does not read as the file means (slots drilled at their
+// start, route moves drilled as holes, dropped trailing zeros) is said on
+// every run, report or not. Judged from `whole` (the whole file's survey)
+// when there is one, else from the file's start, so that a file read as a
+// stream needs no second pass.
+void WarnAboutPlainReading(std::string_view start, const DrillFileFacts* whole,
+                           const ConvertSettings& settings,
+                           const RunOptions& options) {
   if (options.output_unit) {
     return;
   }
-  const DrillFileFacts facts = SurveyDrillFile(start);
-  if (facts.sized_numbers == 0 && facts.pointed_numbers == 0) {
-    return;  // no coordinate to judge by
+  const DrillFileFacts start_facts = SurveyDrillFile(start);
+  // No coordinate, no scale to judge by.
+  if (start_facts.sized_numbers > 0 || start_facts.pointed_numbers > 0) {
+    const ScaleAdvice advice = AdviseScale(start_facts);
+    if (!SameUnit(settings.unit, advice.millimetre_unit) &&
+        !SameUnit(settings.unit, advice.inch_unit)) {
+      WarnScale(settings.unit, advice.millimetre_unit, advice.inch_unit);
+    }
   }
-  const ScaleAdvice advice = AdviseScale(facts);
-  if (!SameUnit(settings.unit, advice.millimetre_unit) &&
-      !SameUnit(settings.unit, advice.inch_unit)) {
-    WarnScale(settings.unit, advice.millimetre_unit, advice.inch_unit);
+  for (const std::string& warning :
+       PlainReadingWarnings(whole ? *whole : start_facts)) {
+    PrintWarning(warning);
   }
 }
 
@@ -299,7 +309,7 @@ int RunInFileOrder(CLineLimitSource* input, const CRecordingSource& start,
   }
   WarnAboutReading(result.notes, result.notes.holes == 0,
                    options.input_file_name);
-  WarnAboutScale(start.WholeLines(), settings, options);
+  WarnAboutPlainReading(start.WholeLines(), nullptr, settings, options);
   if (!result.written || !output->Commit()) {
     return ReportWriteFailed(options.output_file_name);
   }
@@ -466,7 +476,9 @@ int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
   if (!read.ok()) {
     return ReportReadError(read, *input, options.input_file_name);
   }
-  WarnAboutScale(start.WholeLines(), settings, options);
+  WarnAboutPlainReading(start.WholeLines(),
+                        NeedsSurvey(options) ? &job->facts : nullptr, settings,
+                        options);
   return ReadAddedFiles(settings, options, job);
 }
 
@@ -747,9 +759,6 @@ void PrintJobReport(const Job& job, const ConvertSettings& settings,
   report.written = &written;
   if (options.report_json) {
     *json = FormatJsonReport(report);
-    for (const std::string& warning : ReportWarnings(report)) {
-      PrintWarning(warning);
-    }
   } else {
     PrintReport(report);
   }

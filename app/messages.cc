@@ -842,9 +842,6 @@ void PrintReport(const ReportInput& input) {
   const std::string text = FormatReport(input);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  for (const std::string& warning : ReportWarnings(input)) {
-    PrintWarning(warning);
-  }
 }
 
 // " mm" or " in" after a length, "" when the plain reading leaves the unit

@@ -77,7 +77,8 @@ std::string FormatReport(const ReportInput& input);
 // follow, and a -u that gives neither millimetres nor inches.
 std::vector<std::string> ReportWarnings(const ReportInput& input);
 
-// Prints FormatReport to standard output and ReportWarnings as warnings.
+// Prints FormatReport to standard output (the run has printed its
+// warnings already).
 void PrintReport(const ReportInput& input);
 
 // --grbl-settings named a file without any line the timing uses.

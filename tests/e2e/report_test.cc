@@ -194,6 +194,13 @@ TEST(ConvertReport, WarningsForWhatThePlainReadingCannotFollow) {
     EXPECT_EQ(printed.warnings.substr(std::min(at, printed.warnings.size())),
               c.lines);
     EXPECT_EQ(printed.report.find("arning"), std::string::npos);
+    // Without --report the program is just as wrong: the same words, once.
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.file);
+    const ProgramRun plain =
+        RunQuenlith({"-iboard.drl", "-oboard.nc", "-u0.001"}, dir.path());
+    EXPECT_EQ(plain.exit_status, 0);
+    EXPECT_EQ(WithoutScaleWarning(plain.err), c.lines);
   }
   // A declared TZ wins over the numbers' shapes.
   EXPECT_EQ(RunReport("M48\nINCH,TZ\n%\nX0152Y01\n", {"--report", "-u0.00254"})

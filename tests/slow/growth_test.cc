@@ -57,6 +57,7 @@ Measured RunOnce(const std::vector<std::string>& args, const std::string& dir) {
     argv.push_back(s.data());
   }
   argv.push_back(nullptr);
+  std::fflush(stdout);  // the child must not print what is buffered here
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {

@@ -83,8 +83,13 @@ GCodeLayout LayoutFor(const ConvertSettings& settings,
   return layout;
 }
 
+// A tool that mills slots and drills no hole is used all the same.
+bool HasWork(const CToolTable& table, int slot) {
+  return !table.holes(slot).empty() || !table.cuts(slot).empty();
+}
+
 bool UsedSlot(const CToolTable& table, int slot, const Dialect& dialect) {
-  return !table.holes(slot).empty() || !dialect.skips_empty_tools;
+  return HasWork(table, slot) || !dialect.skips_empty_tools;
 }
 
 // The T word of each slot: the file's tool, unless the controller needs
@@ -604,7 +609,7 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
   GCodeLayout layout = tool_layout;
   layout.use_tools = false;
   for (int slot = 0; slot < job.table.slot_count(); ++slot) {
-    if (job.table.holes(slot).empty()) {
+    if (!HasWork(job.table, slot)) {
       continue;
     }
     const double diameter = job.table.diameter(slot);
@@ -620,7 +625,11 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
     one.AppendHoles(
         0, job.table.holes(slot).data(),
         job.table.holes(slot).data() + job.table.holes(slot).size());
+    for (const SlotCut& cut : job.table.cuts(slot)) {
+      one.AppendCut(0, cut);
+    }
     one.set_diameter(0, diameter);
+    one.set_mill_diameter(0, job.table.mill_diameter(slot));
     // Each program is run on its own, after its bit goes in.
     CJobTimer timer(options.motion, layout.dialect->timed_exact_stop
                                         ? TIME_EXACT_STOP

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string Fixed3(double value) {
-  std::string text;
-  AppendFixed3(value, &text);
-  return text;
-}
-
 // A -u value as a user would type it back.
 std::string UnitText(double unit) {
   char text[64];

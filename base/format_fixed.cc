@@ -113,3 +113,9 @@ void AppendInteger(long value, std::string* out) {
   char text[24];
   out->append(text, WriteInteger(value, text));
 }
+
+std::string Fixed3(double value) {
+  std::string text;
+  AppendFixed3(value, &text);
+  return text;
+}

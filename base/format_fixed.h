@@ -24,4 +24,7 @@ char* WriteInteger(long value, char* out);
 void AppendFixed3(double value, std::string* out);
 void AppendInteger(long value, std::string* out);
 
+// The same, as a string of its own.
+std::string Fixed3(double value);
+
 #endif  // QUENLITH_BASE_FORMAT_FIXED_H_

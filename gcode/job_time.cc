@@ -329,6 +329,12 @@ void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
     const double slower = std::min(before.nominal, move.nominal);
     move.max_entry = std::sqrt(std::min(entry_squared, slower * slower));
   }
+  // A move entered from rest (a drill's retract reverses its plunge) plans
+  // the same whatever came before it: the moves before it are timed now,
+  // so that a million holes need no million moves kept.
+  if (move.max_entry == 0.0 && !pending_.empty()) {
+    Stop();
+  }
   pending_.push_back(move);
   if (model_ == TIME_EXACT_STOP) {
     Stop();

@@ -18,12 +18,6 @@ char* Put(const char* text, char* out) {
   return out;
 }
 
-std::string Fixed3(double value) {
-  std::string text;
-  AppendFixed3(value, &text);
-  return text;
-}
-
 std::string Integer(long value) {
   std::string text;
   AppendInteger(value, &text);

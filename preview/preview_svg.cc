@@ -18,9 +18,26 @@ constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
                                     "#bcbd22", "#17becf", "#393b79", "#637939"};
 constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
 
+// The picture is drawn in a space of its own, 1000 units wide whatever the
+// board's unit: a board 0.08 units across and one of 10,000 look the same,
+// and three decimals place every point to a thousandth of the picture.
+constexpr double kPictureWidth = 1000;
+
+// Board to picture: x grows to the right from `left`, the board's y grows
+// upwards and the picture's downwards from `top` (a drawing y, that is
+// minus the board's).
+struct PictureFrame {
+  double left = 0;
+  double top = 0;
+  double scale = 1;  // picture units per board unit
+};
+
 class CSvgText {
  public:
-  explicit CSvgText(ByteSink* sink) : sink_(sink) { text_.reserve(kFlushSize); }
+  CSvgText(ByteSink* sink, const PictureFrame& frame)
+      : sink_(sink), frame_(frame) {
+    text_.reserve(kFlushSize);
+  }
 
   CSvgText& operator<<(const char* text) {
     text_ += text;
@@ -30,16 +47,26 @@ class CSvgText {
     text_ += text;
     return *this;
   }
-  // Lengths with three decimals, as the G-code has them.
+  // A number of the picture, with three decimals (never "-0.000").
   CSvgText& Number(double value) {
-    AppendFixed3(value, &text_);
+    AppendFixed3(value + 0.0, &text_);
     return *this;
   }
+  // A length on the board, in the picture.
+  CSvgText& Length(double board_length) {
+    return Number(board_length * frame_.scale);
+  }
+  CSvgText& X(double board_x) {
+    return Number((board_x - frame_.left) * frame_.scale);
+  }
+  // A drawing y: minus the board's y.
+  CSvgText& DrawY(double drawing_y) {
+    return Number((drawing_y - frame_.top) * frame_.scale);
+  }
   CSvgText& Point(double x, double y) {
-    // The drawing's Y grows downwards; the board's grows upwards.
-    Number(x);
+    X(x);
     text_ += ',';
-    return Number(0.0 - y);  // and never "-0.000"
+    return DrawY(0.0 - y);
   }
   bool MaybeFlush() { return text_.size() < kFlushSize || Flush(); }
   bool Flush() {
@@ -50,6 +77,7 @@ class CSvgText {
 
  private:
   ByteSink* sink_;
+  PictureFrame frame_;
   std::string text_;
   bool ok_ = true;
 };
@@ -115,12 +143,12 @@ bool WriteHoles(CSvgText* svg, const std::vector<CDrillPoint>& holes,
   for (const CDrillPoint& p : holes) {
     *svg << "M";
     svg->Point(p.x - radius, p.y) << "a";
-    svg->Number(radius) << ",";
-    svg->Number(radius) << " 0 1,0 ";
-    svg->Number(2 * radius) << ",0a";
-    svg->Number(radius) << ",";
-    svg->Number(radius) << " 0 1,0 ";
-    svg->Number(-2 * radius) << ",0";
+    svg->Length(radius) << ",";
+    svg->Length(radius) << " 0 1,0 ";
+    svg->Length(2 * radius) << ",0a";
+    svg->Length(radius) << ",";
+    svg->Length(radius) << " 0 1,0 ";
+    svg->Length(-2 * radius) << ",0";
     if (!svg->MaybeFlush()) {
       return false;
     }
@@ -137,7 +165,7 @@ bool WriteCuts(CSvgText* svg, const std::vector<SlotCut>& cuts, double diameter,
     *svg << "<path fill=\"none\" stroke=\"" << colour
          << "\" stroke-opacity=\"0.75\" stroke-linecap=\"round\" "
             "stroke-width=\"";
-    svg->Number(cut.diameter > 0 ? cut.diameter : diameter) << "\" d=\"M";
+    svg->Length(cut.diameter > 0 ? cut.diameter : diameter) << "\" d=\"M";
     svg->Point(cut.start.x, cut.start.y) << "L";
     svg->Point(cut.end.x, cut.end.y) << "\"/>\n";
     if (!svg->MaybeFlush()) {
@@ -166,7 +194,7 @@ bool WriteRoute(CSvgText* svg, CDrillPoint start,
                   : 0.0;
     *svg << "<path fill=\"none\" stroke=\"" << RouteColour(share)
          << "\" stroke-opacity=\"0.7\" stroke-width=\"";
-    svg->Number(width) << "\" d=\"M";
+    svg->Length(width) << "\" d=\"M";
     svg->Point(at.x, at.y);
     for (; i < end; ++i) {
       if ((first + i) % stride == 0 || i + 1 == holes.size()) {
@@ -186,11 +214,11 @@ bool WriteRoute(CSvgText* svg, CDrillPoint start,
 void WriteLine(CSvgText* svg, CDrillPoint from, CDrillPoint to, double width,
                const char* colour) {
   *svg << "<line x1=\"";
-  svg->Number(from.x) << "\" y1=\"";
-  svg->Number(0.0 - from.y) << "\" x2=\"";
-  svg->Number(to.x) << "\" y2=\"";
-  svg->Number(0.0 - to.y) << "\" stroke=\"" << colour << "\" stroke-width=\"";
-  svg->Number(width) << "\"/>\n";
+  svg->X(from.x) << "\" y1=\"";
+  svg->DrawY(0.0 - from.y) << "\" x2=\"";
+  svg->X(to.x) << "\" y2=\"";
+  svg->DrawY(0.0 - to.y) << "\" stroke=\"" << colour << "\" stroke-width=\"";
+  svg->Length(width) << "\"/>\n";
 }
 
 // File names in the legend may hold any byte XML gives a meaning to.
@@ -217,9 +245,9 @@ std::string EscapedText(const std::string& text) {
 void WriteText(CSvgText* svg, double x, double y, double size,
                const std::string& text) {
   *svg << "<text x=\"";
-  svg->Number(x) << "\" y=\"";
-  svg->Number(y) << "\" font-family=\"sans-serif\" font-size=\"";
-  svg->Number(size) << "\">" << EscapedText(text) << "</text>\n";
+  svg->X(x) << "\" y=\"";
+  svg->DrawY(y) << "\" font-family=\"sans-serif\" font-size=\"";
+  svg->Length(size) << "\">" << EscapedText(text) << "</text>\n";
 }
 
 // The origin with X and Y axes across the board and a labelled tick at
@@ -246,10 +274,12 @@ void WriteAxes(CSvgText* svg, const HoleExtent& box, double step, double font,
   WriteText(svg, box.high.x, -font / 2, font, "X");
   WriteText(svg, font / 3, -box.high.y - font / 3, font, "Y");
   // The origin: a ring with its cross.
-  *svg << "<circle cx=\"0\" cy=\"0\" r=\"";
-  svg->Number(tick * 1.5) << "\" fill=\"none\" stroke=\"black\" "
+  *svg << "<circle cx=\"";
+  svg->X(0) << "\" cy=\"";
+  svg->DrawY(0) << "\" r=\"";
+  svg->Length(tick * 1.5) << "\" fill=\"none\" stroke=\"black\" "
                              "stroke-width=\"";
-  svg->Number(width * 2) << "\"/>\n";
+  svg->Length(width * 2) << "\"/>\n";
 }
 
 }  // namespace
@@ -283,19 +313,24 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
       line *
           (static_cast<double>(drawn_tools + layout.legend.notes.size()) + 2);
 
-  CSvgText svg(output);
+  PictureFrame frame;
+  frame.left = left;
+  frame.top = top;
+  frame.scale = kPictureWidth / width;
+  CSvgText svg(output, frame);
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" "
          "height=\"";
-  svg.Number(1000 * height / width) << "\" viewBox=\"";
-  svg.Number(left) << " ";
-  svg.Number(top) << " ";
-  svg.Number(width) << " ";
-  svg.Number(height) << "\">\n<rect x=\"";
-  svg.Number(left) << "\" y=\"";
-  svg.Number(top) << "\" width=\"";
-  svg.Number(width) << "\" height=\"";
-  svg.Number(height) << "\" fill=\"white\"/>\n";
+  svg.Length(height) << "\" viewBox=\"0 0 1000 ";
+  svg.Length(height) << "\">\n<rect x=\"0\" y=\"0\" width=\"1000\" height=\"";
+  svg.Length(height) << "\" fill=\"white\"/>\n";
+  // Where the board's numbers went, for whoever reads the picture back.
+  char where[160];
+  std::snprintf(where, sizeof where,
+                "<!-- board to picture: x' = (x - %.17g) * %.17g, "
+                "y' = (-y - %.17g) * %.17g -->\n",
+                frame.left, frame.scale, frame.top, frame.scale);
+  svg << where;
 
   const double default_diameter = size / 200;
   const double stroke = size / 1000;
@@ -329,11 +364,11 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
     if (drawn > 0 && !holes.empty()) {
       // Where the bit changes: a black ring round the tool's first hole.
       svg << "<circle cx=\"";
-      svg.Number(holes.front().x) << "\" cy=\"";
-      svg.Number(0.0 - holes.front().y) << "\" r=\"";
-      svg.Number(hole_diameter / 2 + 3 * stroke)
+      svg.X(holes.front().x) << "\" cy=\"";
+      svg.DrawY(0.0 - holes.front().y) << "\" r=\"";
+      svg.Length(hole_diameter / 2 + 3 * stroke)
           << "\" fill=\"none\" stroke=\"black\" stroke-width=\"";
-      svg.Number(stroke * 2) << "\"/>\n";
+      svg.Length(stroke * 2) << "\"/>\n";
       WriteText(&svg, holes.front().x + hole_diameter, 0.0 - holes.front().y,
                 line * 0.5, "T" + std::to_string(table.tool(slot)));
     }
@@ -342,10 +377,10 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
     const double y =
         box.high.y - box.low.y + 2 * margin + top + line * (drawn + 0.8);
     svg << "<rect x=\"";
-    svg.Number(left + margin) << "\" y=\"";
-    svg.Number(y - line * 0.6) << "\" width=\"";
-    svg.Number(line * 0.6) << "\" height=\"";
-    svg.Number(line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
+    svg.X(left + margin) << "\" y=\"";
+    svg.DrawY(y - line * 0.6) << "\" width=\"";
+    svg.Length(line * 0.6) << "\" height=\"";
+    svg.Length(line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
     WriteText(&svg, left + margin + line, y, line * 0.6,
               layout.legend.tools[slot]);
     ++drawn;

@@ -50,7 +50,7 @@ bool SameHoles(const std::vector<CDrillPoint>& a,
 
 TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
   if (!std::filesystem::is_directory(QUENLITH_CORPUS_DIR)) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   const std::vector<std::string> files = CorpusFiles();
   for (const std::string& path : files) {

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Fixed3(double value) {
-  std::string text;
-  AppendFixed3(value, &text);
-  return text;
-}
-
 TEST(AppendFixed3, ThreeDecimalsRounded) {
   struct Case {
     double value;

@@ -61,7 +61,7 @@ std::string FirstChanged(const std::vector<CDrillPoint>& before,
 TEST(TransformBoard, MirroringTwiceGivesBackTheBoard) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& file : files) {
     SCOPED_TRACE(file);

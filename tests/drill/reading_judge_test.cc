@@ -133,7 +133,7 @@ TEST(JudgeReading, NoReadingPasses) {
 TEST(JudgeReading, EveryJudgedCorpusBoardHasNoOverlappingHoles) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   size_t judged_files = 0;
   for (const std::string& file : files) {

@@ -18,6 +18,7 @@
 #include "drill/reading_judge.h"
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/svg_frame.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ TEST(BoardMerge, PlatedAndNonPlatedFilesDrillTheirUnion) {
   };
   const std::string corpus = QUENLITH_CORPUS_DIR;
   if (CorpusFiles().empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   const std::vector<std::string> common = {
       "-t", "--units=mm", "--machine=linuxcnc", "--feed=100", "-z-1.6", "-Z3"};
@@ -360,8 +361,12 @@ TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
   if (rs274.empty()) {
     GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
   }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    return SkipWithoutCorpus();
+  }
   size_t files_with_slots = 0;
-  for (const std::string& file : CorpusFiles()) {
+  for (const std::string& file : files) {
     const std::string text = ReadFile(file);
     CToolTable table;
     ExcellonNotes notes;
@@ -522,8 +527,11 @@ TEST(BoardPreview, MilledSlotsAreDrawnAsSlots) {
                 .exit_status,
             0);
   const std::string svg = ReadFile(dir / "board.svg");
-  EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-width=\"1.000\" "
-                     "d=\"M2.000,-1.000L6.000,-1.000\""),
+  const SvgFrame frame = SvgFrameOf(svg);
+  EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-width=\"" +
+                     PictureLength(frame, 1.0) + "\" d=\"M" +
+                     PicturePoint(frame, 2, 1) + "L" +
+                     PicturePoint(frame, 6, 1) + "\""),
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find("T1 1.000: 1 hole, 2 milled slots"), std::string::npos);

@@ -83,7 +83,7 @@ bool EveryLineIsATemplate(const std::string& program) {
 TEST(Corpus, EveryFileWithEveryOptionSet) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   const std::vector<std::vector<std::string>> kOptionSets = {
       {"-t"},
@@ -133,7 +133,7 @@ TEST(Corpus, EveryFileWithEveryOptionSet) {
 TEST(Corpus, FileOrderWritesWhatTheTableWrites) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   const std::vector<std::vector<std::string>> kOptionSets = {
       {"-snone"},
@@ -172,7 +172,7 @@ bool EveryLineIsANote(const std::string& err) {
 TEST(Corpus, EveryFileReadsAsDeclared) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
@@ -203,7 +203,7 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   const std::vector<std::vector<std::string>> kOptionSets = {
       {},

@@ -109,7 +109,7 @@ TEST(LinuxCnc, AcceptsEveryCorpusProgramWithFeed) {
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& file : files) {
     for (const char* tools_option : {"-tn", "-t"}) {
@@ -184,7 +184,7 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   int boards = 0;
   for (const std::string& file : files) {

@@ -112,7 +112,7 @@ TEST(MachineLinuxCnc, EveryCorpusProgramDrillsEachHoleOnceWithTheSpindleOn) {
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& file : files) {
     for (const char* tools : {"-tn", "-t"}) {
@@ -285,7 +285,7 @@ bool HasSecondReader() {
 TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& file : files) {
     CTempDir second;  // every program of this file, for the second reading
@@ -651,6 +651,52 @@ TEST(MachineLinuxCnc, ChangePositionTouchOffAndEndAreRun) {
   const Drilled drilled = FromCanon(canon, -1.6);
   EXPECT_EQ(drilled.holes.size(), 7u);
   EXPECT_EQ(drilled.feeds_without_spindle, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// T1 drills a hole, T2 only mills two slots, T3 drills a 3 mm hole that
+// the largest bit mills as a helix.
+constexpr char kMilledSlotsFile[] =
+    "M48\nMETRIC\nT1C0.8\nT2C1.0\nT3C3.0\n%\nT1\nX1.0Y1.0\nT2\n"
+    "X2.0Y3.0G85X2.0Y9.0\nX5.0Y3.0G85X5.0Y9.0\nT3\nX20.0Y20.0\nM30\n";
+
+// Slots that are milled stay with their tool whatever the program's
+// shape: a tool of slots alone is a tool like any other, numbered and
+// listed in the tool table, and split programs carry the slots and the
+// helixes of their tool.
+TEST(MachineSlots, MilledSlotsKeepTheirToolEverywhere) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kMilledSlotsFile);
+  const ProgramRun linuxcnc =
+      RunQuenlith({"-iboard.drl", "-oboard.nc", "-t", "--units=mm",
+                   "--feed=100", "--machine=linuxcnc", "--slots=mill",
+                   "--tool-table=board.tbl", "-z-1.6"},
+                  dir.path());
+  ASSERT_EQ(linuxcnc.exit_status, 0) << linuxcnc.out << linuxcnc.err;
+  const std::string program = ReadFile(dir / "board.nc");
+  EXPECT_EQ(program.find("T0 M6"), std::string::npos) << program;
+  EXPECT_EQ(program.find("H0"), std::string::npos) << program;
+  EXPECT_NE(program.find("T2 M6"), std::string::npos) << program;
+  const std::string table = ReadFile(dir / "board.tbl");
+  EXPECT_NE(table.find("T2 P2 D1.0000"), std::string::npos) << table;
+
+  const ProgramRun split = RunQuenlith(
+      {"-iboard.drl", "-oboard.nc", "-t", "--units=mm", "--feed=100",
+       "--machine=grbl", "--tool-change=split", "--slots=mill",
+       "--bits=0.8,1.0,2.0", "--mill-larger", "-z-1.6"},
+      dir.path());
+  ASSERT_EQ(split.exit_status, 0) << split.out << split.err;
+  ASSERT_TRUE(FileExists(dir / "board-T2-1.00mm.nc")) << split.out;
+  const std::string slots = ReadFile(dir / "board-T2-1.00mm.nc");
+  // Each slot: down at one end, one feed to the other.
+  EXPECT_NE(slots.find("X2.000 Y9.000"), std::string::npos) << slots;
+  EXPECT_NE(slots.find("X5.000 Y9.000"), std::string::npos) << slots;
+  // The 3 mm hole is milled with the 2 mm bit, not drilled with it.
+  const std::string helix = ReadFile(dir / "board-T3-2.00mm.nc");
+  EXPECT_NE(helix.find("G2"), std::string::npos) << helix;
 }
 
 }  // namespace

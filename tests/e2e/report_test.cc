@@ -10,6 +10,7 @@
 #include "drill/drill_survey.h"
 #include "drill/scale_advice.h"
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/svg_frame.h"
 
 namespace {
 
@@ -248,13 +249,60 @@ TEST(ConvertPreview, OnePathPerToolForHolesAndRouteYUp) {
   const std::string svg = ReadFile(dir / "board.svg");
   EXPECT_EQ(Count(svg, "fill-opacity=\"0.75\""), 2u);  // one per tool
   EXPECT_EQ(Count(svg, " 0 1,0 "), 2u * 4);            // two arcs per hole
-  // T2's hole at (2, 5), radius 0.5: drawn from (1.5, -5); its route
+  // T2's hole at (2, 5), radius 0.5: drawn from (1.5, 5); its route
   // comes from the reference point (2, 0).
-  EXPECT_NE(svg.find("M1.500,-5.000a0.500,0.500"), std::string::npos) << svg;
-  EXPECT_NE(svg.find("d=\"M2.000,0.000L2.000,-5.000\""), std::string::npos)
+  const SvgFrame frame = SvgFrameOf(svg);
+  ASSERT_GT(frame.scale, 0) << svg;
+  EXPECT_NE(
+      svg.find("M" + PicturePoint(frame, 1.5, 5) + "a" +
+               PictureLength(frame, 0.5) + "," + PictureLength(frame, 0.5)),
+      std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("d=\"M" + PicturePoint(frame, 2, 0) + "L" +
+                     PicturePoint(frame, 2, 5) + "\""),
+            std::string::npos)
       << svg;
   EXPECT_NE(svg.find(">T1 0.800: 3 holes</text>"), std::string::npos);
   EXPECT_NE(svg.find(">T2 1.000: 1 hole</text>"), std::string::npos);
+}
+
+// The picture is drawn in a space of its own: a board 0.005 units across
+// and one of 10,000 give the same drawing, only the numbers of the labels
+// differ; strokes and fonts never shrink to nothing.
+TEST(ConvertPreview, SameDrawingAtEveryScale) {
+  CTempDir dir;
+  // No tool sizes: the holes are drawn at a share of the board's size.
+  WriteFile(dir / "board.drl",
+            "M48\n%\nT1\nX1000Y0\nX2000Y0\nX3000Y0\nT2\nX2000Y5000\n");
+  std::vector<std::string> drawings;
+  for (const char* unit : {"-u0.000001", "-u0.001", "-u2"}) {
+    SCOPED_TRACE(unit);
+    ASSERT_EQ(RunQuenlith({"-iboard.drl", unit, "-t", "--preview=board.svg"},
+                          dir.path())
+                  .exit_status,
+              0);
+    std::string svg = ReadFile(dir / "board.svg");
+    // Without the texts (tick labels, the legend) and the frame's comment.
+    std::string drawing;
+    for (size_t at = 0; at < svg.size();) {
+      const size_t text = svg.find("\">", at);
+      const size_t comment = svg.find("<!--", at);
+      const size_t next = std::min(text, comment);
+      if (next == std::string::npos) {
+        drawing += svg.substr(at);
+        break;
+      }
+      const bool is_text = next == text;
+      drawing += svg.substr(at, next - at + (is_text ? 2 : 0));
+      const size_t end = svg.find(is_text ? "<" : "-->", next);
+      at = end == std::string::npos ? svg.size() : end + (is_text ? 0 : 3);
+    }
+    drawings.push_back(drawing);
+    EXPECT_EQ(svg.find("stroke-width=\"0.000\""), std::string::npos);
+    EXPECT_EQ(svg.find("font-size=\"0.000\""), std::string::npos);
+  }
+  EXPECT_EQ(drawings[0], drawings[1]);
+  EXPECT_EQ(drawings[1], drawings[2]);
 }
 
 TEST(ConvertPreview, ParsesAsXmlAndRenders) {
@@ -324,6 +372,11 @@ TEST(ConvertPreview, EveryCorpusBoardParsesAndRenders) {
                               .c_str()),
               0);
   }
+  // The generated board is drawn with the corpus or without it.
+  if (files.size() == 1) {
+    EXPECT_EQ(drawn, 1);
+    return SkipWithoutCorpus();
+  }
   EXPECT_GT(drawn, 20);
 }
 
@@ -356,7 +409,7 @@ TEST(ConvertPreview, RefusedNamesLeaveNothingBehind) {
 TEST(ScaleWarning, FiresExactlyWhereTheDefaultScaleIsNeither) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   size_t fired = 0;
   size_t quiet = 0;
@@ -504,8 +557,12 @@ TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
   if (!HaveCommand("node")) {
     GTEST_SKIP() << "node is not installed";
   }
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) {
+    return SkipWithoutCorpus();
+  }
   int compared = 0;
-  for (const std::string& file : CorpusFiles()) {
+  for (const std::string& file : files) {
     SCOPED_TRACE(file);
     CTempDir dir;
     const std::vector<std::string> common = {"-i" + file, "-t", "--units=mm",

@@ -1,6 +1,7 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,16 @@ bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::symlink_status(path, ignored).type() !=
          std::filesystem::file_type::not_found;
+}
+
+void SkipWithoutCorpus() {
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR ": "
+               << (test != nullptr ? std::string(test->test_suite_name()) +
+                                         "." + test->name()
+                                   : std::string("this test"))
+               << " walks the real drill files and is skipped";
 }
 
 std::vector<std::string> CorpusFiles() {

@@ -74,6 +74,13 @@ ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
 // The real drill files of the corpus, sorted; empty where it is absent.
 std::vector<std::string> CorpusFiles();
 
+// Marks the running test skipped because it walks the corpus and the
+// corpus is absent, naming the test and where the corpus was looked for.
+// Every test that walks the corpus skips through here: a clone with
+// nothing beside it passes, and says what it did not run.
+//   if (files.empty()) { return SkipWithoutCorpus(); }
+void SkipWithoutCorpus();
+
 // The seconds of a report's "Job time: 12 min 05 s" (or "35 s") line; -1
 // without one.
 double ReportedJobSeconds(const std::string& report);

@@ -261,7 +261,7 @@ bool GerbvRefuses(const std::string& name) {
 TEST(GerbvComparison, EveryCorpusFileReadsAsGerbvReadsItOrAsListed) {
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const std::string& path : files) {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -296,7 +296,7 @@ TEST(GerbvComparison, EveryCorpusFileReadsAsGerbvReadsItOrAsListed) {
 
 TEST(GerbvComparison, KnownFaultsNameCorpusFiles) {
   if (CorpusFiles().empty()) {
-    GTEST_SKIP() << "no corpus at " QUENLITH_CORPUS_DIR;
+    return SkipWithoutCorpus();
   }
   for (const KnownGerbvFault& fault : kKnownGerbvFaults) {
     EXPECT_TRUE(std::filesystem::exists(std::string(QUENLITH_CORPUS_DIR) + "/" +

@@ -398,6 +398,13 @@ void TransformJob(const RunOptions& options, Job* job) {
   job->transform = TransformBoard(options.transform, parts);
 }
 
+// The drill files of the job: the input, then the --add files.
+std::vector<std::string> InputNames(const RunOptions& options) {
+  std::vector<std::string> names = {options.input_file_name};
+  names.insert(names.end(), options.add_files.begin(), options.add_files.end());
+  return names;
+}
+
 // The --add files merged with the input into one table: holes of one
 // diameter from any file become one tool.
 int MergeJob(const RunOptions& options, Job* job) {
@@ -407,6 +414,13 @@ int MergeJob(const RunOptions& options, Job* job) {
   std::vector<const CToolTable*> inputs = {&job->table};
   for (const auto& table : job->added) {
     inputs.push_back(table.get());
+  }
+  const std::vector<std::string> names = InputNames(options);
+  for (const SharedHoles& shared :
+       FindSharedHoles(inputs, *options.output_unit)) {
+    WarnHolesInTwoFiles(names[static_cast<size_t>(shared.first)],
+                        names[static_cast<size_t>(shared.second)],
+                        shared.holes);
   }
   CToolTable merged;
   if (!MergeTables(inputs, *options.output_unit, options.use_tools, &merged,
@@ -664,9 +678,7 @@ ReportInput JobReport(const Job& job, const ConvertSettings& settings,
   report.output_unit = options.output_unit;
   report.unit = settings.unit;
   report.tool_numbers = &job.tool_numbers;
-  report.files.push_back(options.input_file_name);
-  report.files.insert(report.files.end(), options.add_files.begin(),
-                      options.add_files.end());
+  report.files = InputNames(options);
   report.merged_diameters = &job.merged_diameters;
   report.origins = &job.origins;
   report.bits = options.bits ? &job.bits : nullptr;
@@ -779,8 +791,13 @@ int OpenOutputs(const RunOptions& options, const CInputFile& input,
   for (const std::string& added : options.add_files) {
     outputs->taken.push_back(added);
   }
-  if (options.config) {
-    outputs->taken.push_back(*options.config);
+  // Every file the run reads is protected, by identity, as the drill file
+  // is: no output may replace it.
+  for (const std::optional<std::string>& read :
+       {options.config, options.grbl_settings}) {
+    if (read) {
+      outputs->taken.push_back(*read);
+    }
   }
   if (!Splits(options) && !OpenOutput(options.output_file_name, options, input,
                                       outputs, &outputs->program)) {
@@ -931,8 +948,34 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   return status;
 }
 
+namespace {
+
+// The drill files of one job, each once: the input merged with itself (by
+// any name, a link too) would drill every hole twice.
+int CheckDrillFilesDiffer(const RunOptions& options) {
+  const std::vector<std::string> names = InputNames(options);
+  for (size_t i = 0; i < names.size(); ++i) {
+    FileIdentity first;
+    if (!IdentifyPath(names[i], &first) || !first.name_in_folder.empty()) {
+      continue;  // missing: the open says so
+    }
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      FileIdentity second;
+      if (IdentifyPath(names[j], &second) && SameFile(first, second)) {
+        return ReportSameInputTwice(names[i], names[j]);
+      }
+    }
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int RunConversion(const ConvertSettings& settings, const RunOptions& options,
                   std::string* json) {
+  if (const int failed = CheckDrillFilesDiffer(options)) {
+    return failed;
+  }
   CInputFile file;
   if (!file.Open(options.input_file_name)) {
     return ReportOpenInputFailed(options.input_file_name);

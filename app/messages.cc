@@ -12,6 +12,7 @@
 #include "base/format_fixed.h"
 #include "board/hole_extent.h"
 #include "drill/scale_advice.h"
+#include "gcode/program_text.h"
 
 #ifndef QUENLITH_HOMEPAGE
 #define QUENLITH_HOMEPAGE "https://quenlith.org/"
@@ -104,6 +105,22 @@ int ReportValueApart(const std::string& option, const std::string& joined) {
   return kExitFailure;
 }
 
+int ReportSameInputTwice(const std::string& first, const std::string& second) {
+  std::printf(
+      "Error: %s and %s are one file; merged with itself, every hole would "
+      "be drilled twice\n",
+      first.c_str(), second.c_str());
+  return kExitUsage;
+}
+
+void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
+                         size_t holes) {
+  PrintWarning(first + " and " + second + " give " + std::to_string(holes) +
+               (holes == 1 ? " hole" : " holes") +
+               " of one size within 0.001 mm of each other; each is drilled "
+               "twice");
+}
+
 int ReportValueUnwanted(const std::string& option) {
   std::printf("Error: option %s takes no value\n", option.c_str());
   return kExitFailure;
@@ -144,6 +161,12 @@ int ReportSetupProblem(SetupProblem problem, const std::string& option,
   case SETUP_CHANGE_Z_LOW:
     std::printf("Error: --change-z is below the safe height (-Z)\n");
     break;
+  case SETUP_TOO_MANY_PECKS:
+    std::printf(
+        "Error: %s gives more than %ld pecks per hole from the R plane to "
+        "the depth (-z)\n",
+        option.c_str(), kMaxPecksPerHole);
+    return kExitUsage;  // the options alone make the count
   case SETUP_NOT_THIS_MACHINE:
     std::printf("Error: option %s is not available with --machine=%s\n",
                 option.c_str(), machine);

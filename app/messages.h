@@ -40,6 +40,11 @@ int ReportUnknownOption(const std::string& option, const std::string& nearest);
 int ReportValueApart(const std::string& option, const std::string& joined);
 // A switch such as --refine given "=value".
 int ReportValueUnwanted(const std::string& option);
+// An --add file that is the input or another --add file (exit 2).
+int ReportSameInputTwice(const std::string& first, const std::string& second);
+// Two merged files give holes of one size at one place.
+void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
+                         size_t holes);
 // Options that cannot make a program together; `machine` is the dialect's
 // name.
 int ReportSetupProblem(SetupProblem problem, const std::string& option,

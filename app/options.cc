@@ -11,6 +11,7 @@
 #include "base/decimal.h"
 #include "base/text.h"
 #include "board/limits.h"
+#include "gcode/program_text.h"
 
 namespace {
 
@@ -315,6 +316,14 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (setup.retract && !(*setup.retract > settings.lower_val &&
                          *setup.retract <= settings.higher_val)) {
     return SetupError(SETUP_RETRACT_RANGE);
+  }
+  // The pecks come from the options alone: a count beyond the limit is the
+  // user's to mend before anything is written.
+  if (setup.cycle == CYCLE_PECK &&
+      (setup.retract.value_or(settings.higher_val) - settings.lower_val) /
+              *setup.peck >
+          static_cast<double>(kMaxPecksPerHole)) {
+    return SetupError(SETUP_TOO_MANY_PECKS, "--peck");
   }
   if (setup.change_z && *setup.change_z < settings.higher_val) {
     return SetupError(SETUP_CHANGE_Z_LOW);

@@ -36,6 +36,7 @@ enum SetupProblem {
   SETUP_NEEDS_PECK,          // --cycle=peck without --peck
   SETUP_RETRACT_RANGE,       // --retract not between the depth and safe Z
   SETUP_CHANGE_Z_LOW,        // --change-z below the safe height
+  SETUP_TOO_MANY_PECKS,      // --peck gives more than kMaxPecksPerHole
   SETUP_NOT_THIS_MACHINE,    // bad_option is not available on this dialect
   SETUP_OPTION_NEEDS_UNITS,  // bad_option reads files at true scale
 };

@@ -1,6 +1,8 @@
 #include "board/merge.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -80,4 +82,75 @@ bool MergeTables(const std::vector<const CToolTable*>& inputs, LengthUnit unit,
         {source.file, inputs[source.file]->tool(source.slot)});
   }
   return true;
+}
+
+namespace {
+
+struct PlacedHole {
+  int64_t cell_x, cell_y;
+  CDrillPoint at;
+  double diameter;
+  int file;
+};
+
+// A cell this wide holds a handful of holes on any real board; more than
+// this many candidates for one hole are not looked at.
+constexpr size_t kMostCandidates = 64;
+
+}  // namespace
+
+std::vector<SharedHoles> FindSharedHoles(
+    const std::vector<const CToolTable*>& inputs, LengthUnit unit) {
+  const double mm = unit == UNIT_INCH ? kMillimetresPerInch : 1.0;
+  const double place = kSamePlaceMm / mm;
+  const double size = kSameDiameterMm / mm;
+  std::vector<PlacedHole> holes;
+  for (size_t file = 0; file < inputs.size(); ++file) {
+    const CToolTable& table = *inputs[file];
+    for (int slot = 0; slot < table.slot_count(); ++slot) {
+      for (const CDrillPoint& p : table.holes(slot)) {
+        holes.push_back({static_cast<int64_t>(std::floor(p.x / place)),
+                         static_cast<int64_t>(std::floor(p.y / place)), p,
+                         table.diameter(slot), static_cast<int>(file)});
+      }
+    }
+  }
+  const auto by_cell = [](const PlacedHole& a, const PlacedHole& b) {
+    return a.cell_x != b.cell_x ? a.cell_x < b.cell_x : a.cell_y < b.cell_y;
+  };
+  std::sort(holes.begin(), holes.end(), by_cell);
+  std::vector<std::vector<size_t>> counts(
+      inputs.size(), std::vector<size_t>(inputs.size(), 0));
+  for (const PlacedHole& hole : holes) {
+    bool found = false;
+    for (int64_t dx = -1; dx <= 1 && !found; ++dx) {
+      for (int64_t dy = -1; dy <= 1 && !found; ++dy) {
+        PlacedHole key = hole;
+        key.cell_x += dx;
+        key.cell_y += dy;
+        auto it = std::lower_bound(holes.begin(), holes.end(), key, by_cell);
+        for (size_t seen = 0; it != holes.end() && !by_cell(key, *it) &&
+                              seen < kMostCandidates && !found;
+             ++it, ++seen) {
+          if (it->file < hole.file &&
+              std::fabs(it->diameter - hole.diameter) <= size &&
+              std::hypot(it->at.x - hole.at.x, it->at.y - hole.at.y) <= place) {
+            ++counts[static_cast<size_t>(it->file)]
+                    [static_cast<size_t>(hole.file)];
+            found = true;
+          }
+        }
+      }
+    }
+  }
+  std::vector<SharedHoles> shared;
+  for (size_t a = 0; a < inputs.size(); ++a) {
+    for (size_t b = a + 1; b < inputs.size(); ++b) {
+      if (counts[a][b] > 0) {
+        shared.push_back(
+            {static_cast<int>(a), static_cast<int>(b), counts[a][b]});
+      }
+    }
+  }
+  return shared;
 }

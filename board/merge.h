@@ -4,6 +4,7 @@
 #ifndef QUENLITH_BOARD_MERGE_H_
 #define QUENLITH_BOARD_MERGE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,5 +30,20 @@ struct ToolOrigin {
 bool MergeTables(const std::vector<const CToolTable*>& inputs, LengthUnit unit,
                  bool by_diameter, CToolTable* merged,
                  std::vector<std::vector<ToolOrigin>>* origins);
+
+// Two files that drill one hole: holes of `second` with a hole of the same
+// diameter (within kSameDiameterMm) in `first` within kSamePlaceMm.
+struct SharedHoles {
+  int first = 0;  // file indices as in ToolOrigin
+  int second = 0;
+  size_t holes = 0;
+};
+
+// Holes this close are one place, in millimetres.
+constexpr double kSamePlaceMm = 0.001;
+
+// Every pair of `inputs` (all in `unit`) that shares holes, in file order.
+std::vector<SharedHoles> FindSharedHoles(
+    const std::vector<const CToolTable*>& inputs, LengthUnit unit);
 
 #endif  // QUENLITH_BOARD_MERGE_H_

@@ -38,15 +38,18 @@ double PeckClearance(const GCodeLayout& layout) {
   return layout.unit == UNIT_INCH ? 0.01 : 0.254;
 }
 
-// The feeds of one peck cycle, from `from` down to `depth`.
+}  // namespace
+
 long PeckCount(double from, double depth, double peck) {
   if (!(from > depth) || !(peck > 0)) {
     return 1;
   }
-  return static_cast<long>(std::ceil((from - depth) / peck));
+  // Compared before the cast: a peck of 1e-20 gives a count no long holds.
+  const double pecks = std::ceil((from - depth) / peck);
+  return pecks < static_cast<double>(kMaxPecksPerHole)
+             ? static_cast<long>(pecks)
+             : kMaxPecksPerHole;
 }
-
-}  // namespace
 
 CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   const Dialect& dialect = *layout.dialect;

@@ -27,6 +27,14 @@ enum ToolChangeStyle {
   CHANGE_SPLIT,  // one program per tool: no change in any of them
 };
 
+// The most pecks one hole takes: a peck a thousandth of the depth or less
+// is a mistyped value, and its program would grow without end.
+constexpr long kMaxPecksPerHole = 1000;
+
+// The pecks of one hole from `from` down to `depth`, `peck` at a time
+// (1 when there is nothing to peck); at most kMaxPecksPerHole.
+long PeckCount(double from, double depth, double peck);
+
 struct GCodeLayout {
   const Dialect* dialect = &GenericDialect();
   bool use_tools = false;   // write a tool change before each tool's block

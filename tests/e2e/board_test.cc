@@ -593,3 +593,43 @@ TEST(BoardWorkArea, InsideOnTheEdgeAndOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// One file twice in one job would drill every hole twice: by its name,
+// another spelling of it, or a hard link, it is refused before anything
+// is written. Two files that give a hole of one size at one place draw a
+// warning.
+TEST(BoardMerge, OneFileTwiceIsRefusedAndSharedHolesWarn) {
+  CTempDir dir;
+  const std::string kFile = "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nX2.0Y2.0\n";
+  WriteFile(dir / "a.drl", kFile);
+  std::vector<std::string> twins = {"--add=a.drl", "--add=./a.drl",
+                                    "--add=" + dir / "a.drl"};
+  if (!TestingWindowsBuild() &&
+      std::system(
+          ("ln '" + dir / "a.drl" + "' '" + dir / "link.drl" + "'").c_str()) ==
+          0) {
+    twins.push_back("--add=link.drl");
+  }
+  for (const std::string& twin : twins) {
+    SCOPED_TRACE(twin);
+    const ProgramRun run =
+        RunQuenlith({"-ia.drl", twin, "--units=mm", "-oa.nc"}, dir.path());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.out.find("are one file"), std::string::npos) << run.out;
+    EXPECT_FALSE(FileExists(dir / "a.nc"));
+  }
+  WriteFile(dir / "b.drl",
+            "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX1.0005Y1.0\n"
+            "T2\nX2.0Y2.0\n");
+  const ProgramRun shared = RunQuenlith(
+      {"-ia.drl", "--add=b.drl", "--units=mm", "-t", "-oa.nc"}, dir.path());
+  EXPECT_EQ(shared.exit_status, 0);
+  // (2, 2) is drilled at two sizes: no warning for it.
+  EXPECT_EQ(shared.err,
+            "quenlith: warning: a.drl and b.drl give 1 hole of one size "
+            "within 0.001 mm of each other; each is drilled twice\n");
+}
+
+}  // namespace

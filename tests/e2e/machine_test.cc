@@ -445,6 +445,18 @@ TEST(MachineOptions, BadCombinationsAndValuesWriteNothing) {
       {{grbl, "--units=mm", "--feed=1", "--end-z=1e7"},
        1,
        "Error: value of option --end-z is out of range\n"},
+      // A peck too small to count: refused before anything is written,
+      // not a program without a plunge or one that grows without end.
+      {{grbl, "--units=mm", "--feed=1", "-z-1.8", "--cycle=peck",
+        "--peck=1e-20"},
+       2,
+       "Error: --peck gives more than 1000 pecks per hole from the R plane "
+       "to the depth (-z)\n"},
+      {{grbl, "--units=mm", "--feed=1", "-z-1.8", "--cycle=peck",
+        "--peck=1e-5"},
+       2,
+       "Error: --peck gives more than 1000 pecks per hole from the R plane "
+       "to the depth (-z)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.back());

@@ -87,12 +87,63 @@ TEST(SafetyNames, OneFileByTwoNamesIsRefused) {
                            outputs[1].substr(10) + "\" for writeing\n");
     EXPECT_EQ(dir.List(), (Names{"board.drl"}));
   }
-  // The machine file is an input too.
-  WriteFile(dir / "m.cfg", "refine\n");
-  const ProgramRun run =
-      RunQuenlith({"-iboard.drl", "--config=m.cfg", "-om.cfg"}, dir.path());
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(ReadFile(dir / "m.cfg"), "refine\n");
+}
+
+// Every file a run reads is an input: the machine file, the GRBL settings,
+// the added drill files. No output replaces one, by any name.
+TEST(SafetyNames, NoOutputReplacesAnyInput) {
+  struct Case {
+    const char* input;  // the file read, and what it holds
+    std::vector<std::string> args;
+  };
+  const std::vector<std::string> grbl = {"-t", "--machine=grbl", "--units=mm",
+                                         "--feed=120"};
+  const auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), grbl.begin(), grbl.end());
+    return args;
+  };
+  const Case kCases[] = {
+      {"m.cfg", {"--config=m.cfg", "-om.cfg"}},
+      {"g.txt", with({"--grbl-settings=g.txt", "-og.txt"})},
+      {"g.txt", with({"--grbl-settings=g.txt", "--preview=./g.txt"})},
+      {"g.txt", with({"--grbl-settings=g.txt", "--report", "-oout.nc",
+                      "--preview=g.txt"})},
+      {"g.txt",
+       with({"--grbl-settings=g.txt", "--tool-change=split", "-oboard.nc"})},
+      {"add.drl", {"--units=mm", "--add=add.drl", "-oadd.drl"}},
+      {"m.cfg",
+       {"--machine=linuxcnc", "--units=mm", "--feed=100", "-t",
+        "--config=m.cfg", "--tool-table=m.cfg"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\n");
+    const std::string kept = std::string(c.input) == "g.txt" ? "$110=500\n"
+                             : std::string(c.input) == "m.cfg"
+                                 ? "refine\n"
+                                 : "M48\nMETRIC\nT1C1.0\n%\nT1\nX5.0Y5.0\n";
+    WriteFile(dir / c.input, kept);
+    // A split program named like the settings file: the settings file
+    // takes the name a tool's program would get.
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.back() == "-oboard.nc") {
+      WriteFile(dir / "board-T1-0.80mm.nc", kept);
+      args.back() = "-oboard.nc";
+      for (std::string& arg : args) {
+        if (arg == "--grbl-settings=g.txt") {
+          arg = "--grbl-settings=board-T1-0.80mm.nc";
+        }
+      }
+    }
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 1) << run.out << run.err;
+    EXPECT_EQ(ReadFile(dir / c.input), kept);
+    if (c.args.back() == "-oboard.nc") {
+      EXPECT_EQ(ReadFile(dir / "board-T1-0.80mm.nc"), kept);
+    }
+  }
 }
 
 // A folder deeper than PATH_MAX: "./out.nc" is still out.nc. (bash, not

@@ -849,8 +849,18 @@ int ReadMotionLimits(RunOptions* options) {
   if (options->grbl_settings) {
     CInputFile file;
     std::string dump;
-    if (!file.Open(*options->grbl_settings) || !ReadAllBytes(&file, &dump)) {
+    if (!file.Open(*options->grbl_settings)) {
       return ReportOpenInputFailed(*options->grbl_settings);
+    }
+    switch (ReadWholeUpTo(&file, kMaxSettingsFileBytes, &dump)) {
+    case WHOLE_READ_OK:
+      break;
+    case WHOLE_READ_ERROR:
+      return ReportSettingsFileReadFailed("GRBL settings",
+                                          *options->grbl_settings);
+    case WHOLE_READ_TOO_LARGE:
+      return ReportSettingsFileTooLarge("GRBL settings",
+                                        *options->grbl_settings);
     }
     if (ReadGrblSettings(dump, &motion) == 0) {
       WarnNoGrblSettings(*options->grbl_settings);
@@ -924,6 +934,10 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
                               options.setup.dialect->name);
   case SCAN_CONFIG_UNREADABLE:
     return ReportMachineFileUnreadable(scan.file);
+  case SCAN_CONFIG_READ_FAILED:
+    return ReportSettingsFileReadFailed("machine file", scan.file);
+  case SCAN_CONFIG_TOO_LARGE:
+    return ReportSettingsFileTooLarge("machine file", scan.file);
   case SCAN_CONFIG_UNKNOWN:
     return ReportMachineFileUnknown(scan.file, scan.line, scan.bad_option,
                                     scan.hint);

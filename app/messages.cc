@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/input_file.h"
 #include "base/format_fixed.h"
 #include "board/hole_extent.h"
 #include "drill/scale_advice.h"
@@ -185,6 +186,18 @@ int ReportSetupProblem(SetupProblem problem, const std::string& option,
 
 int ReportMachineFileUnreadable(const std::string& file) {
   std::printf("Error opening machine file \"%s\" for reading\n", file.c_str());
+  return kExitFailure;
+}
+
+int ReportSettingsFileReadFailed(const char* what, const std::string& file) {
+  std::printf("Error: the %s \"%s\" could not be read to its end\n", what,
+              file.c_str());
+  return kExitFailure;
+}
+
+int ReportSettingsFileTooLarge(const char* what, const std::string& file) {
+  std::printf("Error: the %s \"%s\" holds more than %zu bytes\n", what,
+              file.c_str(), kMaxSettingsFileBytes);
   return kExitFailure;
 }
 

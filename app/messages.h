@@ -50,6 +50,10 @@ void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
 int ReportSetupProblem(SetupProblem problem, const std::string& option,
                        const char* machine);
 int ReportMachineFileUnreadable(const std::string& file);
+// A machine file or GRBL settings (`what` names which) that failed before
+// its end, or holds more than kMaxSettingsFileBytes.
+int ReportSettingsFileReadFailed(const char* what, const std::string& file);
+int ReportSettingsFileTooLarge(const char* what, const std::string& file);
 // A name that is no long option: the usage status, as on the command line.
 int ReportMachineFileUnknown(const std::string& file, unsigned line,
                              const std::string& name,

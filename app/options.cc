@@ -1,13 +1,14 @@
 #include "app/options.h"
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/input_file.h"
 #include "app/option_table.h"
+#include "base/byte_stream.h"
 #include "base/decimal.h"
 #include "base/text.h"
 #include "board/limits.h"
@@ -218,16 +219,28 @@ ScanResult ConfigError(ScanAction action, const std::string& file,
 // '#' to the end of a line is a comment. Fills the rows the command line
 // left unset; the command line wins.
 ScanResult ReadMachineFile(const std::string& path, GivenLongOptions* given) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read whole or not at all: a folder, a device without end or a file cut
+  // short while it is read would leave settings out without a word.
+  CInputFile file;
+  if (!file.Open(path)) {
     return ConfigError(SCAN_CONFIG_UNREADABLE, path, 0);
   }
+  std::string text;
+  switch (ReadWholeUpTo(&file, kMaxSettingsFileBytes, &text)) {
+  case WHOLE_READ_OK:
+    break;
+  case WHOLE_READ_ERROR:
+    return ConfigError(SCAN_CONFIG_READ_FAILED, path, 0);
+  case WHOLE_READ_TOO_LARGE:
+    return ConfigError(SCAN_CONFIG_TOO_LARGE, path, 0);
+  }
   std::vector<bool> seen(kLongOptionCount);
-  std::string raw;
   unsigned number = 0;
-  while (std::getline(in, raw)) {
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     ++number;
-    std::string_view line = raw;
     line = TrimSpace(line.substr(0, line.find('#')));
     if (line.empty()) {
       continue;

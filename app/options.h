@@ -10,20 +10,22 @@
 #include "app/run_options.h"
 
 enum ScanAction {
-  SCAN_RUN,                // convert
-  SCAN_HELP,               // -h or -?: the usage text
-  SCAN_LONG_HELP,          // --help: the usage text and the long options
-  SCAN_VERSION,            // --version: the banner alone
-  SCAN_NO_INPUT,           // no input file named: print the usage text
-  SCAN_BAD_VALUE,          // an option's value cannot be used; see bad_option
-  SCAN_UNKNOWN_OPTION,     // "--name" that names no long option
-  SCAN_VALUE_APART,        // "--feed 120": the value is not after '='
-  SCAN_VALUE_UNWANTED,     // "--refine=1": a switch given a value
-  SCAN_BAD_SETUP,          // options that do not go together; see problem
-  SCAN_CONFIG_UNREADABLE,  // the machine file cannot be read
-  SCAN_CONFIG_UNKNOWN,     // a machine file line names no long option
-  SCAN_CONFIG_BAD_VALUE,   // a machine file value cannot be used
-  SCAN_CONFIG_REPEATED,    // a name given twice in the machine file
+  SCAN_RUN,                 // convert
+  SCAN_HELP,                // -h or -?: the usage text
+  SCAN_LONG_HELP,           // --help: the usage text and the long options
+  SCAN_VERSION,             // --version: the banner alone
+  SCAN_NO_INPUT,            // no input file named: print the usage text
+  SCAN_BAD_VALUE,           // an option's value cannot be used; see bad_option
+  SCAN_UNKNOWN_OPTION,      // "--name" that names no long option
+  SCAN_VALUE_APART,         // "--feed 120": the value is not after '='
+  SCAN_VALUE_UNWANTED,      // "--refine=1": a switch given a value
+  SCAN_BAD_SETUP,           // options that do not go together; see problem
+  SCAN_CONFIG_UNREADABLE,   // the machine file cannot be opened
+  SCAN_CONFIG_READ_FAILED,  // the machine file failed before its end
+  SCAN_CONFIG_TOO_LARGE,    // the machine file is over kMaxSettingsFileBytes
+  SCAN_CONFIG_UNKNOWN,      // a machine file line names no long option
+  SCAN_CONFIG_BAD_VALUE,    // a machine file value cannot be used
+  SCAN_CONFIG_REPEATED,     // a name given twice in the machine file
 };
 
 // Why the options given cannot make a program.

@@ -36,3 +36,26 @@ bool ReadAllBytes(ByteSource* source, std::string* data) {
     }
   }
 }
+
+WholeRead ReadWholeUpTo(ByteSource* source, size_t limit, std::string* data) {
+  constexpr size_t kBlock = size_t{64} * 1024;
+  for (;;) {
+    const size_t old_size = data->size();
+    // One byte past the limit tells a file of exactly `limit` bytes from a
+    // longer one.
+    const size_t want = std::min(kBlock, limit + 1 - old_size);
+    data->resize(old_size + want);
+    size_t got = 0;
+    const bool ok = source->Read(&(*data)[old_size], want, &got);
+    data->resize(old_size + got);
+    if (!ok) {
+      return WHOLE_READ_ERROR;
+    }
+    if (data->size() > limit) {
+      return WHOLE_READ_TOO_LARGE;
+    }
+    if (got == 0) {
+      return WHOLE_READ_OK;
+    }
+  }
+}

@@ -44,6 +44,17 @@ size_t BytesBeforeCtrlZ(const char* data, size_t size);
 // error.
 bool ReadAllBytes(ByteSource* source, std::string* data);
 
+enum WholeRead {
+  WHOLE_READ_OK,
+  WHOLE_READ_ERROR,     // the source failed before its end
+  WHOLE_READ_TOO_LARGE  // more than the limit: not read on
+};
+
+// Reads all of `source` into `data`, as long as it holds no more than
+// `limit` bytes: a small file (a machine's settings) read whole or not at
+// all, never a device that gives bytes without end.
+WholeRead ReadWholeUpTo(ByteSource* source, size_t limit, std::string* data);
+
 // A source over bytes in memory, which must outlive it.
 class CStringSource : public ByteSource {
  public:

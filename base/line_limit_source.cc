@@ -27,7 +27,8 @@ bool CLineLimitSource::Read(char* buffer, size_t size, size_t* got) {
   const char* end = buffer + n;
   while (const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
     const char* next = static_cast<const char*>(lf) + 1;
-    if (line_bytes_ + static_cast<size_t>(next - p) > max_line_) {
+    // The line end is not part of the line.
+    if (line_bytes_ + static_cast<size_t>(next - p) - 1 > max_line_) {
       too_long_ = true;
       return false;
     }

@@ -712,3 +712,56 @@ TEST(MachineSlots, MilledSlotsKeepTheirToolEverywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A machine file or a GRBL dump is read whole or the run fails, naming
+// it: a folder, a device without end, a file over 1 MiB.
+TEST(MachineFile, ReadWholeOrTheRunFails) {
+  struct Case {
+    std::string option;
+    std::string message;
+  };
+  const std::string kTooLarge = std::string(1 << 20, '#') + "\n";
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.0Y2.0\n");
+  WriteFile(dir / "large.cfg", kTooLarge);
+  WriteFile(dir / "exact.cfg", std::string((1 << 20) - 1, '#') + "\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir / "folder" + "'").c_str()), 0);
+  std::vector<Case> cases = {
+      {"--config=folder",
+       "Error opening machine file \"folder\" for reading\n"},
+      {"--config=large.cfg",
+       "Error: the machine file \"large.cfg\" holds more than 1048576 "
+       "bytes\n"},
+      {"--grbl-settings=large.cfg",
+       "Error: the GRBL settings \"large.cfg\" holds more than 1048576 "
+       "bytes\n"},
+  };
+  if (!TestingWindowsBuild()) {
+    cases.push_back({"--config=/dev/zero",
+                     "Error: the machine file \"/dev/zero\" holds more than "
+                     "1048576 bytes\n"});
+    cases.push_back({"--grbl-settings=/dev/zero",
+                     "Error: the GRBL settings \"/dev/zero\" holds more than "
+                     "1048576 bytes\n"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", "-oboard.nc", "--machine=grbl",
+                     "--units=mm", "--feed=100", c.option},
+                    dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, Banner() + c.message);
+    EXPECT_FALSE(FileExists(dir / "board.nc"));
+  }
+  // Exactly 1 MiB is still a machine file.
+  EXPECT_EQ(RunQuenlith({"-iboard.drl", "-oboard.nc", "--machine=grbl",
+                         "--units=mm", "--feed=100", "--config=exact.cfg"},
+                        dir.path())
+                .exit_status,
+            0);
+}
+
+}  // namespace

@@ -193,8 +193,9 @@ TEST(SafetyInput, LinesLongerThanOneMebibyteAreRefused) {
     unsigned line;  // 0: read
   };
   const Case kCases[] = {
-      {"at the limit", "X1Y1\n" + mebibyte.substr(1) + "\n", 0},
-      {"one byte over", "X1Y1\nX2Y2\n" + mebibyte + "\n", 3},
+      // 1 MiB before the line end is still a line.
+      {"at the limit", "X1Y1\n" + mebibyte + "\n", 0},
+      {"one byte over", "X1Y1\nX2Y2\n" + mebibyte + " \n", 3},
       {"no line end at all", mebibyte + mebibyte, 1},
   };
   for (const Case& c : kCases) {

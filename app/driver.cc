@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commit.h"
 #include "app/exit_status.h"
 #include "app/file_order_run.h"
 #include "app/input_file.h"
@@ -758,15 +759,16 @@ int CommitOutputs(const RunOptions& options, Outputs* outputs) {
       return ReportWriteFailed(name);
     }
   }
-  // An interruption between two renames would leave one output new and
-  // another old: it waits until all have their names.
-  const CInterruptsHeld held;
-  for (const auto& [file, name] : files) {
-    if (!file->Commit()) {
-      return ReportWriteFailed(name);
-    }
+  const CommitResult commit = CommitAll(files);
+  switch (commit.status) {
+  case COMMIT_OK:
+    return kExitSuccess;
+  case COMMIT_BACKUP_EXISTS:
+    return ReportBackupInTheWay(commit.name);
+  case COMMIT_FAILED:
+    break;
   }
-  return kExitSuccess;
+  return ReportWriteFailed(commit.name);
 }
 
 // The text report on the console, or the JSON document into *json (it is

@@ -337,3 +337,24 @@ bool COutputFile::Commit() {
   SyncDirectoryOf(target_path_);
   return true;
 }
+
+void COutputFile::MarkCommitted() {
+  temp_path_.clear();
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  SyncDirectoryOf(to);
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }

@@ -254,3 +254,22 @@ bool COutputFile::Commit() {
   temp_slot_ = -1;
   return true;
 }
+
+void COutputFile::MarkCommitted() {
+  temp_path_.clear();
+  ForgetTempFile(temp_slot_);
+  temp_slot_ = -1;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
+}

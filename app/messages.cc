@@ -189,6 +189,14 @@ int ReportMachineFileUnreadable(const std::string& file) {
   return kExitFailure;
 }
 
+int ReportBackupInTheWay(const std::string& backup) {
+  std::printf(
+      "Error: \"%s\" is in the way: it may be an old output an earlier run "
+      "was cut off from putting back; nothing was replaced\n",
+      backup.c_str());
+  return kExitFailure;
+}
+
 int ReportSettingsFileReadFailed(const char* what, const std::string& file) {
   std::printf("Error: the %s \"%s\" could not be read to its end\n", what,
               file.c_str());

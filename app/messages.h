@@ -50,6 +50,8 @@ void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
 int ReportSetupProblem(SetupProblem problem, const std::string& option,
                        const char* machine);
 int ReportMachineFileUnreadable(const std::string& file);
+// The name an old output is moved aside to is taken (exit 1).
+int ReportBackupInTheWay(const std::string& backup);
 // A machine file or GRBL settings (`what` names which) that failed before
 // its end, or holds more than kMaxSettingsFileBytes.
 int ReportSettingsFileReadFailed(const char* what, const std::string& file);

@@ -45,6 +45,15 @@ class COutputFile : public ByteSink {
   // it was before the run.
   bool Commit();
 
+  // For a commit of several outputs (app/commit.h): the temporary file
+  // that holds the text (empty when it is written straight through) and
+  // the file it is to replace.
+  const std::string& temp_path() const { return temp_path_; }
+  const std::string& target_path() const { return target_path_; }
+  // The caller renamed temp_path() to target_path(): nothing is left to
+  // remove.
+  void MarkCommitted();
+
  private:
   void Discard();
 
@@ -58,5 +67,15 @@ class COutputFile : public ByteSink {
   uint64_t written_ = 0;       // bytes written so far
   uint64_t sent_to_disk_ = 0;  // bytes whose writing to disk was started
 };
+
+// Renames `from` to `to`, replacing a file there, and has the rename on
+// disk when it returns. Returns false on failure, `to` then as it was.
+bool RenameReplacing(const std::string& from, const std::string& to);
+
+// True when `path` names anything at all, a dangling link too.
+bool PathExists(const std::string& path);
+
+// Removes the file `path`. Returns false on failure.
+bool RemoveFile(const std::string& path);
 
 #endif  // QUENLITH_APP_OUTPUT_FILE_H_

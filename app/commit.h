@@ -1,0 +1,44 @@
+// The outputs of one run take their names all together or not at all:
+// each file an output replaces is moved aside first, the new ones are
+// renamed in, and the old ones are put back on any failure; interruptions
+// wait until the commit is done.
+#ifndef QUENLITH_APP_COMMIT_H_
+#define QUENLITH_APP_COMMIT_H_
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/output_file.h"
+
+// What an old output is called while the new one takes its name; it is
+// removed once every new output is in. Left behind only by a power cut or
+// a SIGKILL in the middle of a commit.
+constexpr char kBackupSuffix[] = ".quenlith-old";
+
+// One rename of the commit, `from` to `to`, replacing `to`: a test passes
+// its own to fail or pause between the renames.
+using RenameStep =
+    std::function<bool(const std::string& from, const std::string& to)>;
+
+enum CommitStatus {
+  COMMIT_OK,
+  COMMIT_BACKUP_EXISTS,  // `name` (a backup's) is taken: nothing was touched
+  COMMIT_FAILED,         // the output `name` could not be put in place
+};
+
+struct CommitResult {
+  CommitStatus status = COMMIT_OK;
+  std::string name;
+};
+
+// Commits `files` (each prepared, with the name it is reported by): after
+// it, every output is new (COMMIT_OK) or every one is as it was. Holds the
+// catchable signals for its length; one that came meanwhile ends the run
+// right after.
+CommitResult CommitAll(
+    const std::vector<std::pair<COutputFile*, std::string>>& files,
+    const RenameStep& rename = RenameReplacing);
+
+#endif  // QUENLITH_APP_COMMIT_H_

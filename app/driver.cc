@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/usage.h"
 #include "base/line_limit_source.h"
 #include "base/recording_source.h"
+#include "base/text.h"
 #include "board/merge.h"
 #include "board/tool_table.h"
 #include "drill/drill_reader.h"
@@ -816,12 +818,17 @@ int OpenOutputs(const RunOptions& options, const CInputFile& input,
   }
   return kExitSuccess;
 }
+// Where the JSON document goes: the standard output the run was given.
+int JsonDescriptor(const RunOptions& options) {
+  return options.json_output >= 0 ? options.json_output
+                                  : kStandardOutputDescriptor;
+}
 }  // namespace
 
 // --report=json: standard output holds one document, the report's or,
 // when the run failed, {"error": ...} with what the console said (which
 // goes to standard error too). Returns the run's status.
-int FinishJsonReport(int status, const std::string& json,
+int FinishJsonReport(int status, bool document_written,
                      const RunOptions& options) {
   std::string console = options.json_output >= 0
                             ? ReleaseCapturedConsole(options.console_store)
@@ -833,12 +840,12 @@ int FinishJsonReport(int status, const std::string& json,
   while (!console.empty() && console.back() == '\n') {
     console.pop_back();
   }
-  const std::string document =
-      status == kExitSuccess ? json : JsonError(console);
-  const int fd = options.json_output >= 0 ? options.json_output
-                                          : kStandardOutputDescriptor;
-  if (!WriteToDescriptor(fd, document) && status == kExitSuccess) {
-    return ReportConsoleFailed();
+  // The report's document went out before the commit; a commit that
+  // failed after it says so on standard error alone, so that standard
+  // output never holds two documents.
+  if (!document_written) {
+    (void)WriteToDescriptor(JsonDescriptor(options),
+                            JsonError(console, status));
   }
   return status;
 }
@@ -888,38 +895,11 @@ bool WritesToStandardOutput(const RunOptions& options) {
   return false;
 }
 
-int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
-  InitPlatform();
-  RemoveTempFilesOnInterrupt();
-  RunOptions options;
-  // The scan prints nothing: the banner can wait until it is known where
-  // the console goes.
-  const ScanResult scan = ParseOptions(argc, argv, settings, &options);
-  if (scan.action == SCAN_RUN && options.output_file_name.empty()) {
-    options.output_file_name = DeriveOutputName(options.input_file_name);
-  }
-  if (scan.action == SCAN_RUN && options.report_json) {
-    options.json_output = CaptureConsole(&options.console_store);
-    if (WritesToStandardOutput(options)) {
-      return FinishJsonReport(ReportJsonSharesStandardOutput(), "", options);
-    }
-  } else if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
-    options.standard_output = DivertConsoleToStandardError();
-  }
-  PrintBanner();
-  for (const std::string& argument : options.keys_without_number) {
-    WarnKeyWithoutNumber(argument);
-  }
+namespace {
+
+// What the options say is wrong, on the console. Returns the status.
+int ReportScanProblem(const ScanResult& scan, const RunOptions& options) {
   switch (scan.action) {
-  case SCAN_HELP:
-    PrintUsage();
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
-  case SCAN_LONG_HELP:
-    PrintUsage();
-    PrintLongOptions();
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
-  case SCAN_VERSION:  // the banner says it all
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   case SCAN_NO_INPUT:
     PrintUsage();
     return kExitUsage;
@@ -947,16 +927,92 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
     return ReportMachineFileBadValue(scan.file, scan.line, scan.bad_option);
   case SCAN_CONFIG_REPEATED:
     return ReportMachineFileRepeated(scan.file, scan.line, scan.bad_option);
+  case SCAN_HELP:
+  case SCAN_LONG_HELP:
+  case SCAN_VERSION:
   case SCAN_RUN:
     break;
   }
-  std::string json;
-  int status = ReadMotionLimits(&options);
-  if (status == kExitSuccess) {
-    status = RunConversion(*settings, options, &json);
+  return kExitSuccess;
+}
+
+// The last --report on the command line decides whether the run answers
+// in JSON, else the machine file's: a run whose options are wrong answers
+// as it was asked to as well.
+bool AnswersInJson(int argc, const char* const* argv,
+                   const RunOptions& options) {
+  for (int i = argc - 1; i >= 1; --i) {
+    const std::string_view arg = TrimSpace(argv[i]);
+    if (arg == "--report" || arg.rfind("--report=", 0) == 0) {
+      return arg == "--report=json";
+    }
   }
-  if (options.report_json) {
-    return FinishJsonReport(status, json, options);
+  return options.report_json;
+}
+
+// Reading the machine's limits and converting. Returns the status.
+int ReadAndConvert(const ConvertSettings& settings, RunOptions* options,
+                   bool* json_written) {
+  // Out of memory in the middle of a JSON run still answers in JSON: the
+  // console is captured here, which main() cannot reach.
+  try {
+    const int status = ReadMotionLimits(options);
+    return status != kExitSuccess
+               ? status
+               : RunConversion(settings, *options, json_written);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory();
+  }
+}
+
+}  // namespace
+
+int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
+  InitPlatform();
+  RemoveTempFilesOnInterrupt();
+  RunOptions options;
+  // The scan prints nothing: the banner can wait until it is known where
+  // the console goes.
+  const ScanResult scan = ParseOptions(argc, argv, settings, &options);
+  if (scan.action == SCAN_RUN && options.output_file_name.empty()) {
+    options.output_file_name = DeriveOutputName(options.input_file_name);
+  }
+  const bool asks_for_text = scan.action == SCAN_HELP ||
+                             scan.action == SCAN_LONG_HELP ||
+                             scan.action == SCAN_VERSION;
+  const bool json = !asks_for_text && AnswersInJson(argc, argv, options);
+  if (json) {
+    options.json_output = CaptureConsole(&options.console_store);
+    if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
+      return FinishJsonReport(ReportJsonSharesStandardOutput(), false, options);
+    }
+  } else if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
+    options.standard_output = DivertConsoleToStandardError();
+  }
+  PrintBanner();
+  for (const std::string& argument : options.keys_without_number) {
+    WarnKeyWithoutNumber(argument);
+  }
+  switch (scan.action) {
+  case SCAN_HELP:
+    PrintUsage();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+  case SCAN_LONG_HELP:
+    PrintUsage();
+    PrintLongOptions();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+  case SCAN_VERSION:  // the banner says it all
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+  default:
+    break;
+  }
+  bool json_written = false;
+  int status = ReportScanProblem(scan, options);
+  if (scan.action == SCAN_RUN) {
+    status = ReadAndConvert(*settings, &options, &json_written);
+  }
+  if (json) {
+    return FinishJsonReport(status, json_written, options);
   }
   if (status == kExitSuccess && !ConsoleWritten()) {
     return ReportConsoleFailed();
@@ -985,11 +1041,24 @@ int CheckDrillFilesDiffer(const RunOptions& options) {
   return kExitSuccess;
 }
 
+// One program per tool has names of its own beside the output's: there
+// are none beside a stream.
+int CheckSplitTarget(const RunOptions& options) {
+  if (Splits(options) && (StreamDescriptor(options.output_file_name) >= 0 ||
+                          NamesAStream(options.output_file_name))) {
+    return ReportSplitToStream(options.output_file_name);
+  }
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunConversion(const ConvertSettings& settings, const RunOptions& options,
-                  std::string* json) {
+                  bool* json_written) {
   if (const int failed = CheckDrillFilesDiffer(options)) {
+    return failed;
+  }
+  if (const int failed = CheckSplitTarget(options)) {
     return failed;
   }
   CInputFile file;
@@ -1017,11 +1086,18 @@ int RunConversion(const ConvertSettings& settings, const RunOptions& options,
   if (const int failed = WriteJob(&job, settings, options, file, &outputs)) {
     return failed;
   }
+  std::string json;
   if (options.report) {
-    PrintJobReport(job, settings, options, metric, outputs.split_names, json);
+    PrintJobReport(job, settings, options, metric, outputs.split_names, &json);
   }
   // A report that did not reach its reader fails the run before any output
-  // takes its name.
+  // takes its name, the JSON document as the text.
+  if (options.report_json) {
+    if (!WriteToDescriptor(JsonDescriptor(options), json)) {
+      return ReportConsoleFailed();
+    }
+    *json_written = true;
+  }
   return ConsoleWritten() ? CommitOutputs(options, &outputs)
                           : ReportConsoleFailed();
 }

@@ -273,3 +273,16 @@ bool PathExists(const std::string& path) {
 bool RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) != 0;
 }
+
+bool NamesAStream(const std::string& path) {
+  // NUL, CON and the like are devices; a file name is not.
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}

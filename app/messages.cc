@@ -189,6 +189,14 @@ int ReportMachineFileUnreadable(const std::string& file) {
   return kExitFailure;
 }
 
+int ReportSplitToStream(const std::string& output) {
+  std::printf(
+      "Error: --tool-change=split writes one file per tool beside %s, which "
+      "is a stream: name a file with -o\n",
+      output.c_str());
+  return kExitUsage;
+}
+
 int ReportBackupInTheWay(const std::string& backup) {
   std::printf(
       "Error: \"%s\" is in the way: it may be an old output an earlier run "
@@ -1118,6 +1126,7 @@ std::string FormatJsonReport(const ReportInput& input) {
   return json;
 }
 
-std::string JsonError(const std::string& message) {
-  return "{\"error\": " + JsonString(message) + "}\n";
+std::string JsonError(const std::string& message, int status) {
+  return "{\"error\": " + JsonString(message) +
+         ", \"exit\": " + std::to_string(status) + "}\n";
 }

@@ -50,6 +50,8 @@ void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
 int ReportSetupProblem(SetupProblem problem, const std::string& option,
                        const char* machine);
 int ReportMachineFileUnreadable(const std::string& file);
+// Split programs asked for beside a stream, such as -o/dev/stdout (exit 2).
+int ReportSplitToStream(const std::string& output);
 // The name an old output is moved aside to is taken (exit 1).
 int ReportBackupInTheWay(const std::string& backup);
 // A machine file or GRBL settings (`what` names which) that failed before
@@ -98,7 +100,7 @@ void WarnNoGrblSettings(const std::string& name);
 // --report=json: the report's figures as one JSON document (described in
 // the man page), and what a failed run prints instead.
 std::string FormatJsonReport(const ReportInput& input);
-std::string JsonError(const std::string& message);
+std::string JsonError(const std::string& message, int status);
 
 // A line on standard error while a long --refine runs.
 void PrintRefineProgress(int percent);

@@ -75,6 +75,10 @@ bool RenameReplacing(const std::string& from, const std::string& to);
 // True when `path` names anything at all, a dangling link too.
 bool PathExists(const std::string& path);
 
+// True when `path` is a stream rather than a file: a character device, a
+// FIFO or a socket that exists (/dev/stdout, /dev/null, a pipe's name).
+bool NamesAStream(const std::string& path);
+
 // Removes the file `path`. Returns false on failure.
 bool RemoveFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 // --report and --preview on small files whose figures are worked out by
 // hand.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -594,15 +595,68 @@ TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
     ++compared;
   }
   EXPECT_GT(compared, 20);
+}
 
-  CTempDir dir;
-  const ProgramRun failed =
-      RunQuenlith({"-imissing.drl", "--report=json"}, dir.path());
-  EXPECT_EQ(failed.exit_status, 1);
-  EXPECT_EQ(failed.out,
-            "{\"error\": \"Error opening source file \\\"missing.drl\\\" "
-            "for reading\"}\n");
+// Asked for JSON, a run that fails answers with one JSON document on
+// standard output, whatever failed and however early: the error in the
+// words of the text console, and the exit status.
+TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+    int status;
+  };
+  const Case kCases[] = {
+      {{"-imissing.drl"},
+       "Error opening source file \\\"missing.drl\\\" for reading",
+       1},
+      {{"-iboard.drl", "--feed=abc"},
+       "Error: value of option --feed is out of range",
+       1},
+      {{"-iboard.drl", "--bogus"}, "unknown option --bogus", 2},
+      {{"-iboard.drl", "--config=missing.cfg"},
+       "Error opening machine file \\\"missing.cfg\\\" for reading",
+       1},
+      {{"-iboard.drl", "--machine=grbl", "--units=mm"},
+       "Error: --machine=grbl refuses a plunge without a feed rate: give "
+       "--feed=<rate>",
+       1},
+      // The last --report decides.
+      {{"-iboard.drl", "--report", "--bogus"}, "unknown option --bogus", 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kTwoTools);
+    std::vector<std::string> args = {"--report=json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.size() > 1 && c.args[1] == "--report") {
+      args.erase(args.begin());
+      args.push_back("--report=json");
+    }
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.out, "{\"error\": \"" + c.error +
+                           "\", \"exit\": " + std::to_string(c.status) + "}\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
+  }
+  if (!TestingWindowsBuild() && FileExists("/dev/full")) {
+    // The document is written, and its write checked, before the outputs
+    // take their names: a reader that cannot take it keeps the old ones.
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kTwoTools);
+    WriteFile(dir / "board.nc", "old program\n");
+    const int status = std::system(
+        ("cd '" + dir.path() + "' && '" + ProgramUnderTest() +
+         "' -iboard.drl -oboard.nc -t --report=json >/dev/full 2>/dev/null")
+            .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl", "board.nc"}));
+  }
   if (!TestingWindowsBuild()) {  // Windows has no /dev/stdout
+    CTempDir dir;
     WriteFile(dir / "board.drl", kTwoTools);
     const ProgramRun shared = RunQuenlith(
         {"-iboard.drl", "-o/dev/stdout", "--report=json"}, dir.path());

@@ -23,6 +23,7 @@
 #include "base/line_limit_source.h"
 #include "base/recording_source.h"
 #include "base/text.h"
+#include "board/limits.h"
 #include "board/merge.h"
 #include "board/tool_table.h"
 #include "drill/drill_reader.h"
@@ -49,6 +50,8 @@ int ReportReadError(const ReadResult& result, const CLineLimitSource& input,
     return ReportCoordinateRange(input_name, result.line);
   case READ_TOO_MANY_TOOLS:
     return ReportTooManyTools(input_name, result.line);
+  case READ_TOOL_RANGE:
+    return ReportToolNumberRange(input_name, result.line);
   default:  // READ_IO_ERROR; READ_OK never reaches here
     return ReportReadFailed(input_name);
   }
@@ -507,9 +510,46 @@ int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
 // Mirror, origin and offset, the files merged, then bits, then slots: the
 // table then holds what the machine drills, where it drills it, before the
 // route is made.
+// The first hole or slot end the board's move put beyond the limits, if
+// any: a coordinate too large for a controller's line.
+std::optional<CDrillPoint> MovedOutOfRange(const CToolTable& table) {
+  const auto beyond = [](CDrillPoint p) {
+    return !WithinLimits(p.x) || !WithinLimits(p.y);
+  };
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    for (const CDrillPoint& hole : table.holes(slot)) {
+      if (beyond(hole)) {
+        return hole;
+      }
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      for (const CDrillPoint& end : {cut.start, cut.end}) {
+        if (beyond(end)) {
+          return end;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+int CheckMovedBoard(const RunOptions& options, const Job& job) {
+  if (!options.transform.moves()) {
+    return kExitSuccess;
+  }
+  std::optional<CDrillPoint> beyond = MovedOutOfRange(job.table);
+  for (size_t i = 0; !beyond && i < job.added.size(); ++i) {
+    beyond = MovedOutOfRange(*job.added[i]);
+  }
+  return beyond ? ReportMovedOutOfRange(*beyond) : kExitSuccess;
+}
+
 int PrepareBoard(const ConvertSettings& settings, const RunOptions& options,
                  Job* job) {
   TransformJob(options, job);
+  if (const int failed = CheckMovedBoard(options, *job)) {
+    return failed;
+  }
   if (const int failed = MergeJob(options, job)) {
     return failed;
   }
@@ -871,7 +911,12 @@ int ReadMotionLimits(RunOptions* options) {
       return ReportSettingsFileTooLarge("GRBL settings",
                                         *options->grbl_settings);
     }
-    if (ReadGrblSettings(dump, &motion) == 0) {
+    unsigned bad_line = 0;
+    const int taken = ReadGrblSettings(dump, &motion, &bad_line);
+    if (taken < 0) {
+      return ReportGrblSettingRange(*options->grbl_settings, bad_line);
+    }
+    if (taken == 0) {
       WarnNoGrblSettings(*options->grbl_settings);
     }
   }

@@ -21,6 +21,16 @@
 
 namespace {
 
+// A figure larger than any board or job has (a velocity of 1e-308 makes
+// one) is not printed as hundreds of digits or a wrapped integer.
+constexpr double kLargestFigure = 1e12;
+
+bool FigureFits(double value) { return std::fabs(value) <= kLargestFigure; }
+
+std::string FigureText(double value) {
+  return FigureFits(value) ? Fixed3(value) : "not known: too large";
+}
+
 // A -u value as a user would type it back.
 std::string UnitText(double unit) {
   char text[64];
@@ -186,6 +196,32 @@ int ReportSetupProblem(SetupProblem problem, const std::string& option,
 
 int ReportMachineFileUnreadable(const std::string& file) {
   std::printf("Error opening machine file \"%s\" for reading\n", file.c_str());
+  return kExitFailure;
+}
+
+int ReportToolNumberRange(const std::string& input_name, unsigned line) {
+  std::printf(
+      "Error in source file \"%s\" line %u: tool number out of range (0 to "
+      "2147483647)\n",
+      input_name.c_str(), line);
+  return kExitFailure;
+}
+
+int ReportMovedOutOfRange(CDrillPoint hole) {
+  std::printf(
+      "Error: --mirror, --origin and --offset move a hole to X%s Y%s, "
+      "beyond a million units\n",
+      FigureText(hole.x).c_str(), FigureText(hole.y).c_str());
+  return kExitFailure;
+}
+
+int ReportGrblSettingRange(const std::string& file, unsigned line) {
+  std::printf(
+      "Error in GRBL settings \"%s\" line %u: value out of range (rates "
+      "%g to %g mm/min, accelerations %g to %g mm/s^2, junction deviation "
+      "up to %g mm)\n",
+      file.c_str(), line, kMinGrblRate, kMaxGrblRate, kMinGrblAccel,
+      kMaxGrblAccel, kMaxJunctionDeviation);
   return kExitFailure;
 }
 
@@ -549,14 +585,16 @@ std::string SlotTable(const ReportInput& input) {
     total_holes += holes;
     rows.push_back({"T" + std::to_string(input.ordered->tool(slot)),
                     DiameterText(input, slot), std::to_string(holes),
-                    Fixed3(f.file_order.length), Fixed3(f.ordered.length),
+                    FigureText(f.file_order.length),
+                    FigureText(f.ordered.length),
                     Percent(f.file_order.length, f.ordered.length),
-                    Fixed3(f.ordered.time)});
+                    FigureText(f.ordered.time)});
   }
   rows.push_back({"Total", "", std::to_string(total_holes),
-                  Fixed3(total_file.length), Fixed3(total_ordered.length),
+                  FigureText(total_file.length),
+                  FigureText(total_ordered.length),
                   Percent(total_file.length, total_ordered.length),
-                  Fixed3(total_ordered.time)});
+                  FigureText(total_ordered.time)});
   return AlignRows(rows);
 }
 
@@ -802,6 +840,9 @@ std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts) {
 
 // "1 min 05 s", "12 s": the job time as a user reads it.
 std::string MinutesAndSeconds(double seconds) {
+  if (!FigureFits(seconds)) {
+    return "not known: too long";
+  }
   const long whole = std::lround(seconds);
   char text[48];
   if (whole < 60) {
@@ -1016,7 +1057,7 @@ std::string JsonString(const std::string& text) {
 
 // A number as the text report writes it (three decimals), or null.
 std::string JsonNumber(double value, bool known = true) {
-  return known ? Fixed3(value) : "null";
+  return known && FigureFits(value) ? Fixed3(value) : "null";
 }
 
 // The seconds of the block that drills the tool written as `written`.
@@ -1071,7 +1112,7 @@ std::string FormatJsonReport(const ReportInput& input) {
     tools += ", \"slots\": " + std::to_string(table.cuts(slot).size());
     tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
     tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
-    tools += ", \"rapid_time\": " + Fixed3(f.ordered.time);
+    tools += ", \"rapid_time\": " + JsonNumber(f.ordered.time);
     tools += ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds);
     tools += "}";
     file_total += f.file_order;
@@ -1087,7 +1128,7 @@ std::string FormatJsonReport(const ReportInput& input) {
       ",\n  \"total\": {\"holes\": " + std::to_string(holes_total) +
       ", \"file_order_travel\": " + Fixed3(file_total.length) +
       ", \"ordered_travel\": " + Fixed3(ordered_total.length) +
-      ", \"rapid_time\": " + Fixed3(ordered_total.time) +
+      ", \"rapid_time\": " + JsonNumber(ordered_total.time) +
       ", \"seconds\": " + JsonNumber(timed ? input.time->seconds : 0, timed) +
       ", \"tool_changes\": " +
       std::to_string(input.time != nullptr ? input.time->tool_changes : 0) +

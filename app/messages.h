@@ -50,6 +50,12 @@ void WarnHolesInTwoFiles(const std::string& first, const std::string& second,
 int ReportSetupProblem(SetupProblem problem, const std::string& option,
                        const char* machine);
 int ReportMachineFileUnreadable(const std::string& file);
+// A tool number --units cannot trust (exit 1).
+int ReportToolNumberRange(const std::string& input_name, unsigned line);
+// The board's move put a hole beyond kMaxMagnitude (exit 1).
+int ReportMovedOutOfRange(CDrillPoint hole);
+// A "$$" line whose value the timing cannot use (exit 1).
+int ReportGrblSettingRange(const std::string& file, unsigned line);
 // Split programs asked for beside a stream, such as -o/dev/stdout (exit 2).
 int ReportSplitToStream(const std::string& output);
 // The name an old output is moved aside to is taken (exit 1).

@@ -84,7 +84,8 @@ void SurveyNumber(std::string_view value, unsigned line,
 
 void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
   const ToolWord word = ReadToolWord(line);
-  if (word.diameter > 0) {
+  // Beyond kMaxToolDefinitions the reading stops; the survey keeps no more.
+  if (word.diameter > 0 && facts->tool_sizes.size() < kMaxToolDefinitions) {
     facts->tool_sizes.emplace(word.tool, word.diameter);  // the first stays
   }
 }

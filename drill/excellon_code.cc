@@ -105,9 +105,36 @@ ExcellonCode ClassifyWord(const ExcellonWord& word) {
   }
 }
 
+namespace {
+
+// A tool number a reader can trust: none at all (tool 0, as before), or
+// one that is not negative and fits an int32_t.
+bool ToolNumberInRange(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) {
+      return false;
+    }
+  }
+  return !(negative && value > 0);
+}
+
+}  // namespace
+
 ToolWord ReadToolWord(const ExcellonLine& line) {
   ToolWord word;
   word.tool = ReadToolNumber(line.words.front().value);
+  word.in_range = ToolNumberInRange(line.words.front().value);
   for (const ExcellonWord& parameter : line.words) {
     double diameter = 0.0;
     if (parameter.letter == 'C' &&

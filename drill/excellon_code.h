@@ -2,6 +2,7 @@
 #ifndef QUENLITH_DRILL_EXCELLON_CODE_H_
 #define QUENLITH_DRILL_EXCELLON_CODE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "drill/excellon_line.h"
@@ -35,7 +36,13 @@ ExcellonCode ClassifyWord(const ExcellonWord& word);
 struct ToolWord {
   int32_t tool = 0;
   double diameter = 0.0;  // in the file's unit
+  // The number is written as 0 to 2147483647: not negative, not saturated.
+  bool in_range = true;
 };
+
+// More distinct tools than this in one file are no drill file: a tool
+// table of millions of entries would take gigabytes.
+constexpr size_t kMaxToolDefinitions = 10000;
 ToolWord ReadToolWord(const ExcellonLine& line);
 
 inline bool IsRouteCode(ExcellonCode code) {

@@ -211,6 +211,14 @@ void CExcellonReader::ReadKeyword(const ExcellonLine& line) {
 ReadResult CExcellonReader::SelectTool(const ExcellonLine& line) {
   const ToolWord word = ReadToolWord(line);
   const int32_t tool = word.tool;
+  // Numbers out of range would all become tool -1, one size for all.
+  if (!word.in_range) {
+    return {READ_TOOL_RANGE, line_};
+  }
+  if (diameters_.size() >= kMaxToolDefinitions &&
+      diameters_.find(tool) == diameters_.end()) {
+    return {READ_TOO_MANY_TOOLS, line_};
+  }
   if (word.diameter > 0) {
     diameters_[tool] = ToOutput(word.diameter);
   }

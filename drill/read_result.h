@@ -9,6 +9,7 @@ enum ReadStatus {
   READ_IO_ERROR,        // the input could not be read to its end
   READ_COORD_RANGE,     // a hole's X or Y is beyond kMaxMagnitude
   READ_TOO_MANY_TOOLS,  // a tool beyond the table's slots was selected
+  READ_TOOL_RANGE,      // a tool number is negative or beyond 2147483647
 };
 
 struct [[nodiscard]] ReadResult {

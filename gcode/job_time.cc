@@ -437,32 +437,63 @@ double CJobTimer::PlanPending() {
   return seconds;
 }
 
-int ReadGrblSettings(std::string_view dump, MotionLimits* limits) {
+namespace {
+
+bool SettingInRange(int setting, double value) {
+  if (setting == 11) {
+    return value > 0 && value <= kMaxJunctionDeviation;
+  }
+  if (setting >= 110 && setting <= 112) {
+    return value >= kMinGrblRate && value <= kMaxGrblRate;
+  }
+  return value >= kMinGrblAccel && value <= kMaxGrblAccel;
+}
+
+}  // namespace
+
+int ReadGrblSettings(std::string_view dump, MotionLimits* limits,
+                     unsigned* bad_line) {
   int taken = 0;
+  unsigned number = 0;
   while (!dump.empty()) {
     const size_t end = dump.find('\n');
     std::string_view line = dump.substr(0, end);
     dump.remove_prefix(end == std::string_view::npos ? dump.size() : end + 1);
+    ++number;
     line = TrimSpaceFront(line);
     const size_t equals = line.find('=');
     if (line.empty() || line[0] != '$' || equals == std::string_view::npos) {
       continue;
     }
-    double number = 0.0;
+    double setting_number = 0.0;
     double value = 0.0;
-    if (ReadDecimal(line.substr(1, equals - 1), &number) != equals - 1 ||
+    if (ReadDecimal(line.substr(1, equals - 1), &setting_number) !=
+            equals - 1 ||
         ReadDecimal(line.substr(equals + 1), &value) == 0 || !(value > 0)) {
       continue;
     }
-    const int setting = static_cast<int>(number);
+    // Compared before the cast: "$1e30=5" names no setting.
+    if (!(setting_number >= 0 && setting_number <= 1000)) {
+      continue;
+    }
+    const int setting = static_cast<int>(setting_number);
+    const bool timed = setting == 11 || (setting >= 110 && setting <= 112) ||
+                       (setting >= 120 && setting <= 122);
+    if (!timed) {
+      continue;
+    }
+    if (!SettingInRange(setting, value)) {
+      if (bad_line != nullptr) {
+        *bad_line = number;
+      }
+      return -1;
+    }
     if (setting >= 110 && setting <= 112) {
       limits->max_rate[static_cast<size_t>(setting - 110)] = value;
     } else if (setting >= 120 && setting <= 122) {
       limits->max_accel[static_cast<size_t>(setting - 120)] = value;
-    } else if (setting == 11) {
-      limits->junction_deviation = value;
     } else {
-      continue;
+      limits->junction_deviation = value;
     }
     ++taken;
   }

@@ -30,10 +30,20 @@ enum TimeModel {
   TIME_EXACT_STOP,
 };
 
+// The values a GRBL setting may have for the timing to mean anything:
+// rates in mm/min, accelerations in mm/s^2, the junction deviation in mm.
+constexpr double kMinGrblRate = 1;
+constexpr double kMaxGrblRate = 1e6;
+constexpr double kMinGrblAccel = 0.01;
+constexpr double kMaxGrblAccel = 1e6;
+constexpr double kMaxJunctionDeviation = 10;
+
 // Reads the lines of a GRBL "$$" dump that the timing uses ($110..$112
 // rates, $120..$122 accelerations, $11 junction deviation) into `limits`.
-// Returns how many it took.
-int ReadGrblSettings(std::string_view dump, MotionLimits* limits);
+// Returns how many it took, or -1 when one of them is outside the values
+// above: *bad_line (when given) is then its line, counted from 1.
+int ReadGrblSettings(std::string_view dump, MotionLimits* limits,
+                     unsigned* bad_line = nullptr);
 
 // The time of one tool's block: from its tool change (or the start) to the
 // next.

@@ -243,6 +243,8 @@ TEST(SafetyNames, LongestLegalOutputNameIsWritten) {
   }
 }
 
+constexpr char kMetricBoard[] = "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\n";
+
 TEST(SafetyValues, BeyondAMillionUnitsIsRefused) {
   struct Case {
     std::string file;
@@ -264,6 +266,28 @@ TEST(SafetyValues, BeyondAMillionUnitsIsRefused) {
       {kBoard,
        {"--feed=1e308"},
        "Error: value of option --feed is out of range\n"},
+      // Values made from the options and the file: after the move.
+      {kMetricBoard,
+       {"--units=mm", "--offset=1e6,0"},
+       "Error: --mirror, --origin and --offset move a hole to "
+       "X1000001.000 Y1.000, beyond a million units\n"},
+      {kMetricBoard,
+       {"--units=mm", "--mirror=x", "--mirror-axis=-1e6"},
+       "Error: --mirror, --origin and --offset move a hole to "
+       "X-2000001.000 Y1.000, beyond a million units\n"},
+      // Tool numbers --units cannot trust, where they all became T-1.
+      {"M48\nMETRIC\nT4294967297C0.9\nT1C1.0\n%\nT1\nX1.0Y1.0\n",
+       {"--units=mm", "-t"},
+       "Error in source file \"board.drl\" line 3: tool number out of range "
+       "(0 to 2147483647)\n"},
+      {"M48\nMETRIC\n%\nT-1\nX1.0Y1.0\n",
+       {"--units=mm", "-t"},
+       "Error in source file \"board.drl\" line 4: tool number out of range "
+       "(0 to 2147483647)\n"},
+      {"M48\nMETRIC\n%\nT99999999999999999999\nX1.0Y1.0\n",
+       {"--units=mm", "-t"},
+       "Error in source file \"board.drl\" line 4: tool number out of range "
+       "(0 to 2147483647)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
@@ -276,6 +300,52 @@ TEST(SafetyValues, BeyondAMillionUnitsIsRefused) {
     EXPECT_EQ(run.out, Banner() + c.message);
     EXPECT_EQ(dir.List(), (Names{"board.drl"}));
   }
+}
+
+// Counts and figures a file or a setting could make unbounded: the plain
+// reading keeps the Part's tool -1, the JSON and text reports print what
+// does not fit as not known, a GRBL setting out of range is named.
+TEST(SafetyValues, FiguresAndCountsStayBounded) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", "T-1\nX1000Y1000\nT4294967297\nX2000Y1000\n");
+  const ProgramRun plain =
+      RunQuenlith({"-iboard.drl", "-oboard.nc", "-t"}, dir.path());
+  EXPECT_EQ(plain.exit_status, 0);
+  EXPECT_NE(ReadFile(dir / "board.nc").find("T-1 M06"), std::string::npos);
+
+  const ProgramRun huge = RunQuenlith(
+      {"-iboard.drl", "-oboard.nc", "-x1e308", "-y1e-308", "-s1d", "--report"},
+      dir.path());
+  EXPECT_EQ(huge.exit_status, 0);
+  EXPECT_NE(huge.out.find("not known: too large"), std::string::npos)
+      << huge.out;
+  EXPECT_EQ(huge.out.find("00000000000000000000"), std::string::npos);
+
+  for (const char* setting :
+       {"$110=1e-300\n", "$110=1e400\n", "$11=0\n$120=0.001\n"}) {
+    SCOPED_TRACE(setting);
+    WriteFile(dir / "g.txt", setting);
+    const ProgramRun run = RunQuenlith(
+        {"-iboard.drl", "-oout.nc", "-t", "--machine=grbl", "--units=mm",
+         "--feed=120", "--grbl-settings=g.txt", "--report"},
+        dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.out.find("Error in GRBL settings \"g.txt\" line "),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(FileExists(dir / "out.nc"));
+  }
+
+  // Ten thousand tools is the most a file may define under --units.
+  std::string many = "M48\nMETRIC\n";
+  for (int tool = 1; tool <= 10001; ++tool) {
+    many += "T" + std::to_string(tool) + "C0.8\n";
+  }
+  WriteFile(dir / "many.drl", many + "%\nT1\nX1.0Y1.0\n");
+  const ProgramRun tools =
+      RunQuenlith({"-imany.drl", "-omany.nc", "--units=mm"}, dir.path());
+  EXPECT_EQ(tools.exit_status, 1);
+  EXPECT_FALSE(FileExists(dir / "many.nc"));
 }
 
 // What the plain reading turns into 0 keeps its bytes and gets a warning.

@@ -205,6 +205,18 @@ bool NeedsSurvey(const RunOptions& options) {
   return options.output_unit || options.report || options.preview;
 }
 
+// Files written with old Macintosh line ends (CR alone) hold their lines
+// all the same: --units, which reads a file as its writer meant, reads
+// them so. (The plain reading keeps the text mode's line ends.)
+void EndLinesAtLoneCarriageReturns(std::string* text) {
+  for (size_t i = 0; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' &&
+        (i + 1 == text->size() || (*text)[i + 1] != '\n')) {
+      (*text)[i] = '\n';
+    }
+  }
+}
+
 // With a survey (stored in *facts) the whole file is read first; --units
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
@@ -220,6 +232,9 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   std::string text;
   if (!ReadAllBytes(input, &text)) {
     return {READ_IO_ERROR, 0};
+  }
+  if (options.output_unit) {
+    EndLinesAtLoneCarriageReturns(&text);
   }
   *facts = SurveyDrillFile(text);
   if (!options.output_unit) {

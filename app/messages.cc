@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/input_file.h"
 #include "base/format_fixed.h"
+#include "base/text.h"
 #include "board/hole_extent.h"
 #include "drill/scale_advice.h"
 #include "gcode/program_text.h"
@@ -1039,7 +1040,7 @@ namespace {
 // A JSON string: quotes, backslashes and control characters escaped.
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;

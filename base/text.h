@@ -3,6 +3,7 @@
 #define QUENLITH_BASE_TEXT_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Removes C white space (space, tab, CR, LF, VT, FF) from both ends.
@@ -14,5 +15,10 @@ std::string_view TrimSpaceFront(std::string_view text);
 // The number of single-byte insertions, deletions and substitutions that
 // turn `a` into `b` (Levenshtein distance).
 size_t EditDistance(std::string_view a, std::string_view b);
+
+// `text` with every byte that is not part of well-formed UTF-8 (a Latin-1
+// file name, a stray byte) replaced by U+FFFD: SVG and JSON must be
+// UTF-8 to be read at all.
+std::string ValidUtf8(std::string_view text);
 
 #endif  // QUENLITH_BASE_TEXT_H_

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/format_fixed.h"
+#include "base/text.h"
 #include "board/hole_extent.h"
 
 namespace {
@@ -224,7 +225,7 @@ void WriteLine(CSvgText* svg, CDrillPoint from, CDrillPoint to, double width,
 // File names in the legend may hold any byte XML gives a meaning to.
 std::string EscapedText(const std::string& text) {
   std::string escaped;
-  for (char c : text) {
+  for (char c : ValidUtf8(text)) {
     switch (c) {
     case '&':
       escaped += "&amp;";

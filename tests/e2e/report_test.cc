@@ -306,6 +306,39 @@ TEST(ConvertPreview, SameDrawingAtEveryScale) {
   EXPECT_EQ(drawings[1], drawings[2]);
 }
 
+// A file name that is not UTF-8 (Latin-1, as older systems write them)
+// reaches the picture and the JSON as U+FFFD: both stay readable.
+TEST(ConvertPreview, NamesThatAreNotUtf8StayReadable) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX file names are bytes";
+  }
+  CTempDir dir;
+  const std::string name = "pl\xE4tine.drl";
+  // The legend and the report name the files of a merged job.
+  WriteFile(dir / name, "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\n");
+  WriteFile(dir / "other.drl", "M48\nMETRIC\nT1C1.0\n%\nT1\nX3.0Y1.0\n");
+  const ProgramRun run =
+      RunQuenlith({"-i" + name, "--add=other.drl", "-ob.nc", "--units=mm", "-t",
+                   "--preview=b.svg", "--report=json"},
+                  dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string svg = ReadFile(dir / "b.svg");
+  EXPECT_EQ(svg.find("\xE4"), std::string::npos);
+  EXPECT_NE(svg.find("pl\xEF\xBF\xBDtine.drl"), std::string::npos);
+  EXPECT_EQ(run.out.find("\xE4"), std::string::npos);
+  // The JSON names a file where a message does.
+  const ProgramRun missing =
+      RunQuenlith({"-imissing-\xE4.drl", "--report=json"}, dir.path());
+  EXPECT_EQ(
+      missing.out,
+      "{\"error\": \"Error opening source file \\\"missing-\xEF\xBF\xBD.drl"
+      "\\\" for reading\", \"exit\": 1}\n");
+  if (HaveCommand("xmllint")) {
+    EXPECT_EQ(std::system(("xmllint --noout '" + dir / "b.svg" + "'").c_str()),
+              0);
+  }
+}
+
 TEST(ConvertPreview, ParsesAsXmlAndRenders) {
   const bool have_xmllint = HaveCommand("xmllint");
   const bool have_rsvg = HaveCommand("rsvg-convert");

@@ -386,3 +386,30 @@ TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// One program per tool needs names beside the output's; a stream has none:
+// refused before anything is written, in /dev or anywhere.
+TEST(SafetyStreams, SplitProgramsToAStreamAreRefused) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX stream names";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX1.0Y1.0\nT2\nX2.0Y2.0\n");
+  ASSERT_EQ(Shell(dir.path(), "mkfifo pipe"), 0);
+  for (const char* output : {"-o/dev/stdout", "-o/dev/null", "-opipe"}) {
+    SCOPED_TRACE(output);
+    const ProgramRun run =
+        RunQuenlith({"-iboard.drl", output, "-t", "--machine=grbl",
+                     "--units=mm", "--feed=100", "--tool-change=split"},
+                    dir.path());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE((run.out + run.err).find("which is a stream"), std::string::npos);
+    EXPECT_EQ(dir.List(), (Names{"board.drl", "pipe"}));
+  }
+  EXPECT_FALSE(FileExists("/dev/stdout-T1-0.80mm.nc"));
+}
+
+}  // namespace

@@ -140,3 +140,33 @@ TEST(ConvertUnitsRegression, UndeclaredUnitIsTheReportsUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file with old Macintosh line ends (CR alone) reads as the same file
+// with LF or CR LF, line for line.
+TEST(ConvertUnits, EveryLineEndReadsTheSame) {
+  const std::string kLines[] = {"M48", "METRIC",   "T1C0.8",   "%",
+                                "T1",  "X1.0Y1.0", "X2.0Y2.0", "M30"};
+  std::string expected;
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF");
+    std::string file;
+    for (const std::string& line : kLines) {
+      file += line + end;
+    }
+    CTempDir dir;
+    WriteFile(dir / "board.drl", file);
+    const ProgramRun run = RunQuenlith(
+        {"-iboard.drl", "-oboard.nc", "--units=mm", "-t"}, dir.path());
+    ASSERT_EQ(run.exit_status, 0);
+    const std::string program = ReadFile(dir / "board.nc");
+    if (expected.empty()) {
+      expected = program;
+      EXPECT_NE(program.find("X2.000 Y2.000"), std::string::npos) << program;
+    }
+    EXPECT_EQ(program, expected);
+  }
+}
+
+}  // namespace

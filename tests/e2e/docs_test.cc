@@ -1,0 +1,117 @@
+// Every command the README, doc/ and the man page show runs as written,
+// with the built program first on PATH, in a folder that holds a copy of
+// the project's examples: a command that names a file that does not ship,
+// an option that is gone or a value that is refused fails here.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+// Commands that build, install or test the project are for a shell in
+// the source tree; CI runs those itself.
+bool RunsThePrograms(const std::string& line) {
+  static const char* const kBuildWords[] = {
+      "cmake", "ctest",  ".ci/run", "git",     "apt-get", "sudo",   "dpkg",
+      "cpack", "make",   "bench/",  "fuzz/",   "tests/",  "tools/", "build",
+      "npm",   "export", "lintian", "emcmake", "python3", "wine"};
+  std::istringstream words(line);
+  std::string first;
+  words >> first;
+  if (first.empty() || first[0] == '#') {
+    return false;
+  }
+  for (const char* word : kBuildWords) {
+    if (first.rfind(word, 0) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The lines of the ```sh blocks of a Markdown file.
+std::vector<std::string> MarkdownCommands(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> commands;
+  bool in_block = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block && line == "```sh";
+      continue;
+    }
+    if (in_block && RunsThePrograms(line)) {
+      commands.push_back(line);
+    }
+  }
+  return commands;
+}
+
+// The man page's examples: ".B quenlith \-i..." lines.
+std::vector<std::string> ManPageCommands(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".B quenlith ", 0) != 0) {
+      continue;
+    }
+    std::string command;
+    for (size_t i = 3; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+        continue;  // "\-" is a hyphen
+      }
+      command += line[i];
+    }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+TEST(Docs, EveryCommandShownRunsAsWritten) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "the commands are for a POSIX shell";
+  }
+  std::vector<std::string> sources = {QUENLITH_SOURCE_DIR "/README.md"};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_SOURCE_DIR "/doc")) {
+    if (entry.path().extension() == ".md") {
+      sources.push_back(entry.path().string());
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> commands;
+  for (const std::string& source : sources) {
+    for (const std::string& command : MarkdownCommands(source)) {
+      commands.emplace_back(source, command);
+    }
+  }
+  for (const std::string& command :
+       ManPageCommands(QUENLITH_SOURCE_DIR "/doc/quenlith.1")) {
+    commands.emplace_back("doc/quenlith.1", command);
+  }
+  ASSERT_GE(commands.size(), 10u) << "the documents show too few commands";
+  const std::string bin =
+      std::filesystem::path(QUENLITH_NATIVE_BINARY).parent_path().string();
+  for (const auto& [source, command] : commands) {
+    SCOPED_TRACE(source + ": " + command);
+    CTempDir dir;
+    std::filesystem::copy(QUENLITH_SOURCE_DIR "/examples", dir / "examples");
+    const std::string line = "cd '" + dir.path() + "' && PATH='" + bin +
+                             "':\"$PATH\" && { " + command +
+                             "\n} >out.txt 2>err.txt";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << ReadFile(dir / "out.txt") << ReadFile(dir / "err.txt");
+    EXPECT_EQ(ReadFile(dir / "out.txt").find("Error"), std::string::npos)
+        << ReadFile(dir / "out.txt");
+  }
+}
+
+}  // namespace

@@ -1049,6 +1049,10 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   } else if (scan.action == SCAN_RUN && WritesToStandardOutput(options)) {
     options.standard_output = DivertConsoleToStandardError();
   }
+  if (scan.action == SCAN_VERSION) {
+    PrintVersion();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+  }
   PrintBanner();
   for (const std::string& argument : options.keys_without_number) {
     WarnKeyWithoutNumber(argument);
@@ -1060,8 +1064,6 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   case SCAN_LONG_HELP:
     PrintUsage();
     PrintLongOptions();
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
-  case SCAN_VERSION:  // the banner says it all
     return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   default:
     break;

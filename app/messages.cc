@@ -16,6 +16,9 @@
 #include "drill/scale_advice.h"
 #include "gcode/program_text.h"
 
+#ifndef QUENLITH_VERSION
+#define QUENLITH_VERSION "0.1.1"
+#endif
 #ifndef QUENLITH_HOMEPAGE
 #define QUENLITH_HOMEPAGE "https://quenlith.org/"
 #endif
@@ -43,6 +46,8 @@ std::string UnitText(double unit) {
 std::string BannerText() {
   return std::string("Quenlith v0.1.1\n") + QUENLITH_HOMEPAGE + "\n";
 }
+
+void PrintVersion() { std::printf("quenlith %s\n", QUENLITH_VERSION); }
 
 void PrintBanner() {
   const std::string banner = BannerText();

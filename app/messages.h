@@ -19,6 +19,9 @@
 
 // The two banner lines: name and version, then the project's web page.
 void PrintBanner();
+// "quenlith <version>": the version CMake's project() gives, whatever the
+// banner says.
+void PrintVersion();
 std::string BannerText();
 
 // --report=json with an output named /dev/stdout.

@@ -71,6 +71,9 @@ void PrintLongOptions() {
     std::printf("    %s - %s\n", OptionSpelling(kLongOptions[i]).c_str(),
                 kLongOptions[i].help);
   }
+  std::printf(
+      "Documentation: man quenlith; README.md and doc/ where the program's "
+      "source or its package put them (/usr/share/doc/quenlith)\n");
 }
 
 void PrintUsage() { std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stdout); }

@@ -49,9 +49,11 @@ TEST(LongOptionTable, NamesAreUniqueAndFoundExactly) {
 }
 
 // Every row is documented where users look for it.
+// The options page (README points to it) and the man page describe every
+// row of the table.
 TEST(LongOptionTable, ManPageAndReadmeNameEveryRow) {
   const std::string man = ReadText(QUENLITH_SOURCE_DIR "/doc/quenlith.1");
-  const std::string readme = ReadText(QUENLITH_SOURCE_DIR "/README.md");
+  const std::string readme = ReadText(QUENLITH_SOURCE_DIR "/doc/options.md");
   ASSERT_FALSE(man.empty());
   ASSERT_FALSE(readme.empty());
   for (size_t i = 0; i < kLongOptionCount; ++i) {

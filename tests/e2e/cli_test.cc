@@ -484,9 +484,11 @@ TEST(LongOptions, HelpAndVersion) {
   ProgramRun run = RunQuenlith({"--help", "-iboard.drl"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner() + Usage() + long_options);
+  // The version from the build, alone; the banner keeps its own bytes.
   run = RunQuenlith({"--version", "-iboard.drl"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, Banner());
+  EXPECT_EQ(run.out, "quenlith " QUENLITH_VERSION "\n");
+  EXPECT_EQ(Banner().rfind("Quenlith v0.1.1\n", 0), 0u);
   EXPECT_EQ(dir.List(), (Names{}));
 }
 

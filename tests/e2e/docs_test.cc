@@ -96,15 +96,22 @@ TEST(Docs, EveryCommandShownRunsAsWritten) {
     commands.emplace_back("doc/quenlith.1", command);
   }
   ASSERT_GE(commands.size(), 10u) << "the documents show too few commands";
-  const std::string bin =
-      std::filesystem::path(QUENLITH_NATIVE_BINARY).parent_path().string();
+  // With QUENLITH_TEST_INSTALLED set, the commands run the quenlith the
+  // PATH finds (an installed package) instead of this build's.
+  const bool installed = std::getenv("QUENLITH_TEST_INSTALLED") != nullptr;
+  const std::string bin = installed
+                              ? std::string()
+                              : std::filesystem::path(QUENLITH_NATIVE_BINARY)
+                                    .parent_path()
+                                    .string();
   for (const auto& [source, command] : commands) {
     SCOPED_TRACE(source + ": " + command);
     CTempDir dir;
     std::filesystem::copy(QUENLITH_SOURCE_DIR "/examples", dir / "examples");
-    const std::string line = "cd '" + dir.path() + "' && PATH='" + bin +
-                             "':\"$PATH\" && { " + command +
-                             "\n} >out.txt 2>err.txt";
+    const std::string path =
+        installed ? std::string() : "PATH='" + bin + "':\"$PATH\" && ";
+    const std::string line = "cd '" + dir.path() + "' && " + path + "{ " +
+                             command + "\n} >out.txt 2>err.txt";
     const int status = std::system(line.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)

@@ -11,6 +11,7 @@
 #include "route/near_neighbours.h"
 #include "tests/route/board_shapes.h"
 #include "tests/route/route_checks.h"
+#include "tests/test_sizes.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ TEST(EdgeAssembly, BreedsTheKnownOptimumOnSmallBoards) {
 // Eight routes in random orders through a pad field: the bred route
 // visits every hole once and is far shorter than the best of them.
 TEST(EdgeAssembly, BreedsFarShorterRoutesThanItsMembers) {
-  const std::vector<CDrillPoint> holes = MakeBoard(SHAPE_PADS, 1200, 2);
+  const std::vector<CDrillPoint> holes =
+      MakeBoard(SHAPE_PADS, BoardSize(1200, 400), 2);
   const CRouteGeometry geometry({0, 0}, holes, k1D);
   const Order rows = NearNeighbours({0, 0}, holes, kRow, k1D);
   std::mt19937 random(5);

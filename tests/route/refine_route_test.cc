@@ -14,6 +14,7 @@
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
 #include "tests/route/route_checks.h"
+#include "tests/test_sizes.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ Points GreedyBoard(BoardShape shape, size_t count, uint32_t seed,
 TEST(RefineRoute, NeverLongerAndKeepsEveryHole) {
   for (BoardShape shape : kAllShapes) {
     for (const DistanceMetric& metric : {k2D, k1D}) {
-      for (size_t n : {2u, 3u, 5u, 40u, 700u, 3000u}) {
+      // 1,200 holes still reach the bred routes (1,000 and more).
+      for (size_t n : {size_t{2}, size_t{3}, size_t{5}, size_t{40}, size_t{700},
+                       BoardSize(3000, 1200)}) {
         SCOPED_TRACE(std::string(ShapeName(shape)) + " n=" + std::to_string(n));
         Points holes = MakeBoard(shape, n, static_cast<uint32_t>(n));
         CDrillPoint start{1.0, 2.0};

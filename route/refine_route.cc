@@ -64,9 +64,9 @@ constexpr uint32_t kLongRouteKickShare = 5;
 // A fixed seed: the same board gives the same route on every run.
 constexpr uint32_t kKickSeed = 20261222;
 
-// Routes this long reach their first local optimum on the segmented
-// cycle: below it, the array's long turns cost less than the segments.
-constexpr size_t kSegmentedMinimum = 50000;
+// Long routes (RefineSettings::long_route_holes) reach their first local
+// optimum on the segmented cycle: below it, the array's long turns cost
+// less than the segments.
 
 uint32_t KickCount(size_t holes, const RefineSettings& settings) {
   if (settings.classic) {
@@ -1245,7 +1245,7 @@ std::vector<CDrillPoint> KickWholeRoute(CDrillPoint start,
   return second.Holes();
 }
 
-// A long route is refined a piece of kPieceHoles at a time, each piece
+// A long route is refined a piece of piece_holes at a time, each piece
 // the stretch between two holes that stay where they are (the first piece
 // starts where the route does, the last ends freely), as a short route of
 // its own: its kicks then stay in memory that is near, every move may
@@ -1253,7 +1253,6 @@ std::vector<CDrillPoint> KickWholeRoute(CDrillPoint start,
 // with the cuts half a piece further mends what the first pass could not
 // move across them. The pieces and their cuts depend on the route alone,
 // so the result is the same on any number of processors.
-constexpr size_t kPieceHoles = 10000;
 // Each piece is one search where a short route is kTrials: a share of the
 // effort keeps a million holes within half a minute.
 constexpr unsigned kPieceEffortShare = 5;
@@ -1263,10 +1262,11 @@ struct RoutePiece {
   size_t end;
 };
 
-std::vector<RoutePiece> CutIntoPieces(size_t holes, size_t first_cut) {
+std::vector<RoutePiece> CutIntoPieces(size_t holes, size_t first_cut,
+                                      size_t piece_holes) {
   std::vector<RoutePiece> pieces;
   size_t begin = 0;
-  for (size_t cut = first_cut; cut < holes; cut += kPieceHoles) {
+  for (size_t cut = first_cut; cut < holes; cut += piece_holes) {
     if (cut > begin) {
       pieces.push_back({begin, cut});
     }
@@ -1303,8 +1303,9 @@ std::vector<CDrillPoint> RefineInPieces(CDrillPoint start,
                                         const DistanceMetric& metric,
                                         const RefineSettings& settings) {
   const std::vector<RoutePiece> passes[2] = {
-      CutIntoPieces(route.size(), kPieceHoles),
-      CutIntoPieces(route.size(), kPieceHoles / 2)};
+      CutIntoPieces(route.size(), settings.piece_holes, settings.piece_holes),
+      CutIntoPieces(route.size(), settings.piece_holes / 2,
+                    settings.piece_holes)};
   const size_t total = passes[0].size() + passes[1].size();
   size_t done = 0;
   std::mutex progress_mutex;
@@ -1398,7 +1399,7 @@ std::vector<CDrillPoint> RefineDistinct(CDrillPoint start,
                                         const std::vector<CDrillPoint>& holes,
                                         const DistanceMetric& metric,
                                         const RefineSettings& settings) {
-  return holes.size() >= kSegmentedMinimum
+  return holes.size() >= settings.long_route_holes
              ? RefineLong(start, holes, metric, settings)
              : RefineBelowSegmented(start, holes, metric, settings);
 }

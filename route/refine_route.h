@@ -6,6 +6,7 @@
 #ifndef QUENLITH_ROUTE_REFINE_ROUTE_H_
 #define QUENLITH_ROUTE_REFINE_ROUTE_H_
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,11 @@ double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
 // on most boards.
 constexpr unsigned kDefaultRefineEffort = 5;
 constexpr unsigned kMaxRefineEffort = 1000;
+
+// Routes this long are refined in pieces of kPieceHoles, side by side:
+// below it, one search over the whole route does better.
+constexpr size_t kLongRouteHoles = 50000;
+constexpr size_t kPieceHoles = 10000;
 
 struct RefineSettings {
   // Scales the search: the kicks per hole (all trials together) that shake
@@ -41,6 +47,11 @@ struct RefineSettings {
   const std::vector<CDrillPoint>* next_holes = nullptr;
   // Called now and then with the share of the search done, 0 to 1.
   std::function<void(double)> progress;
+  // Where routes begin to be refined in pieces, and the pieces' length.
+  // The defaults are the tuned ones; the tests set both small to run the
+  // long routes' search on a small board.
+  size_t long_route_holes = kLongRouteHoles;
+  size_t piece_holes = kPieceHoles;
 };
 
 // Re-orders `holes` so that the open route from `start` through all of them

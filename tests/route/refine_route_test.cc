@@ -242,15 +242,24 @@ namespace {
 
 // Long routes take their own path (the segmented cycle, then kicks on the
 // array one); it must keep every promise the short path keeps.
+// Long routes in the plain build; under the sanitizers the same search
+// in pieces on a board a tenth the size.
+RefineSettings LongRouteSettings() {
+  RefineSettings settings;
+  settings.effort = 1;  // the promises hold at any effort
+  settings.long_route_holes = BoardSize(kLongRouteHoles, 5000);
+  settings.piece_holes = BoardSize(kPieceHoles, 1000);
+  return settings;
+}
+
 TEST(RefineRoute, LongRoutesNeverLongerAndKeepEveryHole) {
   for (const DistanceMetric& metric : {k2D, k1D}) {
-    Points holes = MakeBoard(SHAPE_UNIFORM, 60000, 7);
+    Points holes = MakeBoard(SHAPE_UNIFORM, BoardSize(60000, 6000), 7);
     CDrillPoint reference{3.0, -1.0};
     const CDrillPoint start = reference;
     OrderSlotIndexed(&holes, &reference, metric);
     const Points greedy = holes;
-    RefineSettings settings;
-    settings.effort = 1;  // the promises hold at any effort
+    const RefineSettings settings = LongRouteSettings();
     RefineRoute(start, metric, &holes, settings);
     EXPECT_LT(RouteLength(start, holes, metric),
               0.9 * RouteLength(start, greedy, metric));
@@ -465,12 +474,11 @@ TEST(OrderHolesRefined, ToolsStartWhereTheMachineIsAndEndTowardsTheNext) {
 // A long route is refined in pieces side by side; each finished piece
 // reports its share, one at a time, and the last report is the whole.
 TEST(RefineRoute, LongRoutesReportProgressFromTheirPieces) {
-  Points holes = MakeBoard(SHAPE_UNIFORM, 60000, 9);
+  Points holes = MakeBoard(SHAPE_UNIFORM, BoardSize(60000, 6000), 9);
   CDrillPoint reference{0.0, 0.0};
   OrderSlotIndexed(&holes, &reference, k2D);
   std::vector<double> shares;
-  RefineSettings settings;
-  settings.effort = 1;
+  RefineSettings settings = LongRouteSettings();
   settings.progress = [&shares](double share) { shares.push_back(share); };
   RefineRoute({0.0, 0.0}, k2D, &holes, settings);
   // Two passes of six or seven pieces of 10,000 holes.
@@ -488,7 +496,8 @@ TEST(OrderHolesRefined, ReportsProgressInGrowingShares) {
     size_t holes;
     unsigned effort;
   };
-  for (const Case& c : {Case{20000, 5}, Case{2000, 20}}) {
+  for (const Case& c :
+       {Case{BoardSize(20000, 6000), 5}, Case{BoardSize(2000, 1200), 20}}) {
     SCOPED_TRACE(std::to_string(c.holes) + " holes");
     CToolTable table;
     for (const CDrillPoint& p : MakeBoard(SHAPE_UNIFORM, c.holes, 5)) {

@@ -219,9 +219,23 @@ void EndLinesAtLoneCarriageReturns(std::string* text) {
 
 // With a survey (stored in *facts) the whole file is read first; --units
 // then reads it as its declarations say, the plain reading as always.
+// The drill files of the job: the input, then the --add files.
+std::vector<std::string> InputNames(const RunOptions& options) {
+  std::vector<std::string> names = {options.input_file_name};
+  names.insert(names.end(), options.add_files.begin(), options.add_files.end());
+  return names;
+}
+
+// The reading a file of a merged job takes: its own judgement, or the
+// candidate that fits the board of the job's other files.
+struct FileReading {
+  std::string name;
+  int fitted = -1;  // the candidate to take; -1: judged alone
+};
+
 ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
-                     const RunOptions& options, CToolTable* table,
-                     FileScale* scale, DrillFileFacts* facts,
+                     const RunOptions& options, const FileReading& reading,
+                     CToolTable* table, FileScale* scale, DrillFileFacts* facts,
                      DrillReadNotes* notes,
                      JudgedReading* judgement = nullptr) {
   scale->multiply = settings.unit;  // the plain reading's X * unit
@@ -246,8 +260,15 @@ ReadResult ReadHoles(ByteSource* input, const ConvertSettings& settings,
   excellon.output_unit = *options.output_unit;
   excellon.use_tools = options.use_tools;
   // What the file leaves undeclared is judged by the board it gives.
-  const JudgedReading judged = JudgeReading(text, *facts);
-  WarnAboutJudgement(judged);
+  JudgedReading judged = JudgeReading(text, *facts);
+  if (reading.fitted >= 0) {
+    TakeReading(reading.fitted, &judged);
+    judged.fitted = true;
+    judged.rival = -1;
+    WarnFittedReading(reading.name, judged);
+  } else {
+    WarnAboutJudgement(judged);
+  }
   if (judgement != nullptr) {
     *judgement = judged;
   }
@@ -372,12 +393,78 @@ struct Job {
   std::optional<JobTime> time;  // with --report or --preview
 };
 
+// Reads a file of the job whole, as --units reads it, and judges it.
+// Returns false when it cannot be read (the reading proper says why).
+bool JudgeFile(const std::string& name, std::string* text,
+               JudgedReading* judged) {
+  CInputFile file;
+  if (!file.Open(name)) {
+    return false;
+  }
+  CLineLimitSource input(&file, kMaxLineBytes);
+  if (!ReadAllBytes(&input, text)) {
+    return false;
+  }
+  EndLinesAtLoneCarriageReturns(text);
+  *judged = JudgeReading(*text, SurveyDrillFile(*text));
+  return true;
+}
+
+// In a merged job, a file that leaves its reading to be judged takes the
+// reading that puts its holes on the board of the files whose reading is
+// certain (declared digits or decimal points); with none certain, each is
+// judged alone, with a warning. Returns each file's reading.
+std::vector<FileReading> FitReadings(const RunOptions& options) {
+  const std::vector<std::string> names = InputNames(options);
+  std::vector<FileReading> readings;
+  for (const std::string& name : names) {
+    readings.push_back({name, -1});
+  }
+  if (!options.output_unit || names.size() < 2) {
+    return readings;
+  }
+  std::vector<JudgedReading> judged(names.size());
+  HoleExtent board;
+  bool any_certain = false;
+  bool any_uncertain = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string text;
+    if (!JudgeFile(names[i], &text, &judged[i])) {
+      return readings;
+    }
+    if (judged[i].certain) {
+      const HoleExtent extent = BoardExtentMm(text, judged[i].facts);
+      if (extent.any) {
+        board.Add(extent.low);
+        board.Add(extent.high);
+        any_certain = true;
+      }
+    } else if (!judged[i].candidates.empty()) {
+      any_uncertain = true;
+    }
+  }
+  if (!any_uncertain) {
+    return readings;
+  }
+  if (!any_certain) {
+    WarnNoCertainReading();
+    return readings;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!judged[i].certain && !judged[i].candidates.empty()) {
+      readings[i].fitted = FitToBoard(judged[i], board);
+    }
+  }
+  return readings;
+}
+
 ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
-                   const RunOptions& options, Job* job) {
+                   const RunOptions& options, const FileReading& reading,
+                   Job* job) {
   DrillReadNotes notes;
   const ReadResult read =
-      ReadHoles(input, settings, options, &job->table, &job->scale, &job->facts,
-                &notes, &job->judged);
+      ReadHoles(input, settings, options, reading, &job->table, &job->scale,
+                &job->facts, &notes, &job->judged);
   if (!read.ok()) {
     return read;
   }
@@ -387,8 +474,9 @@ ReadResult ReadJob(ByteSource* input, const ConvertSettings& settings,
 
 // The --add files, read like the input.
 int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
-                   Job* job) {
-  for (const std::string& name : options.add_files) {
+                   const std::vector<FileReading>& readings, Job* job) {
+  for (size_t i = 0; i < options.add_files.size(); ++i) {
+    const std::string& name = options.add_files[i];
     CInputFile file;
     if (!file.Open(name)) {
       return ReportOpenInputFailed(name);
@@ -398,9 +486,9 @@ int ReadAddedFiles(const ConvertSettings& settings, const RunOptions& options,
     job->added_scales.emplace_back();
     DrillFileFacts facts;
     DrillReadNotes notes;
-    const ReadResult read =
-        ReadHoles(&input, settings, options, job->added.back().get(),
-                  &job->added_scales.back(), &facts, &notes);
+    const ReadResult read = ReadHoles(
+        &input, settings, options, readings[i + 1], job->added.back().get(),
+        &job->added_scales.back(), &facts, &notes);
     if (!read.ok()) {
       return ReportReadError(read, input, name);
     }
@@ -417,13 +505,6 @@ void TransformJob(const RunOptions& options, Job* job) {
     parts.push_back({job->added[i].get(), job->added_scales[i]});
   }
   job->transform = TransformBoard(options.transform, parts);
-}
-
-// The drill files of the job: the input, then the --add files.
-std::vector<std::string> InputNames(const RunOptions& options) {
-  std::vector<std::string> names = {options.input_file_name};
-  names.insert(names.end(), options.add_files.begin(), options.add_files.end());
-  return names;
 }
 
 // The --add files merged with the input into one table: holes of one
@@ -512,14 +593,15 @@ int CheckWorkArea(const CToolTable& table, const GCodeLayout& layout,
 int ReadBoard(CLineLimitSource* input, const CRecordingSource& start,
               const ConvertSettings& settings, const RunOptions& options,
               Job* job) {
-  const ReadResult read = ReadJob(input, settings, options, job);
+  const std::vector<FileReading> readings = FitReadings(options);
+  const ReadResult read = ReadJob(input, settings, options, readings[0], job);
   if (!read.ok()) {
     return ReportReadError(read, *input, options.input_file_name);
   }
   WarnAboutPlainReading(start.WholeLines(),
                         NeedsSurvey(options) ? &job->facts : nullptr, settings,
                         options);
-  return ReadAddedFiles(settings, options, job);
+  return ReadAddedFiles(settings, options, readings, job);
 }
 
 // Mirror, origin and offset, the files merged, then bits, then slots: the

@@ -438,6 +438,19 @@ void WarnAboutJudgement(const JudgedReading& judged) {
   }
 }
 
+void WarnFittedReading(const std::string& file, const JudgedReading& judged) {
+  PrintWarning(file + " does not say how to read its numbers: read as " +
+               ReadingFigures(judged.candidates[judged.chosen]) +
+               ", the reading that lays its holes on the board of the other "
+               "files");
+}
+
+void WarnNoCertainReading() {
+  PrintWarning(
+      "no file of this job says how to read its numbers: each is judged "
+      "alone, and they may not lie on one board at one scale");
+}
+
 void WarnNoHoles(const std::string& input_name) {
   PrintWarning(input_name + " holds no holes: the program drills nothing");
 }
@@ -687,6 +700,9 @@ std::string DeclarationsLine(const ReportInput& input) {
       judged += separator + std::string("digits ") +
                 std::to_string(c.digits.integers) + ":" +
                 std::to_string(c.digits.decimals);
+    }
+    if (input.judged->fitted) {
+      judged += " (to lie on the board of the job's other files)";
     }
   }
   return "File declares: units " + units + ", zeros " + zeros + ", digits " +

@@ -138,6 +138,10 @@ void WarnOtherSplitFile(const std::string& name);
 void WarnScale(double unit, double millimetre_unit, double inch_unit);
 // No reading of an undeclared file gives a board, or two do.
 void WarnAboutJudgement(const JudgedReading& judged);
+// A file of a merged job read to fit the other files' board.
+void WarnFittedReading(const std::string& file, const JudgedReading& judged);
+// A merged job of which no file's reading is certain.
+void WarnNoCertainReading();
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(const std::string& input_name);
 

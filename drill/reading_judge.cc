@@ -120,6 +120,7 @@ void Measure(std::string_view text, const DrillFileFacts& facts,
   if (!extent.any) {
     return;
   }
+  candidate->extent = extent;
   candidate->width = extent.high.x - extent.low.x;
   candidate->height = extent.high.y - extent.low.y;
   candidate->holes = holes.size();
@@ -162,6 +163,7 @@ void MeasureJudged(std::string_view text, const DrillFileFacts& facts,
     return;
   }
   CandidateReading whole = *candidate;
+  whole.extent = HoleExtent();
   whole.width = whole.height = 0;
   whole.nearest = -1;
   whole.overlaps = whole.holes = 0;
@@ -199,6 +201,7 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
                         facts.min_plain_digits != facts.max_plain_digits;
   judged.judged_digits = has_plain && !facts.declared_format.known();
   if (!judged.judged_unit && !judged.judged_zeros && !judged.judged_digits) {
+    judged.certain = true;
     return judged;
   }
   // A file that gives no coordinate at all gives nothing to judge by.
@@ -278,14 +281,78 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
       }
     }
   }
-  if (judged.judged_unit) {
-    judged.facts.hole_size_unit = chosen.unit;
-  }
-  if (judged.judged_zeros) {
-    judged.facts.declared_zeros = chosen.zeros;
-  }
-  if (judged.judged_digits) {
-    judged.facts.declared_format = chosen.digits;
-  }
+  TakeReading(judged.chosen, &judged);
   return judged;
+}
+
+void TakeReading(int candidate, JudgedReading* judged) {
+  const CandidateReading& chosen = judged->candidates[candidate];
+  judged->chosen = candidate;
+  if (judged->judged_unit) {
+    judged->facts.hole_size_unit = chosen.unit;
+  }
+  if (judged->judged_zeros) {
+    judged->facts.declared_zeros = chosen.zeros;
+  }
+  if (judged->judged_digits) {
+    judged->facts.declared_format = chosen.digits;
+  }
+}
+
+HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts) {
+  CToolTable table;
+  ExcellonSettings settings;
+  settings.output_unit = UNIT_MM;
+  settings.use_tools = true;
+  ExcellonNotes notes;
+  HoleExtent extent;
+  if (!ReadExcellonFile(text, facts, settings, &table, &notes).ok()) {
+    return extent;
+  }
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    for (const CDrillPoint& p : table.holes(slot)) {
+      extent.Add(p);
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      extent.Add(cut.start);
+      extent.Add(cut.end);
+    }
+  }
+  return extent;
+}
+
+namespace {
+
+// How far two boxes lie apart; 0 when they overlap or touch.
+double BoxGap(const HoleExtent& a, const HoleExtent& b) {
+  const double dx = std::max({0.0, a.low.x - b.high.x, b.low.x - a.high.x});
+  const double dy = std::max({0.0, a.low.y - b.high.y, b.low.y - a.high.y});
+  return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+int FitToBoard(const JudgedReading& judged, const HoleExtent& board) {
+  int best = -1;
+  double best_gap = 0;
+  bool best_passes = false;
+  for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
+    const CandidateReading& c = judged.candidates[i];
+    if (!c.extent.any) {
+      continue;
+    }
+    const double gap = BoxGap(c.extent, board);
+    // Overlapping first, then nearest; among equals a reading that gives
+    // a board, then the one the file alone would take.
+    const bool better =
+        best < 0 || gap < best_gap ||
+        (gap == best_gap && ((c.passes && !best_passes) ||
+                             (c.passes == best_passes && i == judged.chosen)));
+    if (better) {
+      best = i;
+      best_gap = gap;
+      best_passes = c.passes;
+    }
+  }
+  return best;
 }

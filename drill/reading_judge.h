@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/hole_extent.h"
 #include "drill/drill_survey.h"
 
 // The bounds a real board stays within, in millimetres.
@@ -21,6 +22,7 @@ struct CandidateReading {
   ZeroMode zeros = ZEROS_LEADING_KEPT;
   NumberFormat digits;
   // What the reading gives, in millimetres.
+  HoleExtent extent;
   double width = 0.0;
   double height = 0.0;
   double nearest = -1.0;  // the closest two holes apart; -1 for none
@@ -44,6 +46,10 @@ struct JudgedReading {
   // Another passing reading: within a factor of 3 of the chosen one, or
   // 10 or more away from it.
   int rival = -1;
+  // Chosen to fit the board of the job's other files (--add), not alone.
+  bool fitted = false;
+  // Nothing was left to judge: the file declares how to read it.
+  bool certain = false;
 };
 
 // Judges `text` (surveyed as `facts`). The writer's default reading is
@@ -51,5 +57,17 @@ struct JudgedReading {
 // with the smallest board: a reading ten times larger also passes but is
 // not the board. O(n log n) in the holes.
 JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts);
+
+// Makes `candidate` the reading of `judged`: its facts become the ones to
+// read with.
+void TakeReading(int candidate, JudgedReading* judged);
+
+// Where the holes of `text` (read with `facts`) lie, in millimetres.
+HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts);
+
+// A file of a job whose reading is not certain takes the reading whose
+// holes overlap `board` (the files whose reading is certain), or else lie
+// nearest it. Returns the candidate, or -1 when there is none to take.
+int FitToBoard(const JudgedReading& judged, const HoleExtent& board);
 
 #endif  // QUENLITH_DRILL_READING_JUDGE_H_

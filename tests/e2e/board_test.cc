@@ -633,3 +633,60 @@ TEST(BoardMerge, OneFileTwiceIsRefusedAndSharedHolesWarn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A non-plated file that says nothing of its digits gives a board at a
+// tenth of its size as well as at its own; merged with a file whose
+// reading is certain, it takes the reading that lays its holes on that
+// file's board, and says so. With no file certain, each is judged alone,
+// with a warning.
+TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
+  CTempDir dir;
+  WriteFile(dir / "pth.drl",
+            "M48\nMETRIC\nT1C0.8\n%\nT1\nX80.0Y-50.0\nX150.0Y-100.0\n"
+            "X220.0Y-130.0\n");
+  const std::string npth =
+      "M48\nMETRIC\nT1C0.800\n%\nT1\nX0774700Y-0444500\nX0774700Y-1358900\n"
+      "X1587500Y-0444500\nX1587500Y-1358900\nX2298700Y-0444500\n"
+      "X2298700Y-1358900\nM30\n";
+  WriteFile(dir / "npth.drl", npth);
+  WriteFile(dir / "npth2.drl", npth);
+  const ProgramRun alone =
+      RunQuenlith({"-inpth.drl", "-oalone.nc", "--units=mm", "-t"}, dir.path());
+  ASSERT_EQ(alone.exit_status, 0);
+  EXPECT_NE(ReadFile(dir / "alone.nc").find("X7.747 Y-4.445"),
+            std::string::npos);
+
+  const ProgramRun merged = RunQuenlith(
+      {"-ipth.drl", "--add=npth.drl", "-omerged.nc", "--units=mm", "-t"},
+      dir.path());
+  ASSERT_EQ(merged.exit_status, 0);
+  EXPECT_NE(ReadFile(dir / "merged.nc").find("X77.470 Y-44.450"),
+            std::string::npos);
+  EXPECT_NE(merged.err.find("npth.drl does not say how to read its numbers: "
+                            "read as mm LZ 3:4 gives 152.400 x 91.440 mm"),
+            std::string::npos)
+      << merged.err;
+
+  // The report says so too, for the input file.
+  const ProgramRun report =
+      RunQuenlith({"-inpth.drl", "--add=pth.drl", "-oreport.nc", "--units=mm",
+                   "-t", "--report"},
+                  dir.path());
+  ASSERT_EQ(report.exit_status, 0);
+  EXPECT_NE(report.out.find("judged: digits 3:4 (to lie on the board of the "
+                            "job's other files)"),
+            std::string::npos)
+      << report.out;
+
+  const ProgramRun none = RunQuenlith(
+      {"-inpth.drl", "--add=npth2.drl", "-onone.nc", "--units=mm", "-t"},
+      dir.path());
+  ASSERT_EQ(none.exit_status, 0);
+  EXPECT_NE(none.err.find("no file of this job says how to read its numbers"),
+            std::string::npos)
+      << none.err;
+}
+
+}  // namespace

@@ -29,6 +29,12 @@ bool RunsThePrograms(const std::string& line) {
   if (first.empty() || first[0] == '#') {
     return false;
   }
+  // A variable set for a build or test command: "X=1 ctest ...".
+  if (first.find('=') != std::string::npos) {
+    std::string second;
+    words >> second;
+    first = second;
+  }
   for (const char* word : kBuildWords) {
     if (first.rfind(word, 0) == 0) {
       return false;

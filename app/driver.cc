@@ -572,7 +572,7 @@ int CheckWorkArea(const CToolTable& table, const GCodeLayout& layout,
     }
   }
   if (options.z_max) {
-    const bool machine = layout.dialect->start_block[0] != '\0';
+    const bool machine = layout.dialect->sets_modes;
     const std::pair<const char*, std::optional<double>> kHeights[] = {
         {"the safe height", layout.higher_val},
         {"the tool-change height",
@@ -673,7 +673,7 @@ constexpr std::chrono::seconds kQuietRefine{2};
 // position (or the probe's, after a touch-off) when the program goes there
 // before every tool; otherwise where the tool before ended.
 std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
-  if (!layout.use_tools || layout.dialect->start_block[0] == '\0') {
+  if (!layout.use_tools || !layout.dialect->sets_modes) {
     return std::nullopt;
   }
   if (layout.touch_off && layout.dialect->probing && layout.probe_xy) {
@@ -752,7 +752,7 @@ bool OpenOutput(const std::string& name, const RunOptions& options,
 
 bool Splits(const RunOptions& options) {
   return options.setup.change == CHANGE_SPLIT && options.use_tools &&
-         options.setup.dialect->tool_change[0] == '\0';
+         !HasToolChanger(*options.setup.dialect);
 }
 
 // One complete program per tool, named after the output, the tool and

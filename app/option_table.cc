@@ -536,7 +536,7 @@ const LongOption kLongOptions[] = {
      "a pasted $$ dump: its $110..$112, $120..$122 and $11 lines set the "
      "rates, accelerations and junction deviation for the job time",
      ApplyGrblSettings},
-    {"machine", VALUE_REQUIRED, "generic|linuxcnc|grbl",
+    {"machine", VALUE_REQUIRED, DialectNames(),
      "the controller the program is for: generic (the default) is the flat "
      "list of moves; linuxcnc and grbl write a program that controller runs "
      "as it stands",

@@ -292,7 +292,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
                       const RunOptions& options) {
   const MachineSetup& setup = options.setup;
   const Dialect& dialect = *setup.dialect;
-  const bool generic = dialect.start_block[0] == '\0';
+  const bool generic = !dialect.sets_modes;
   for (size_t i = 0; i < kLongOptionCount; ++i) {
     if (given.values[i] && kLongOptions[i].machine_only && generic) {
       return SetupError(SETUP_NEEDS_MACHINE,
@@ -341,7 +341,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (setup.change_z && *setup.change_z < settings.higher_val) {
     return SetupError(SETUP_CHANGE_Z_LOW);
   }
-  const bool has_m6 = dialect.tool_change[0] != '\0';
+  const bool has_m6 = HasToolChanger(dialect);
   const size_t change_row = RowIndex(FindLongOption("tool-change"));
   if (has_m6 && given.values[change_row]) {
     return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-change");

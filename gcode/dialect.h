@@ -9,6 +9,10 @@
 
 struct Dialect {
   const char* name;  // as --machine names it
+  // The program sets its own units, modes, feed and spindle and runs on the
+  // controller as it stands; false for the flat list of moves of the
+  // plain conversion, which leaves all of that to the machine.
+  bool sets_modes;
   // [G17 G90 G94 ...] Modal words the program sets before its first move,
   // so that nothing is inherited from the job before; empty for none. The
   // units word follows the first word when `units_word` is set.
@@ -43,12 +47,19 @@ struct Dialect {
   bool timed_exact_stop;
 };
 
+// True when the controller changes tools itself (a T<n> and a change word
+// such as M6); false when a change is a pause for the operator.
+inline bool HasToolChanger(const Dialect& dialect) {
+  return dialect.tool_change[0] != '\0';
+}
+
 // The rows: "generic" (the default, a flat list of moves), "linuxcnc" and
 // "grbl". Returns nullptr for an unknown name.
 const Dialect* FindDialect(std::string_view name);
 const Dialect& GenericDialect();
 
-// The names of all rows, "|"-separated, as --help shows them.
+// The names of all rows, "|"-separated, as --help shows them: made from
+// the rows, so a new row is named everywhere.
 const char* DialectNames();
 
 #endif  // QUENLITH_GCODE_DIALECT_H_

@@ -59,7 +59,7 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   hole_tail_ = kLineEnd;
   // The first hole of a block comes from the safe height: down to the R
   // plane at rapid speed (a no-op for the holes after it).
-  if (dialect.start_block[0] != '\0' && layout.retract &&
+  if (dialect.sets_modes && layout.retract &&
       *layout.retract != layout.higher_val) {
     hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
   }
@@ -112,7 +112,7 @@ void CProgramText::AppendSpindleStart(std::string* out) const {
 
 void CProgramText::AppendStart(std::string* out) const {
   const Dialect& dialect = *layout_.dialect;
-  if (dialect.start_block[0] != '\0') {
+  if (dialect.sets_modes) {
     std::string block = dialect.start_block;
     if (dialect.units_word) {
       const size_t first_word = block.find(' ');
@@ -126,7 +126,7 @@ void CProgramText::AppendStart(std::string* out) const {
     AppendLine("F" + Fixed3(*layout_.feed), out);
   }
   // Under a machine dialect every tool change starts the spindle itself.
-  if (!layout_.use_tools || dialect.start_block[0] == '\0') {
+  if (!layout_.use_tools || !dialect.sets_modes) {
     AppendSpindleStart(out);
   }
 }
@@ -135,7 +135,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
                                     std::string* out) const {
   const Dialect& dialect = *layout_.dialect;
   const std::string number = Integer(tool.number);
-  if (dialect.start_block[0] == '\0') {
+  if (!dialect.sets_modes) {
     // The flat program keeps its one line; M6 stops the spindle there too.
     AppendLine("T" + number + " " + dialect.tool_change, out);
     if (dialect.m6_stops_spindle) {
@@ -143,7 +143,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     }
     return;
   }
-  const bool has_m6 = dialect.tool_change[0] != '\0';
+  const bool has_m6 = HasToolChanger(dialect);
   const double change_z = layout_.change_z.value_or(
       layout_.unit == UNIT_INCH ? dialect.default_change_z_mm / 25.4
                                 : dialect.default_change_z_mm);
@@ -196,7 +196,7 @@ void CProgramText::AppendBlockEnd(std::string* out) const {
   if (dialect.canned_cycles) {
     AppendLine("G80", out);
   }
-  if (dialect.start_block[0] != '\0' && TravelZ() != layout_.higher_val) {
+  if (dialect.sets_modes && TravelZ() != layout_.higher_val) {
     AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
   }
   if (dialect.block_end[0] != '\0') {
@@ -213,7 +213,7 @@ void CProgramText::AppendEnd(std::string* out) const {
   if (layout_.spindle) {
     AppendLine(dialect.spindle_off, out);
   }
-  if (dialect.start_block[0] != '\0') {
+  if (dialect.sets_modes) {
     AppendLine("G0 Z" + Fixed3(layout_.end_z.value_or(layout_.higher_val)),
                out);
     if (layout_.end_xy) {
@@ -287,7 +287,7 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
 void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
                              std::string* out) const {
   AppendLine("G0 " + XY(start), out);
-  if (layout_.dialect->start_block[0] != '\0' && layout_.retract &&
+  if (layout_.dialect->sets_modes && layout_.retract &&
       *layout_.retract != layout_.higher_val) {
     AppendLine("G0 Z" + Fixed3(TravelZ()), out);
   }

@@ -98,6 +98,13 @@ bool UsedSlot(const CToolTable& table, int slot, const Dialect& dialect) {
   return HasWork(table, slot) || !dialect.skips_empty_tools;
 }
 
+// Two slots of one bit, one drilling with it and one milling larger holes
+// (--bits with --mill-larger): one tool, one block, no change between.
+bool MillsWithTheSameBit(const CToolTable& table, int a, int b) {
+  return table.diameter(a) == table.diameter(b) &&
+         (table.mill_diameter(a) > 0 || table.mill_diameter(b) > 0);
+}
+
 // The T word of each slot: the file's tool, unless the controller needs
 // 1, 2, 3 ... in order of use (LinuxCNC's tool table, without
 // --keep-tool-numbers) or the file's numbers do not fit it (GRBL's 255).
@@ -116,11 +123,19 @@ std::vector<long> ToolNumbers(const CToolTable& table,
   const bool renumber = dialect.tools_numbered_in_use_order
                             ? !setup.keep_tool_numbers || !fit
                             : !fit;
-  if (renumber) {
-    long next = 1;
-    for (int slot = 0; slot < table.slot_count(); ++slot) {
-      numbers[slot] = UsedSlot(table, slot, dialect) ? next++ : 0;
+  long next = 1;
+  int previous = -1;  // the last slot used
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!UsedSlot(table, slot, dialect)) {
+      numbers[slot] = renumber ? 0 : numbers[slot];
+      continue;
     }
+    if (previous >= 0 && MillsWithTheSameBit(table, previous, slot)) {
+      numbers[slot] = numbers[previous];
+    } else if (renumber) {
+      numbers[slot] = next++;
+    }
+    previous = slot;
   }
   return numbers;
 }
@@ -130,10 +145,13 @@ std::string ToolTableText(const CToolTable& table,
                           const std::vector<long>& numbers,
                           const GCodeLayout& layout) {
   std::string text;
+  long listed = -1;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (!UsedSlot(table, slot, *layout.dialect)) {
+    // A bit that drills and mills is one tool, listed once.
+    if (!UsedSlot(table, slot, *layout.dialect) || numbers[slot] == listed) {
       continue;
     }
+    listed = numbers[slot];
     const double diameter = table.diameter(slot);
     const double mm =
         layout.unit == UNIT_INCH ? diameter * kMillimetresPerInch : diameter;
@@ -766,6 +784,13 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
     if (!HasWork(job.table, slot)) {
       continue;
     }
+    // The slots of one bit (drilled and milled) are one program.
+    int last = slot;
+    while (last + 1 < job.table.slot_count() &&
+           job.tool_numbers[last + 1] == job.tool_numbers[slot] &&
+           HasWork(job.table, last + 1)) {
+      ++last;
+    }
     const double diameter = job.table.diameter(slot);
     const std::string name = SplitName(
         options.output_file_name, job.tool_numbers[slot],
@@ -776,14 +801,17 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
       return ReportOpenOutputFailed(name);
     }
     CToolTable one;
-    one.AppendHoles(
-        0, job.table.holes(slot).data(),
-        job.table.holes(slot).data() + job.table.holes(slot).size());
-    for (const SlotCut& cut : job.table.cuts(slot)) {
-      one.AppendCut(0, cut);
+    for (int part = slot; part <= last; ++part) {
+      const int target = part == slot ? 0 : one.AddSlot(part - slot + 1);
+      one.AppendHoles(
+          target, job.table.holes(part).data(),
+          job.table.holes(part).data() + job.table.holes(part).size());
+      for (const SlotCut& cut : job.table.cuts(part)) {
+        one.AppendCut(target, cut);
+      }
+      one.set_diameter(target, job.table.diameter(part));
+      one.set_mill_diameter(target, job.table.mill_diameter(part));
     }
-    one.set_diameter(0, diameter);
-    one.set_mill_diameter(0, job.table.mill_diameter(slot));
     // Each program is run on its own, after its bit goes in.
     CJobTimer timer(options.motion, layout.dialect->timed_exact_stop
                                         ? TIME_EXACT_STOP
@@ -792,7 +820,9 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
     ByteSink* program = options.report || options.preview
                             ? static_cast<ByteSink*>(&timed)
                             : static_cast<ByteSink*>(file);
-    if (!WriteGCode(program, one, layout, {job.tool_numbers[slot]})) {
+    if (!WriteGCode(program, one, layout,
+                    std::vector<long>(static_cast<size_t>(one.slot_count()),
+                                      job.tool_numbers[slot]))) {
       return ReportWriteFailed(name);
     }
     const JobTime part = timer.Finish();
@@ -801,6 +831,7 @@ int WriteSplitPrograms(const Job& job, const GCodeLayout& tool_layout,
     time->blocks.push_back({job.tool_numbers[slot], part.seconds});
     ++time->tool_changes;
     outputs->split_names.push_back(name);
+    slot = last;
   }
   return kExitSuccess;
 }

@@ -69,40 +69,78 @@ BitResult MapToBits(const BitSettings& settings, CToolTable* table) {
     }
     return result;
   }
-  // One slot per bit (and milled size), in the order the tools come.
-  CToolTable mapped;
+  // One slot per bit (and milled size), in the order the tools come, a
+  // bit's milled sizes right after the holes it drills, so that the
+  // program drills and mills with it in one block.
   std::vector<Choice> made;
+  std::vector<int> made_of(table->slot_count(), -1);
   for (int slot = 0; slot < table->slot_count(); ++slot) {
     if (choices[slot].bit == 0.0) {
       continue;
     }
     const Choice& choice = choices[slot];
-    int target = -1;
     for (size_t i = 0; i < made.size(); ++i) {
       if (made[i].bit == choice.bit && made[i].mill == choice.mill) {
-        target = static_cast<int>(i);
+        made_of[slot] = static_cast<int>(i);
       }
     }
-    if (target < 0) {
-      target = made.empty() ? 0 : mapped.AddSlot(table->tool(slot));
-      if (target < 0) {
-        break;  // no more slots than the table had
-      }
-      if (made.empty()) {
-        mapped.set_tool(0, table->tool(slot));
-      }
-      mapped.set_diameter(target, choice.bit);
-      mapped.set_mill_diameter(target, choice.mill);
+    if (made_of[slot] < 0) {
+      made_of[slot] = static_cast<int>(made.size());
       made.push_back(choice);
-      result.sizes.emplace_back();
     }
+  }
+  std::vector<size_t> order;  // of `made`, grouped by bit
+  for (size_t i = 0; i < made.size(); ++i) {
+    bool seen = false;
+    for (size_t k : order) {
+      seen = seen || made[k].bit == made[i].bit;
+    }
+    if (seen) {
+      continue;
+    }
+    for (const bool drilled : {true, false}) {
+      for (size_t k = i; k < made.size(); ++k) {
+        if (made[k].bit == made[i].bit && (made[k].mill == 0.0) == drilled) {
+          order.push_back(k);
+        }
+      }
+    }
+  }
+  CToolTable mapped;
+  std::vector<int> target_of(made.size(), -1);
+  for (size_t position = 0; position < order.size(); ++position) {
+    const size_t k = order[position];
+    // The slot takes the tool number of the first tool it drills.
+    int first_tool_slot = 0;
+    while (made_of[first_tool_slot] != static_cast<int>(k)) {
+      ++first_tool_slot;
+    }
+    const int32_t tool = table->tool(first_tool_slot);
+    int target = position == 0 ? 0 : mapped.AddSlot(tool);
+    if (target < 0) {
+      break;  // no more slots than the table had
+    }
+    if (position == 0) {
+      mapped.set_tool(0, tool);
+    }
+    mapped.set_diameter(target, made[k].bit);
+    mapped.set_mill_diameter(target, made[k].mill);
+    target_of[k] = target;
+  }
+  result.sizes.assign(static_cast<size_t>(mapped.slot_count()), {});
+  for (int slot = 0; slot < table->slot_count(); ++slot) {
+    if (made_of[slot] < 0 || target_of[made_of[slot]] < 0) {
+      continue;
+    }
+    const int target = target_of[made_of[slot]];
+    const Choice& choice = choices[slot];
     const std::vector<CDrillPoint>& holes = table->holes(slot);
     mapped.AppendHoles(target, holes.data(), holes.data() + holes.size());
     for (SlotCut cut : table->cuts(slot)) {
       cut.diameter = choice.bit;  // the bit cuts it
       mapped.AppendCut(target, cut);
     }
-    result.sizes[target].push_back(table->diameter(slot));
+    result.sizes[static_cast<size_t>(target)].push_back(table->diameter(slot));
   }
   table->Swap(&mapped);
   return result;

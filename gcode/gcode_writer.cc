@@ -55,6 +55,17 @@ bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
   return Formatted(piece);
 }
 
+bool CGCodeWriter::ContinueTool(const ToolBlock& tool) {
+  std::string piece;
+  if (cycle_active_) {
+    text_.AppendCycleEnd(&piece);
+    cycle_active_ = false;
+  }
+  first_in_block_ = true;
+  block_ = tool;
+  return Formatted(piece);
+}
+
 bool CGCodeWriter::Cut(const SlotCut& cut) {
   std::string piece;
   if (cycle_active_) {
@@ -98,6 +109,9 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
                 const std::vector<long>& tool_numbers) {
   CGCodeWriter writer(layout, output);
   writer.Start();
+  bool open = false;
+  long open_number = 0;
+  double open_bit = 0.0;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     if (table.holes(slot).empty() && table.cuts(slot).empty() &&
         layout.dialect->skips_empty_tools) {
@@ -105,7 +119,21 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
     }
     const long number =
         tool_numbers.empty() ? table.tool(slot) : tool_numbers[slot];
-    writer.BeginTool({number, table.diameter(slot), table.mill_diameter(slot)});
+    const ToolBlock block{number, table.diameter(slot),
+                          table.mill_diameter(slot)};
+    // A tool written under the number of the one before, with the same
+    // bit, is the same block: the bit is not changed for nothing.
+    if (open && number == open_number && table.diameter(slot) == open_bit) {
+      writer.ContinueTool(block);
+    } else {
+      if (open) {
+        writer.EndTool();
+      }
+      writer.BeginTool(block);
+      open = true;
+      open_number = number;
+      open_bit = table.diameter(slot);
+    }
     for (const CDrillPoint& hole : table.holes(slot)) {
       if (!writer.Hole(hole)) {
         return false;
@@ -114,6 +142,8 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
     for (const SlotCut& cut : table.cuts(slot)) {
       writer.Cut(cut);
     }
+  }
+  if (open) {
     writer.EndTool();
   }
   return writer.End();

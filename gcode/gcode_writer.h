@@ -25,6 +25,9 @@ class CGCodeWriter {
   // A tool block: the tool change (when the layout uses tools) and the
   // block's opening words.
   bool BeginTool(const ToolBlock& tool);
+  // The block goes on with the bit already in: more holes of the same bit
+  // (milled to another size), no tool change, a canned cycle ended.
+  bool ContinueTool(const ToolBlock& tool);
   // A hole of the block: drilled, or milled as a helix in a block that
   // says so.
   bool Hole(CDrillPoint hole);

@@ -765,3 +765,61 @@ TEST(MachineFile, ReadWholeOrTheRunFails) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos;
+       at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A bit that drills some holes and mills larger ones (--bits with
+// --mill-larger) is one tool: one change, one line of the tool table, one
+// program of a split, its holes and then its helixes.
+TEST(MachineTools, ABitThatDrillsAndMillsIsOneBlock) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC\nT1C1.0\nT2C3.0\nT3C0.8\n%\nT1\nX1.0Y1.0\nX2.0Y1.0\n"
+            "T2\nX10.0Y10.0\nT3\nX5.0Y5.0\n");
+  const std::vector<std::string> common = {
+      "-iboard.drl",    "-oboard.nc",    "-t",    "--units=mm", "--feed=100",
+      "--bits=0.8,1.0", "--mill-larger", "-z-1.6"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string change;  // the word of one bit change
+  };
+  const Case kCases[] = {
+      {{"--machine=linuxcnc", "--tool-table=board.tbl"}, " M6\r\n"},
+      {{"--machine=grbl", "--tool-change=pause"}, "M0 ("},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    const ProgramRun run = RunQuenlith(Args(common, c.args), dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    const std::string program = ReadFile(dir / "board.nc");
+    // Two bits, two changes; the 1 mm bit drills, then mills the 3 mm hole.
+    EXPECT_EQ(Occurrences(program, c.change), 2u) << program;
+    const size_t drilled = program.find("X2.000 Y1.000");
+    const size_t milled = program.find("G2 X11.000 Y10.000");
+    const size_t second = program.find(c.change, program.find(c.change) + 1);
+    EXPECT_LT(drilled, milled);
+    EXPECT_LT(milled, second);
+  }
+  EXPECT_EQ(ReadFile(dir / "board.tbl"),
+            "T1 P1 D1.0000 ;1.00 mm drill\nT2 P2 D0.8000 ;0.80 mm drill\n");
+
+  const ProgramRun split = RunQuenlith(
+      Args(common, {"--machine=grbl", "--tool-change=split"}), dir.path());
+  ASSERT_EQ(split.exit_status, 0) << split.out << split.err;
+  const std::string bit = ReadFile(dir / "board-T1-1.00mm.nc");
+  EXPECT_NE(bit.find("X2.000 Y1.000"), std::string::npos) << bit;
+  EXPECT_NE(bit.find("G2 X11.000 Y10.000"), std::string::npos) << bit;
+  EXPECT_FALSE(FileExists(dir / "board-T2-1.00mm.nc"));
+  EXPECT_TRUE(FileExists(dir / "board-T3-0.80mm.nc"));
+}
+
+}  // namespace

@@ -43,11 +43,14 @@ make_board=$work/board-build/bench/quenlith_make_board
 [ -f "$work/u10k.drl" ] || "$make_board" uniform 10000 >"$work/u10k.drl"
 sed 's/^METRIC,TZ$/METRIC,TZ,000.000/' "$work/u1m.drl" >"$work/u1m-declared.drl"
 
-# Runs "$@" once; prints "seconds kilobytes".
+# Runs "$@" once; prints "seconds kilobytes": the wall time to the
+# microsecond (GNU time's own is to the hundredth), the peak from GNU time.
 measure() {
-  local out
-  out=$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1)
-  echo "$out"
+  local start end peak
+  start=$EPOCHREALTIME
+  peak=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" -v m="$peak" 'BEGIN { printf "%.6f %d\n", e - s, m }'
 }
 
 median() {
@@ -68,7 +71,7 @@ row() {
     ((om > old_peak)) && old_peak=$om
     ((nm > new_peak)) && new_peak=$nm
   done
-  printf '| %-28s | %8.3f | %8.3f | %6.3f | %8d | %8d |\n' "$name" \
+  printf '| %-28s | %8.4f | %8.4f | %6.3f | %8d | %8d |\n' "$name" \
     "$(printf '%s\n' "${olds[@]}" | median)" \
     "$(printf '%s\n' "${news[@]}" | median)" \
     "$(printf '%s\n' "${ratios[@]}" | median)" \
@@ -89,17 +92,24 @@ row "1M --preview" "$work/u1m.drl" "--preview=$work/out.svg"
 row "1M --report=json" "$work/u1m.drl" --report=json
 
 # The yardstick: -snone writes what it reads, flushed to disk before it
-# takes its name; a copy that also reaches the disk does no less.
-copies=() snones=() ratios=()
-for ((i = 0; i < runs; i++)); do
-  read -r c _ <<<"$(measure dd "if=$work/u1m.drl" "of=$work/copy.drl" bs=1M conv=fsync status=none)"
-  read -r s _ <<<"$(measure "$new" "-i$work/u1m.drl" "-o$work/new.nc" -snone)"
-  copies+=("$c")
-  snones+=("$s")
-  ratios+=("$(awk -v a="$s" -v b="$c" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 1) }')")
-done
+# takes its name; a copy that also reaches the disk does no less. Against
+# a durable copy of the program it writes (the same bytes to disk) and of
+# the drill file it reads.
+yardstick() {  # name, file to copy
+  local copies=() snones=() ratios=() c s i
+  for ((i = 0; i < runs; i++)); do
+    read -r c _ <<<"$(measure dd "if=$2" "of=$work/copy" bs=1M conv=fsync status=none)"
+    read -r s _ <<<"$(measure "$new" "-i$work/u1m.drl" "-o$work/new.nc" -snone)"
+    copies+=("$c")
+    snones+=("$s")
+    ratios+=("$(awk -v a="$s" -v b="$c" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 1) }')")
+  done
+  printf 'new 1M -snone %.4f s against a durable copy of %s (dd conv=fsync) %.4f s: %.2fx\n' \
+    "$(printf '%s\n' "${snones[@]}" | median)" "$1" \
+    "$(printf '%s\n' "${copies[@]}" | median)" \
+    "$(printf '%s\n' "${ratios[@]}" | median)"
+}
 echo
-printf 'new 1M -snone %.3f s against a durable copy (dd conv=fsync) %.3f s: %.2fx\n' \
-  "$(printf '%s\n' "${snones[@]}" | median)" \
-  "$(printf '%s\n' "${copies[@]}" | median)" \
-  "$(printf '%s\n' "${ratios[@]}" | median)"
+"$new" "-i$work/u1m.drl" "-o$work/program.nc" -snone >/dev/null
+yardstick "the program it writes" "$work/program.nc"
+yardstick "the drill file" "$work/u1m.drl"

@@ -42,9 +42,16 @@ void RemoveLiveTempFiles() {
 }
 
 #ifdef _WIN32
+// Set while the outputs take their names: the console handler waits.
+std::atomic<bool> g_committing{false};
+
 // Runs on a thread of its own; returning FALSE lets the default handler
-// end the process (status 0xC000013A, STATUS_CONTROL_C_EXIT).
+// end the process (status 0xC000013A, STATUS_CONTROL_C_EXIT). During a
+// commit it waits for the commit's end, so that the outputs are all new.
 BOOL WINAPI OnConsoleInterrupt(DWORD) {
+  while (g_committing.load()) {
+    Sleep(1);
+  }
   RemoveLiveTempFiles();
   return FALSE;
 }
@@ -107,8 +114,8 @@ void ForgetTempFile(int slot) {
 }
 
 #ifdef _WIN32
-CInterruptsHeld::CInterruptsHeld() {}
-CInterruptsHeld::~CInterruptsHeld() {}
+CInterruptsHeld::CInterruptsHeld() { g_committing.store(true); }
+CInterruptsHeld::~CInterruptsHeld() { g_committing.store(false); }
 #else
 CInterruptsHeld::CInterruptsHeld() {
   sigset_t held;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/run_program.h"
+#include "tests/test_sizes.h"
 
 namespace {
 
@@ -662,13 +663,17 @@ TEST(Convert, WithoutThreadsTheSameBytes) {
   ASSERT_EQ(chmod((dir / "short.drl").c_str(), 0644), 0);
   WriteFile(dir / "middle.drl", LargeBoard(8000));
   ASSERT_EQ(chmod((dir / "middle.drl").c_str(), 0644), 0);
-  for (const std::vector<std::string>& options :
-       std::vector<std::vector<std::string>>{
-           {"-iboard.drl", "-snone"},
-           {"-iboard.drl", "-s2d"},
-           {"-iboard.drl", "-s1d", "--refine=1"},
-           {"-ishort.drl", "-s1d", "--refine"},
-           {"-imiddle.drl", "-s2d", "--refine"}}) {
+  std::vector<std::vector<std::string>> cases = {
+      {"-iboard.drl", "-snone"},
+      {"-iboard.drl", "-s2d"},
+      {"-ishort.drl", "-s1d", "--refine"},
+      {"-imiddle.drl", "-s2d", "--refine"}};
+  // A long route refined in pieces takes minutes under the sanitizers; the
+  // pieces' search is checked there by the unit tests, on small pieces.
+  if (!kSanitizedBuild) {
+    cases.push_back({"-iboard.drl", "-s1d", "--refine=1"});
+  }
+  for (const std::vector<std::string>& options : cases) {
     SCOPED_TRACE(options.front() + " " + options.back());
     std::vector<std::string> threads = {"-othreads.nc"};
     threads.insert(threads.end(), options.begin(), options.end());

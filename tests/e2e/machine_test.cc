@@ -20,6 +20,7 @@
 
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
+#include "tests/test_sizes.h"
 
 namespace {
 
@@ -287,7 +288,13 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
   if (files.empty()) {
     return SkipWithoutCorpus();
   }
+  // Under the sanitizers each file runs one combination of tool change
+  // and cycle, the combinations taken in turn: every file and every
+  // combination is run, in a ninth of the time.
+  size_t file_index = 0;
   for (const std::string& file : files) {
+    ++file_index;
+    size_t combination = 0;
     CTempDir second;  // every program of this file, for the second reading
     std::string second_expected;
     int kept_count = 0;
@@ -303,6 +310,11 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
           GenericHoles(ReadFile(dir / "generic.nc"));
       for (const char* change : {"pause", "m6", "split"}) {
         for (const std::vector<std::string>& cycle : kCycles) {
+          const size_t combinations = 3 * std::size(kCycles);
+          if (kSanitizedBuild &&
+              combination++ % combinations != file_index % combinations) {
+            continue;
+          }
           SCOPED_TRACE(file + " " + tools + " " + change + " " + cycle.back());
           const ProgramRun run = RunQuenlith(
               Args(Args(common, {"-ojob.nc", "--machine=grbl", "--feed=100",

@@ -5,10 +5,13 @@
 # ratios new/old with both medians and both peak memories (the largest
 # resident set, from GNU time). The last line measures -snone against a
 # copy of the same board that also reaches the disk.
-# Usage: bench/compare.sh BASE [RUNS]
+# A run longer than LIMIT seconds (default 120) is stopped and counted at
+# LIMIT: a quadratic BASE would otherwise take hours.
+# Usage: bench/compare.sh BASE [RUNS [LIMIT]]
 set -euo pipefail
-base=${1:?usage: bench/compare.sh BASE [RUNS]}
+base=${1:?usage: bench/compare.sh BASE [RUNS [LIMIT]]}
 runs=${2:-5}
+limit=${3:-120}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${QUENLITH_COMPARE_DIR:-$root/build-compare}
 mkdir -p "$work"
@@ -48,8 +51,9 @@ sed 's/^METRIC,TZ$/METRIC,TZ,000.000/' "$work/u1m.drl" >"$work/u1m-declared.drl"
 measure() {
   local start end peak
   start=$EPOCHREALTIME
-  peak=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
+  peak=$(timeout "$limit" /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
   end=$EPOCHREALTIME
+  [[ $peak =~ ^[0-9]+$ ]] || peak=0  # stopped at the limit
   awk -v s="$start" -v e="$end" -v m="$peak" 'BEGIN { printf "%.6f %d\n", e - s, m }'
 }
 

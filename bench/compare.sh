@@ -51,7 +51,7 @@ sed 's/^METRIC,TZ$/METRIC,TZ,000.000/' "$work/u1m.drl" >"$work/u1m-declared.drl"
 measure() {
   local start end peak
   start=$EPOCHREALTIME
-  peak=$(timeout "$limit" /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
+  peak=$(timeout "$limit" /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1) || true
   end=$EPOCHREALTIME
   [[ $peak =~ ^[0-9]+$ ]] || peak=0  # stopped at the limit
   awk -v s="$start" -v e="$end" -v m="$peak" 'BEGIN { printf "%.6f %d\n", e - s, m }'

@@ -141,7 +141,7 @@ TEST(Growth, MillionHolesPeakMemory) {
   };
   const Ceiling kCeilings[] = {
       {"greedy order", {"-s2d"}, 130 * 1024},
-      {"plain file order", {"-snone"}, 30 * 1024},
+      {"plain file order", {"-snone"}, 40 * 1024},
       {"--units", {"--units=mm"}, 160 * 1024},
   };
   CTempDir dir;

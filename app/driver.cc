@@ -435,6 +435,7 @@ bool JudgeFile(const std::string& name, std::string* text,
 std::vector<FileReading> FitReadings(const RunOptions& options) {
   const std::vector<std::string> names = InputNames(options);
   std::vector<FileReading> readings;
+  readings.reserve(names.size());
   for (const std::string& name : names) {
     readings.push_back({name, -1});
   }

@@ -8,3 +8,9 @@ if(quenlith_corpus_windows_tests)
   set_tests_properties(${quenlith_corpus_windows_tests}
                        PROPERTIES LABELS "corpus;windows")
 endif()
+# Under Wine every run of the program starts a Windows process: the corpus
+# tests take minutes there, and their hang guard is longer.
+if(DEFINED ENV{QUENLITH_TEST_WINDOWS_EXE} AND NOT "$ENV{QUENLITH_TEST_WINDOWS_EXE}" STREQUAL "")
+  set_tests_properties(${quenlith_e2e_windows_tests}
+                       ${quenlith_corpus_windows_tests} PROPERTIES TIMEOUT 600)
+endif()

@@ -288,9 +288,10 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
   if (files.empty()) {
     return SkipWithoutCorpus();
   }
-  // Under the sanitizers each file runs one combination of tool change
-  // and cycle, the combinations taken in turn: every file and every
-  // combination is run, in a ninth of the time.
+  // Under the sanitizers and under Wine each file runs one combination of
+  // tool change and cycle, the combinations taken in turn: every file and
+  // every combination is run, in a ninth of the time.
+  const bool in_turn = kSanitizedBuild || TestingWindowsBuild();
   size_t file_index = 0;
   for (const std::string& file : files) {
     ++file_index;
@@ -311,7 +312,7 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
       for (const char* change : {"pause", "m6", "split"}) {
         for (const std::vector<std::string>& cycle : kCycles) {
           const size_t combinations = 3 * std::size(kCycles);
-          if (kSanitizedBuild &&
+          if (in_turn &&
               combination++ % combinations != file_index % combinations) {
             continue;
           }

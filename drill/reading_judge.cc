@@ -84,15 +84,22 @@ std::map<int32_t, double> CommentToolSizesMm(std::string_view text) {
   return sizes;
 }
 
-void Measure(std::string_view text, const DrillFileFacts& facts,
-             const std::map<int32_t, double>& comment_sizes,
-             CandidateReading* candidate) {
-  CToolTable table;
+// The holes of `text` read with `facts`, per tool, in millimetres: what
+// every judgement looks at.
+bool ReadInMillimetres(std::string_view text, const DrillFileFacts& facts,
+                       CToolTable* table) {
   ExcellonSettings settings;
   settings.output_unit = UNIT_MM;
   settings.use_tools = true;
   ExcellonNotes notes;
-  if (!ReadExcellonFile(text, facts, settings, &table, &notes).ok()) {
+  return ReadExcellonFile(text, facts, settings, table, &notes).ok();
+}
+
+void Measure(std::string_view text, const DrillFileFacts& facts,
+             const std::map<int32_t, double>& comment_sizes,
+             CandidateReading* candidate) {
+  CToolTable table;
+  if (!ReadInMillimetres(text, facts, &table)) {
     return;  // passes stays false
   }
   std::vector<RoundHole> holes;
@@ -301,12 +308,8 @@ void TakeReading(int candidate, JudgedReading* judged) {
 
 HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts) {
   CToolTable table;
-  ExcellonSettings settings;
-  settings.output_unit = UNIT_MM;
-  settings.use_tools = true;
-  ExcellonNotes notes;
   HoleExtent extent;
-  if (!ReadExcellonFile(text, facts, settings, &table, &notes).ok()) {
+  if (!ReadInMillimetres(text, facts, &table)) {
     return extent;
   }
   for (int slot = 0; slot < table.slot_count(); ++slot) {

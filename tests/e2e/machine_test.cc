@@ -781,15 +781,6 @@ TEST(MachineFile, ReadWholeOrTheRunFails) {
 
 namespace {
 
-size_t Occurrences(const std::string& text, const std::string& word) {
-  size_t count = 0;
-  for (size_t at = text.find(word); at != std::string::npos;
-       at = text.find(word, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // A bit that drills some holes and mills larger ones (--bits with
 // --mill-larger) is one tool: one change, one line of the tool table, one
 // program of a split, its holes and then its helixes.
@@ -815,7 +806,7 @@ TEST(MachineTools, ABitThatDrillsAndMillsIsOneBlock) {
     ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
     const std::string program = ReadFile(dir / "board.nc");
     // Two bits, two changes; the 1 mm bit drills, then mills the 3 mm hole.
-    EXPECT_EQ(Occurrences(program, c.change), 2u) << program;
+    EXPECT_EQ(CountOf(program, c.change), 2u) << program;
     const size_t drilled = program.find("X2.000 Y1.000");
     const size_t milled = program.find("G2 X11.000 Y10.000");
     const size_t second = program.find(c.change, program.find(c.change) + 1);

@@ -225,16 +225,6 @@ TEST(ConvertReport, DeclaredReadingNamesItsUnitAndHasNoScaleLine) {
             "decimal points no; unit used: --units=mm\n");
 }
 
-// Counts the times `word` stands in `text`.
-size_t Count(const std::string& text, const std::string& word) {
-  size_t count = 0;
-  for (size_t at = text.find(word); at != std::string::npos;
-       at = text.find(word, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 bool HaveCommand(const char* name) {
   return std::system(
              ("command -v " + std::string(name) + " >/dev/null").c_str()) == 0;
@@ -248,8 +238,8 @@ TEST(ConvertPreview, OnePathPerToolForHolesAndRouteYUp) {
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(run.out, Banner());
   const std::string svg = ReadFile(dir / "board.svg");
-  EXPECT_EQ(Count(svg, "fill-opacity=\"0.75\""), 2u);  // one per tool
-  EXPECT_EQ(Count(svg, " 0 1,0 "), 2u * 4);            // two arcs per hole
+  EXPECT_EQ(CountOf(svg, "fill-opacity=\"0.75\""), 2u);  // one per tool
+  EXPECT_EQ(CountOf(svg, " 0 1,0 "), 2u * 4);            // two arcs per hole
   // T2's hole at (2, 5), radius 0.5: drawn from (1.5, 5); its route
   // comes from the reference point (2, 0).
   const SvgFrame frame = SvgFrameOf(svg);

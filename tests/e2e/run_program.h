@@ -71,6 +71,9 @@ bool TestingWindowsBuild();
 ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
                              const std::string& cwd);
 
+// The times `word` stands in `text`.
+size_t CountOf(const std::string& text, const std::string& word);
+
 // The real drill files of the corpus, sorted; empty where it is absent.
 std::vector<std::string> CorpusFiles();
 

@@ -1353,58 +1353,44 @@ double RouteLength(CDrillPoint start, const std::vector<CDrillPoint>& holes,
 
 namespace {
 
-// A place told apart by its bits, so that 0 and -0 (which print
-// differently) stay apart.
-struct PlaceKey {
-  uint64_t x = 0;
-  uint64_t y = 0;
-  bool operator<(const PlaceKey& other) const {
-    return x != other.x ? x < other.x : y < other.y;
-  }
-  bool operator==(const PlaceKey& other) const {
-    return x == other.x && y == other.y;
-  }
-};
-
-PlaceKey KeyOf(CDrillPoint p) {
-  PlaceKey key;
-  std::memcpy(&key.x, &p.x, sizeof key.x);
-  std::memcpy(&key.y, &p.y, sizeof key.y);
-  return key;
-}
-
 // The places of `holes`, each once, in the order they first come, and how
-// many holes each place holds (sorted by place, for looking up).
+// many holes each holds. Places are told apart by their bits, so that 0
+// and -0 (which print differently) stay apart.
 struct Places {
   std::vector<CDrillPoint> distinct;
-  std::vector<std::pair<PlaceKey, uint32_t>> counts;
-
-  uint32_t CountAt(CDrillPoint p) const {
-    const auto found = std::lower_bound(counts.begin(), counts.end(),
-                                        std::make_pair(KeyOf(p), uint32_t{0}));
-    return found->second;
-  }
+  std::vector<uint32_t> count;
 };
 
 Places PlacesOf(const std::vector<CDrillPoint>& holes) {
-  std::vector<std::pair<PlaceKey, uint32_t>> keyed(holes.size());
+  struct Keyed {
+    uint64_t x, y;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed(holes.size());
   for (uint32_t i = 0; i < holes.size(); ++i) {
-    keyed[i] = {KeyOf(holes[i]), i};
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, &holes[i].x, sizeof x);
+    std::memcpy(&y, &holes[i].y, sizeof y);
+    keyed[i] = {x, y, i};
   }
-  std::sort(keyed.begin(), keyed.end());
-  Places places;
-  std::vector<uint32_t> firsts;  // the first hole of each place
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.index < b.index;
+  });
+  // The first hole of each place, and the holes it holds.
+  std::vector<std::pair<uint32_t, uint32_t>> firsts;
   for (size_t i = 0; i < keyed.size(); ++i) {
-    if (i > 0 && keyed[i].first == keyed[i - 1].first) {
-      ++places.counts.back().second;
+    if (i > 0 && keyed[i].x == keyed[i - 1].x && keyed[i].y == keyed[i - 1].y) {
+      ++firsts.back().second;
     } else {
-      places.counts.push_back({keyed[i].first, 1});
-      firsts.push_back(keyed[i].second);
+      firsts.push_back({keyed[i].index, 1});
     }
   }
   std::sort(firsts.begin(), firsts.end());
-  for (const uint32_t first : firsts) {
+  Places places;
+  for (const auto& [first, count] : firsts) {
     places.distinct.push_back(holes[first]);
+    places.count.push_back(count);
   }
   return places;
 }
@@ -1435,10 +1421,35 @@ std::vector<CDrillPoint> RefineByPlace(CDrillPoint start,
           : RefineDistinct(start, places.distinct, metric, settings);
   // The refined route holds each place once, in a new order: each place
   // takes back its holes.
+  std::vector<uint32_t> count_at(route.size());
+  {
+    std::vector<uint32_t> order(places.distinct.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+    }
+    const auto bits_less = [](CDrillPoint a, CDrillPoint b) {
+      uint64_t ax = 0, ay = 0, bx = 0, by = 0;
+      std::memcpy(&ax, &a.x, sizeof ax);
+      std::memcpy(&ay, &a.y, sizeof ay);
+      std::memcpy(&bx, &b.x, sizeof bx);
+      std::memcpy(&by, &b.y, sizeof by);
+      return ax != bx ? ax < bx : ay < by;
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return bits_less(places.distinct[a], places.distinct[b]);
+    });
+    for (size_t i = 0; i < route.size(); ++i) {
+      const auto found = std::lower_bound(
+          order.begin(), order.end(), route[i], [&](uint32_t a, CDrillPoint p) {
+            return bits_less(places.distinct[a], p);
+          });
+      count_at[i] = places.count[*found];
+    }
+  }
   std::vector<CDrillPoint> expanded;
   expanded.reserve(holes.size());
-  for (const CDrillPoint& place : route) {
-    expanded.insert(expanded.end(), places.CountAt(place), place);
+  for (size_t i = 0; i < route.size(); ++i) {
+    expanded.insert(expanded.end(), count_at[i], route[i]);
   }
   return expanded;
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/option_table.h"
+#include "convert/option_table.h"
 
 namespace {
 

@@ -29,10 +29,6 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // false (identity unknown) when neither can be found.
 bool IdentifyPath(const std::string& path, FileIdentity* identity);
 
-// The most a machine file or a GRBL settings dump may hold: a few hundred
-// lines are what they have; more is not such a file.
-constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
-
 class CInputFile : public ByteSource {
  public:
   CInputFile() = default;

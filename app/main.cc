@@ -2,9 +2,10 @@
 // exception is caught.
 #include <new>
 
-#include "app/convert_settings.h"
+#include "app/console.h"
 #include "app/driver.h"
-#include "app/messages.h"
+#include "convert/convert_settings.h"
+#include "convert/messages.h"
 
 namespace {
 // Written by the option scan only; every later stage gets it as const.
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   try {
     return RunDriver(argc, argv, &g_convert_settings);
   } catch (const std::bad_alloc&) {  // the one exception we expect to meet
-    return ReportOutOfMemory();
+    Diagnostics d;
+    return PrintError(&d, ReportOutOfMemory(&d));
   }
 }

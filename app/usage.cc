@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/option_table.h"
+#include "convert/option_table.h"
 
 namespace {
 

@@ -50,6 +50,10 @@ enum WholeRead {
   WHOLE_READ_TOO_LARGE  // more than the limit: not read on
 };
 
+// The most a machine file or a GRBL settings dump may hold: a few hundred
+// lines are what they have; more is not such a file.
+constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
+
 // Reads all of `source` into `data`, as long as it holds no more than
 // `limit` bytes: a small file (a machine's settings) read whole or not at
 // all, never a device that gives bytes without end.

@@ -9,9 +9,14 @@
 
 #include "board/tool_table.h"
 
+// How far a bit may be from a hole's size, in millimetres, unless
+// --bit-tolerance says.
+constexpr double kDefaultBitToleranceMm = 0.1;
+
 struct BitSettings {
   std::vector<double> bits;  // diameters, in the table's unit
-  double tolerance = 0.1;    // how far a bit may be from a hole's size
+  // How far a bit may be from a hole's size, in the table's unit.
+  double tolerance = kDefaultBitToleranceMm;
   bool mill_larger = false;  // mill holes larger than the largest bit
 };
 

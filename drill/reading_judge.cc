@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "board/hole_extent.h"
+#include "board/length_unit.h"
 #include "board/pair_grid.h"
 #include "board/tool_table.h"
 #include "drill/excellon_reader.h"
@@ -77,8 +78,9 @@ std::map<int32_t, double> CommentToolSizesMm(std::string_view text) {
       continue;
     }
     const double mm = line.find("MILS") != std::string_view::npos ? 0.0254
-                      : line.find("MM") != std::string_view::npos ? 1.0
-                                                                  : 25.4;
+                      : line.find("MM") != std::string_view::npos
+                          ? 1.0
+                          : kMillimetresPerInch;
     sizes[static_cast<int32_t>(DecimalOrZero(line.substr(2)))] = size * mm;
   }
   return sizes;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/file_order_run.h"
+#include "convert/file_order_run.h"
 #include "drill/drill_reader.h"
 #include "gcode/gcode_writer.h"
 #include "tests/byte_streams.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/options.h"
+#include "convert/options.h"
 
 namespace {
 

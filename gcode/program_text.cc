@@ -145,8 +145,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
   }
   const bool has_m6 = HasToolChanger(dialect);
   const double change_z = layout_.change_z.value_or(
-      layout_.unit == UNIT_INCH ? dialect.default_change_z_mm / 25.4
-                                : dialect.default_change_z_mm);
+      FromMillimetres(dialect.default_change_z_mm, layout_.unit));
   if (layout_.spindle && !has_m6) {
     AppendLine(dialect.spindle_off, out);
   }

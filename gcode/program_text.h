@@ -35,6 +35,11 @@ constexpr long kMaxPecksPerHole = 1000;
 // (1 when there is nothing to peck); at most kMaxPecksPerHole.
 long PeckCount(double from, double depth, double peck);
 
+// A touch-off probes at this feed (mm/min), at most this far below the
+// tool-change height (mm), unless --probe-feed and --probe-depth say.
+constexpr double kDefaultProbeFeedMm = 50.0;
+constexpr double kDefaultProbeDepthMm = 30.0;
+
 struct GCodeLayout {
   const Dialect* dialect = &GenericDialect();
   bool use_tools = false;   // write a tool change before each tool's block
@@ -53,10 +58,10 @@ struct GCodeLayout {
   ToolChangeStyle change = CHANGE_PAUSE;
   std::optional<double> change_z;  // height of a bit change
   std::optional<CDrillPoint> change_xy;
-  std::optional<double> touch_off;      // probe plate thickness
-  std::optional<CDrillPoint> probe_xy;  // where the plate lies
-  double probe_feed = 50.0;             // per minute, output units
-  double probe_depth = 30.0;            // below the change height
+  std::optional<double> touch_off;            // probe plate thickness
+  std::optional<CDrillPoint> probe_xy;        // where the plate lies
+  double probe_feed = kDefaultProbeFeedMm;    // per minute, output units
+  double probe_depth = kDefaultProbeDepthMm;  // below the change height
   std::optional<double> end_z;
   std::optional<CDrillPoint> end_xy;
   bool tool_length_offsets = false;  // G43 H<n> after each change

@@ -7,7 +7,11 @@
 #   route   -> board base
 #   gcode   -> board base
 #   preview -> board route base
-#   app     -> everything
+#   report  -> preview drill gcode board route base
+#   convert -> report preview drill gcode board route base
+#   app     -> convert and everything under it
+#   web     -> convert and everything under it (never app: the page has
+#              no files, console or signals)
 # tests/, bench/ and fuzz/ sit above everything and are not checked.
 # Usage: check_layers.sh [ROOT]; prints "file:line: ..." per crossing.
 set -euo pipefail
@@ -19,12 +23,15 @@ allowed() {
   board) echo "board base" ;;
   drill | route | gcode) echo "$1 board base" ;;
   preview) echo "preview board route base" ;;
-  app) echo "app base board drill route gcode preview" ;;
+  report) echo "report preview drill gcode board route base" ;;
+  convert) echo "convert report preview drill gcode board route base" ;;
+  app) echo "app convert report base board drill route gcode preview" ;;
+  web) echo "web convert report base board drill route gcode preview" ;;
   esac
 }
 
 status=0
-for layer in base board drill route gcode preview app; do
+for layer in base board drill route gcode preview report convert app web; do
   [ -d "$root/$layer" ] || continue
   ok=" $(allowed "$layer") "
   while IFS=: read -r file line text; do

@@ -1,13 +1,14 @@
 // The command line: one-letter keys, each as '-', the key and its value in
 // one argument (unknown keys and arguments without '-' are ignored), and
-// the long options of app/option_table.h.
-#ifndef QUENLITH_APP_OPTIONS_H_
-#define QUENLITH_APP_OPTIONS_H_
+// the long options of convert/option_table.h.
+#ifndef QUENLITH_CONVERT_OPTIONS_H_
+#define QUENLITH_CONVERT_OPTIONS_H_
 
 #include <string>
 
-#include "app/convert_settings.h"
-#include "app/run_options.h"
+#include "convert/convert_settings.h"
+#include "convert/files.h"
+#include "convert/run_options.h"
 
 enum ScanAction {
   SCAN_RUN,                 // convert
@@ -61,8 +62,11 @@ struct ScanResult {
 // option wins over everything, then help, --version, a missing input and
 // bad values. Arguments that start with "--" are long options (a bare
 // "--" is ignored); any other is a one-letter key.
+// The machine file (--config) is read through `files`; without them it
+// cannot be opened.
 ScanResult ParseOptions(int argc, const char* const* argv,
-                        ConvertSettings* settings, RunOptions* options);
+                        ConvertSettings* settings, RunOptions* options,
+                        InputFiles* files = nullptr);
 
 // The default output name: everything after the last '.' of the input name
 // is replaced by "nc" (board.drl gives board.nc, a.b.c gives a.b.nc). When
@@ -70,4 +74,4 @@ ScanResult ParseOptions(int argc, const char* const* argv,
 // rev.v2/board.nc). A name without '.' is returned unchanged.
 std::string DeriveOutputName(const std::string& input_file_name);
 
-#endif  // QUENLITH_APP_OPTIONS_H_
+#endif  // QUENLITH_CONVERT_OPTIONS_H_

@@ -1,6 +1,6 @@
 // What the driver keeps of the command line besides ConvertSettings.
-#ifndef QUENLITH_APP_RUN_OPTIONS_H_
-#define QUENLITH_APP_RUN_OPTIONS_H_
+#ifndef QUENLITH_CONVERT_RUN_OPTIONS_H_
+#define QUENLITH_CONVERT_RUN_OPTIONS_H_
 
 #include <array>
 #include <optional>
@@ -97,4 +97,4 @@ struct RunOptions {
   std::vector<std::string> keys_without_number;
 };
 
-#endif  // QUENLITH_APP_RUN_OPTIONS_H_
+#endif  // QUENLITH_CONVERT_RUN_OPTIONS_H_

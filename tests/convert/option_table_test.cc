@@ -1,4 +1,4 @@
-#include "app/option_table.h"
+#include "convert/option_table.h"
 
 #include <gtest/gtest.h>
 

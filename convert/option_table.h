@@ -2,16 +2,16 @@
 // line and the function that checks and stores the value. The scan, the
 // machine file, --help, the range errors and "did you mean" all read these
 // rows, so a new option is one row.
-#ifndef QUENLITH_APP_OPTION_TABLE_H_
-#define QUENLITH_APP_OPTION_TABLE_H_
+#ifndef QUENLITH_CONVERT_OPTION_TABLE_H_
+#define QUENLITH_CONVERT_OPTION_TABLE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "app/convert_settings.h"
-#include "app/run_options.h"
 #include "board/limits.h"
+#include "convert/convert_settings.h"
+#include "convert/run_options.h"
 
 enum OptionValue {
   VALUE_NONE,      // a switch: "--refine"
@@ -52,4 +52,4 @@ const LongOption* NearestLongOption(std::string_view name);
 // "--name" or "--name=<value>", as --help and the messages show a row.
 std::string OptionSpelling(const LongOption& option);
 
-#endif  // QUENLITH_APP_OPTION_TABLE_H_
+#endif  // QUENLITH_CONVERT_OPTION_TABLE_H_

@@ -4,8 +4,8 @@
 // (ReadDrillRuns), each run's holes are formatted on the thread that read
 // them, and the text goes out in file order, the same bytes WriteGCode
 // writes.
-#ifndef QUENLITH_APP_FILE_ORDER_RUN_H_
-#define QUENLITH_APP_FILE_ORDER_RUN_H_
+#ifndef QUENLITH_CONVERT_FILE_ORDER_RUN_H_
+#define QUENLITH_CONVERT_FILE_ORDER_RUN_H_
 
 #include "base/byte_stream.h"
 #include "drill/drill_reader.h"
@@ -28,4 +28,4 @@ FileOrderResult ConvertInFileOrder(ByteSource* input, double unit,
                                    const GCodeLayout& layout, ByteSink* output,
                                    const RunCut& cut = {});
 
-#endif  // QUENLITH_APP_FILE_ORDER_RUN_H_
+#endif  // QUENLITH_CONVERT_FILE_ORDER_RUN_H_

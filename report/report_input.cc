@@ -1,4 +1,4 @@
-#include "app/report.h"
+#include "report/report_input.h"
 
 #include "drill/scale_advice.h"
 

@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "convert/options.h"
 
 #include <gtest/gtest.h>
 

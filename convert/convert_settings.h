@@ -1,7 +1,7 @@
 // The settings of one conversion: heights, unit, velocities and the distance
 // measure. Filled once by the option scan, read by every later stage.
-#ifndef QUENLITH_APP_CONVERT_SETTINGS_H_
-#define QUENLITH_APP_CONVERT_SETTINGS_H_
+#ifndef QUENLITH_CONVERT_CONVERT_SETTINGS_H_
+#define QUENLITH_CONVERT_CONVERT_SETTINGS_H_
 
 #include "route/distance.h"
 
@@ -21,4 +21,4 @@ inline DistanceMetric MetricFromSettings(const ConvertSettings& settings) {
   return {settings.distance_mode, settings.inv_vel_x, settings.inv_vel_y};
 }
 
-#endif  // QUENLITH_APP_CONVERT_SETTINGS_H_
+#endif  // QUENLITH_CONVERT_CONVERT_SETTINGS_H_

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/messages.h"
 #include "base/byte_stream.h"
+#include "convert/messages.h"
 #include "drill/drill_reader.h"
 #include "drill/excellon_reader.h"
 #include "drill/scale_advice.h"
+#include "report/report_text.h"
 #include "tests/e2e/run_program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/file_order_run.h"
+#include "convert/file_order_run.h"
 
 #include <algorithm>
 #include <string_view>

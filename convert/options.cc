@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "convert/options.h"
 
 #include <cmath>
 #include <optional>
@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/input_file.h"
-#include "app/option_table.h"
 #include "base/byte_stream.h"
 #include "base/decimal.h"
 #include "base/text.h"
 #include "board/limits.h"
+#include "convert/option_table.h"
 #include "gcode/program_text.h"
 
 namespace {
@@ -218,15 +217,16 @@ ScanResult ConfigError(ScanAction action, const std::string& file,
 // The machine file: "name = value" per line (a switch may stand alone),
 // '#' to the end of a line is a comment. Fills the rows the command line
 // left unset; the command line wins.
-ScanResult ReadMachineFile(const std::string& path, GivenLongOptions* given) {
+ScanResult ReadMachineFile(const std::string& path, InputFiles* files,
+                           GivenLongOptions* given) {
   // Read whole or not at all: a folder, a device without end or a file cut
   // short while it is read would leave settings out without a word.
-  CInputFile file;
-  if (!file.Open(path)) {
+  const std::unique_ptr<ByteSource> file = files->Open(path);
+  if (file == nullptr) {
     return ConfigError(SCAN_CONFIG_UNREADABLE, path, 0);
   }
   std::string text;
-  switch (ReadWholeUpTo(&file, kMaxSettingsFileBytes, &text)) {
+  switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, &text)) {
   case WHOLE_READ_OK:
     break;
   case WHOLE_READ_ERROR:
@@ -383,7 +383,8 @@ ScanResult CheckHeights(const ConvertSettings& settings) {
 }  // namespace
 
 ScanResult ParseOptions(int argc, const char* const* argv,
-                        ConvertSettings* settings, RunOptions* options) {
+                        ConvertSettings* settings, RunOptions* options,
+                        InputFiles* files) {
   GivenLongOptions given;
   for (int i = 1; i < argc; ++i) {
     ScanArgument(argv[i], i + 1 < argc ? argv[i + 1] : nullptr, settings,
@@ -417,7 +418,9 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   std::string config_file;
   if (given.values[config] && !given.values[config]->empty()) {
     config_file = *given.values[config];
-    ScanResult read = ReadMachineFile(config_file, &given);
+    ScanResult read = files != nullptr
+                          ? ReadMachineFile(config_file, files, &given)
+                          : ConfigError(SCAN_CONFIG_UNREADABLE, config_file, 0);
     if (read.action != SCAN_RUN) {
       return read;
     }

@@ -1,6 +1,6 @@
-// --report: what the report is made of. Its text is in app/messages.cc.
-#ifndef QUENLITH_APP_REPORT_H_
-#define QUENLITH_APP_REPORT_H_
+// --report: what the report is made of. Its text is in report/report_text.h.
+#ifndef QUENLITH_REPORT_REPORT_INPUT_H_
+#define QUENLITH_REPORT_REPORT_INPUT_H_
 
 #include <optional>
 #include <string>
@@ -58,4 +58,4 @@ struct ReportInput {
   bool exact_stop = false;
 };
 
-#endif  // QUENLITH_APP_REPORT_H_
+#endif  // QUENLITH_REPORT_REPORT_INPUT_H_

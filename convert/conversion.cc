@@ -1,0 +1,1012 @@
+#include "convert/conversion.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/line_limit_source.h"
+#include "base/recording_source.h"
+#include "base/text.h"
+#include "board/limits.h"
+#include "board/merge.h"
+#include "board/tool_table.h"
+#include "board/work_area.h"
+#include "convert/exit_status.h"
+#include "convert/file_order_run.h"
+#include "convert/messages.h"
+#include "convert/options.h"
+#include "drill/drill_reader.h"
+#include "drill/drill_survey.h"
+#include "drill/excellon_reader.h"
+#include "drill/reading_judge.h"
+#include "drill/scale_advice.h"
+#include "gcode/gcode_writer.h"
+#include "gcode/job_time.h"
+#include "gcode/tool_numbers.h"
+#include "preview/preview_svg.h"
+#include "report/report_input.h"
+#include "report/report_text.h"
+#include "route/order_holes.h"
+#include "route/route_figures.h"
+
+namespace {
+
+// One conversion: what it was given, and where it says what it has to say.
+struct Run {
+  const ConvertSettings& settings;
+  const RunOptions& options;
+  InputFiles* inputs;
+  OutputFiles* outputs;
+  const ConversionHooks& hooks;
+  Diagnostics* d;
+  // What the job time uses: GRBL's defaults, a "$$" dump, then the
+  // options that name them.
+  MotionLimits motion;
+  ConversionResult* result;
+};
+
+void Progress(const Run& run, ConversionStage stage, double share) {
+  if (run.hooks.progress) {
+    run.hooks.progress(stage, share);
+  }
+}
+
+// True (with the error said) when the caller asked the run to stop.
+bool Cancelled(const Run& run) {
+  if (run.hooks.cancel == nullptr || !run.hooks.cancel->load()) {
+    return false;
+  }
+  ReportCancelled(run.d);
+  return true;
+}
+
+// `input` tells a line too long apart from a read error.
+int ReportReadError(Diagnostics* d, const ReadResult& result,
+                    const CLineLimitSource& input,
+                    const std::string& input_name) {
+  if (input.too_long()) {
+    return ReportLineTooLong(d, input_name, input.line());
+  }
+  switch (result.status) {
+  case READ_COORD_RANGE:
+    return ReportCoordinateRange(d, input_name, result.line);
+  case READ_TOO_MANY_TOOLS:
+    return ReportTooManyTools(d, input_name, result.line);
+  case READ_TOOL_RANGE:
+    return ReportToolNumberRange(d, input_name, result.line);
+  default:  // READ_IO_ERROR; READ_OK never reaches here
+    return ReportReadFailed(d, input_name);
+  }
+}
+
+GCodeLayout LayoutFor(const ConvertSettings& settings,
+                      const RunOptions& options) {
+  GCodeLayout layout;
+  layout.use_tools = options.use_tools;
+  layout.higher_val = settings.higher_val;
+  layout.lower_val = settings.lower_val;
+  layout.feed = options.machine.feed;
+  layout.spindle = options.machine.spindle;
+  layout.unit = options.output_unit;
+  const MachineSetup& setup = options.setup;
+  layout.dialect = setup.dialect;
+  layout.cycle = setup.cycle;
+  layout.dwell_seconds = setup.dwell.value_or(0.0);
+  layout.peck_depth = setup.peck.value_or(0.0);
+  layout.retract = setup.retract;
+  layout.spinup_seconds = setup.spinup;
+  layout.change = setup.change;
+  // A bit is changed well above the work, never below the safe height.
+  layout.change_z = setup.change_z.value_or(std::max(
+      FromMillimetres(setup.dialect->default_change_z_mm, options.output_unit),
+      settings.higher_val));
+  layout.change_xy = setup.change_xy;
+  layout.touch_off = setup.touch_off;
+  layout.probe_xy = setup.probe_xy;
+  layout.probe_feed = setup.probe_feed.value_or(
+      FromMillimetres(kDefaultProbeFeedMm, options.output_unit));
+  layout.probe_depth = setup.probe_depth.value_or(
+      FromMillimetres(kDefaultProbeDepthMm, options.output_unit));
+  layout.end_z = setup.end_z;
+  layout.end_xy = setup.end_xy;
+  layout.tool_length_offsets = setup.tool_length_offsets;
+  return layout;
+}
+
+// --units, --report and --preview need the file's survey.
+bool NeedsSurvey(const RunOptions& options) {
+  return options.output_unit || options.report || options.preview;
+}
+
+// Files written with old Macintosh line ends (CR alone) hold their lines
+// all the same: --units, which reads a file as its writer meant, reads
+// them so. (The plain reading keeps the text mode's line ends.)
+void EndLinesAtLoneCarriageReturns(std::string* text) {
+  for (size_t i = 0; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' &&
+        (i + 1 == text->size() || (*text)[i + 1] != '\n')) {
+      (*text)[i] = '\n';
+    }
+  }
+}
+
+// The drill files of the job: the input, then the --add files.
+std::vector<std::string> InputNames(const RunOptions& options) {
+  std::vector<std::string> names = {options.input_file_name};
+  names.insert(names.end(), options.add_files.begin(), options.add_files.end());
+  return names;
+}
+
+// The reading a file of a merged job takes: its own judgement, or the
+// candidate that fits the board of the job's other files.
+struct FileReading {
+  std::string name;
+  int fitted = -1;  // the candidate to take; -1: judged alone
+};
+
+// With a survey (stored in *facts) the whole file is read first; --units
+// then reads it as its declarations say, the plain reading as always.
+ReadResult ReadHoles(const Run& run, ByteSource* input,
+                     const FileReading& reading, CToolTable* table,
+                     FileScale* scale, DrillFileFacts* facts,
+                     DrillReadNotes* notes,
+                     JudgedReading* judgement = nullptr) {
+  const RunOptions& options = run.options;
+  scale->multiply = run.settings.unit;  // the plain reading's X * unit
+  if (!NeedsSurvey(options)) {
+    return ReadDrillFile(input, run.settings.unit, options.use_tools, table, {},
+                         notes);
+  }
+  std::string text;
+  if (!ReadAllBytes(input, &text)) {
+    return {READ_IO_ERROR, 0};
+  }
+  if (options.output_unit) {
+    EndLinesAtLoneCarriageReturns(&text);
+  }
+  *facts = SurveyDrillFile(text);
+  if (!options.output_unit) {
+    CStringSource source(text);
+    return ReadDrillFile(&source, run.settings.unit, options.use_tools, table,
+                         {}, notes);
+  }
+  ExcellonSettings excellon;
+  excellon.output_unit = *options.output_unit;
+  excellon.use_tools = options.use_tools;
+  // What the file leaves undeclared is judged by the board it gives.
+  JudgedReading judged = JudgeReading(text, *facts);
+  if (reading.fitted >= 0) {
+    TakeReading(reading.fitted, &judged);
+    judged.fitted = true;
+    judged.rival = -1;
+    WarnFittedReading(run.d, reading.name, judged);
+  } else {
+    WarnAboutJudgement(run.d, judged);
+  }
+  if (judgement != nullptr) {
+    *judgement = judged;
+  }
+  *scale = ScaleBetween(
+      judged.facts.declared_unit.value_or(AssumedUnit(judged.facts)),
+      *options.output_unit);
+  ExcellonNotes excellon_notes;
+  const ReadResult read =
+      ReadExcellonFile(text, judged.facts, excellon, table, &excellon_notes);
+  PrintExcellonNotes(run.d, excellon_notes);
+  return read;
+}
+
+// What was read without an error but may not be what the user meant.
+void WarnAboutReading(Diagnostics* d, const DrillReadNotes& notes,
+                      bool nothing_read, const std::string& input_name) {
+  if (notes.first_number_missing_line != 0) {
+    WarnNumberWithoutDigits(d, input_name, notes.first_number_missing_line);
+  }
+  if (nothing_read) {
+    WarnNoHoles(d, input_name);
+  }
+}
+
+// Slots are holes too: a file of slots alone drills them.
+bool NothingToDrill(const CToolTable& table) {
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (HasWork(table, slot)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How much of the file's start the plain reading's scale is judged from:
+// its header and some ten thousand coordinates, so that a file read as a
+// stream needs no second pass.
+constexpr size_t kScaleSampleBytes = size_t{512} * 1024;
+
+// The plain reading scales every number by -u: one that gives neither
+// millimetres nor inches for this file writes a board of the wrong size.
+// And what it does not read as the file means (slots drilled at their
+// start, route moves drilled as holes, dropped trailing zeros) is said on
+// every run, report or not. Judged from `whole` (the whole file's survey)
+// when there is one, else from the file's start, so that a file read as a
+// stream needs no second pass.
+void WarnAboutPlainReading(const Run& run, std::string_view start,
+                           const DrillFileFacts* whole) {
+  if (run.options.output_unit) {
+    return;
+  }
+  const DrillFileFacts start_facts = SurveyDrillFile(start);
+  // No coordinate, no scale to judge by.
+  if (start_facts.sized_numbers > 0 || start_facts.pointed_numbers > 0) {
+    const ScaleAdvice advice = AdviseScale(start_facts);
+    if (!SameUnit(run.settings.unit, advice.millimetre_unit) &&
+        !SameUnit(run.settings.unit, advice.inch_unit)) {
+      WarnScale(run.d, run.settings.unit, advice.millimetre_unit,
+                advice.inch_unit);
+    }
+  }
+  for (const std::string& warning :
+       PlainReadingWarnings(whole ? *whole : start_facts)) {
+    run.d->Warn(warning);
+  }
+}
+
+// Holes drilled in the order the file gives them go out as they are read:
+// none need to be kept.
+// (Moving the board and checking it against the work area need them.)
+bool DrillsInFileOrder(const RunOptions& options,
+                       const DistanceMetric& metric) {
+  return metric.mode == DIST_NONE && !options.use_tools &&
+         !NeedsSurvey(options) && !options.transform.moves() &&
+         !options.work_area && !options.z_max;
+}
+
+int RunInFileOrder(const Run& run, CLineLimitSource* input,
+                   const CRecordingSource& start, ByteSink* output) {
+  const RunOptions& options = run.options;
+  const FileOrderResult result = ConvertInFileOrder(
+      input, run.settings.unit, LayoutFor(run.settings, options), output);
+  if (!result.read.ok()) {
+    return ReportReadError(run.d, result.read, *input, options.input_file_name);
+  }
+  WarnAboutReading(run.d, result.notes, result.notes.holes == 0,
+                   options.input_file_name);
+  WarnAboutPlainReading(run, start.WholeLines(), nullptr);
+  if (!result.written) {
+    return ReportWriteFailed(run.d, options.output_file_name);
+  }
+  return kExitSuccess;
+}
+
+// Everything a run learns about the holes, from reading to the report.
+struct Job {
+  CToolTable table;
+  FileScale scale;  // how the input's numbers became the table's
+  // The --add files, until they are merged into `table`.
+  std::vector<std::unique_ptr<CToolTable>> added;
+  std::vector<FileScale> added_scales;
+  DrillFileFacts facts;
+  FileOrderFigures file_order;  // measured before ordering, for --report
+  std::vector<double> diameters;
+  std::vector<long> tool_numbers;  // the T word of each slot
+  bool refined = false;
+  // What the board steps did, for the report.
+  std::vector<std::vector<ToolOrigin>> origins;  // with --add
+  std::vector<double> merged_diameters;
+  JudgedReading judged;  // with --units: what was judged, and how
+  BitResult bits;        // with --bits
+  AppliedTransform transform;
+  SlotCounts slots;
+  std::optional<JobTime> time;  // with --report or --preview
+};
+
+// Reads a file of the job whole, as --units reads it, and judges it.
+// Returns false when it cannot be read (the reading proper says why).
+bool JudgeFile(const Run& run, const std::string& name, std::string* text,
+               JudgedReading* judged) {
+  const std::unique_ptr<ByteSource> file = run.inputs->Open(name);
+  if (file == nullptr) {
+    return false;
+  }
+  CLineLimitSource input(file.get(), kMaxLineBytes);
+  if (!ReadAllBytes(&input, text)) {
+    return false;
+  }
+  EndLinesAtLoneCarriageReturns(text);
+  *judged = JudgeReading(*text, SurveyDrillFile(*text));
+  return true;
+}
+
+// In a merged job, a file that leaves its reading to be judged takes the
+// reading that puts its holes on the board of the files whose reading is
+// certain (declared digits or decimal points); with none certain, each is
+// judged alone, with a warning. Returns each file's reading.
+std::vector<FileReading> FitReadings(const Run& run) {
+  const std::vector<std::string> names = InputNames(run.options);
+  std::vector<FileReading> readings;
+  readings.reserve(names.size());
+  for (const std::string& name : names) {
+    readings.push_back({name, -1});
+  }
+  if (!run.options.output_unit || names.size() < 2) {
+    return readings;
+  }
+  std::vector<JudgedReading> judged(names.size());
+  HoleExtent board;
+  bool any_certain = false;
+  bool any_uncertain = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string text;
+    if (!JudgeFile(run, names[i], &text, &judged[i])) {
+      return readings;
+    }
+    if (judged[i].certain) {
+      const HoleExtent extent = BoardExtentMm(text, judged[i].facts);
+      if (extent.any) {
+        board.Add(extent.low);
+        board.Add(extent.high);
+        any_certain = true;
+      }
+    } else if (!judged[i].candidates.empty()) {
+      any_uncertain = true;
+    }
+  }
+  if (!any_uncertain) {
+    return readings;
+  }
+  if (!any_certain) {
+    WarnNoCertainReading(run.d);
+    return readings;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!judged[i].certain && !judged[i].candidates.empty()) {
+      readings[i].fitted = FitToBoard(judged[i], board);
+    }
+  }
+  return readings;
+}
+
+// The --add files, read like the input.
+int ReadAddedFiles(const Run& run, const std::vector<FileReading>& readings,
+                   Job* job) {
+  for (size_t i = 0; i < run.options.add_files.size(); ++i) {
+    const std::string& name = run.options.add_files[i];
+    const std::unique_ptr<ByteSource> file = run.inputs->Open(name);
+    if (file == nullptr) {
+      return ReportOpenInputFailed(run.d, name);
+    }
+    CLineLimitSource input(file.get(), kMaxLineBytes);
+    job->added.push_back(std::make_unique<CToolTable>());
+    job->added_scales.emplace_back();
+    DrillFileFacts facts;
+    DrillReadNotes notes;
+    const ReadResult read =
+        ReadHoles(run, &input, readings[i + 1], job->added.back().get(),
+                  &job->added_scales.back(), &facts, &notes);
+    if (!read.ok()) {
+      return ReportReadError(run.d, read, input, name);
+    }
+    WarnAboutReading(run.d, notes, NothingToDrill(*job->added.back()), name);
+  }
+  return kExitSuccess;
+}
+
+// The input (and what its start says of the plain reading's scale), then
+// the --add files. Returns 0, or the failure's status.
+int ReadBoard(const Run& run, CLineLimitSource* input,
+              const CRecordingSource& start, Job* job) {
+  const std::vector<FileReading> readings = FitReadings(run);
+  DrillReadNotes notes;
+  const ReadResult read =
+      ReadHoles(run, input, readings[0], &job->table, &job->scale, &job->facts,
+                &notes, &job->judged);
+  if (!read.ok()) {
+    return ReportReadError(run.d, read, *input, run.options.input_file_name);
+  }
+  WarnAboutReading(run.d, notes, NothingToDrill(job->table),
+                   run.options.input_file_name);
+  WarnAboutPlainReading(run, start.WholeLines(),
+                        NeedsSurvey(run.options) ? &job->facts : nullptr);
+  return ReadAddedFiles(run, readings, job);
+}
+
+// Mirror, origin and offset, on every file's holes in the file's own
+// numbers, all files as one board.
+void TransformJob(const RunOptions& options, Job* job) {
+  std::vector<BoardPart> parts = {{&job->table, job->scale}};
+  for (size_t i = 0; i < job->added.size(); ++i) {
+    parts.push_back({job->added[i].get(), job->added_scales[i]});
+  }
+  job->transform = TransformBoard(options.transform, parts);
+}
+
+// The first hole or slot end the board's move put beyond the limits, if
+// any: a coordinate too large for a controller's line.
+std::optional<CDrillPoint> MovedOutOfRange(const CToolTable& table) {
+  const auto beyond = [](CDrillPoint p) {
+    return !WithinLimits(p.x) || !WithinLimits(p.y);
+  };
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    for (const CDrillPoint& hole : table.holes(slot)) {
+      if (beyond(hole)) {
+        return hole;
+      }
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      for (const CDrillPoint& end : {cut.start, cut.end}) {
+        if (beyond(end)) {
+          return end;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+int CheckMovedBoard(const Run& run, const Job& job) {
+  if (!run.options.transform.moves()) {
+    return kExitSuccess;
+  }
+  std::optional<CDrillPoint> beyond = MovedOutOfRange(job.table);
+  for (size_t i = 0; !beyond && i < job.added.size(); ++i) {
+    beyond = MovedOutOfRange(*job.added[i]);
+  }
+  return beyond ? ReportMovedOutOfRange(run.d, *beyond) : kExitSuccess;
+}
+
+// The --add files merged with the input into one table: holes of one
+// diameter from any file become one tool.
+int MergeJob(const Run& run, Job* job) {
+  if (job->added.empty()) {
+    return kExitSuccess;
+  }
+  const RunOptions& options = run.options;
+  std::vector<const CToolTable*> inputs = {&job->table};
+  for (const auto& table : job->added) {
+    inputs.push_back(table.get());
+  }
+  const std::vector<std::string> names = InputNames(options);
+  for (const SharedHoles& shared :
+       FindSharedHoles(inputs, *options.output_unit)) {
+    WarnHolesInTwoFiles(run.d, names[static_cast<size_t>(shared.first)],
+                        names[static_cast<size_t>(shared.second)],
+                        shared.holes);
+  }
+  CToolTable merged;
+  if (!MergeTables(inputs, *options.output_unit, options.use_tools, &merged,
+                   &job->origins)) {
+    return ReportTooManyTools(run.d, options.add_files.back(), 0);
+  }
+  job->table.Swap(&merged);
+  job->added.clear();
+  for (int slot = 0; slot < job->table.slot_count(); ++slot) {
+    job->merged_diameters.push_back(job->table.diameter(slot));
+  }
+  return kExitSuccess;
+}
+
+// A machine with soft limits would stop mid-job with an alarm: every hole,
+// slot end, change, probe and end position must lie in the work area, and
+// every height at or under --z-max. Returns 0, or the failure's status.
+int CheckWorkArea(const Run& run, const CToolTable& table,
+                  const GCodeLayout& layout) {
+  const RunOptions& options = run.options;
+  if (options.work_area) {
+    const WorkAreaProblem outside =
+        FirstOutside(table,
+                     {{"the tool-change position", layout.change_xy},
+                      {"the probe position", layout.probe_xy},
+                      {"the end position", layout.end_xy}},
+                     *options.work_area);
+    if (outside.what != nullptr) {
+      return ReportOutsideWorkArea(run.d, outside.what, outside.where,
+                                   *options.work_area);
+    }
+  }
+  if (options.z_max) {
+    const bool machine = layout.dialect->sets_modes;
+    const WorkAreaProblem above = FirstAbove(
+        {{"the safe height", layout.higher_val},
+         {"the tool-change height",
+          machine && layout.use_tools ? layout.change_z : std::nullopt},
+         {"the end height", machine ? layout.end_z : std::nullopt},
+         {"the R plane", layout.retract}},
+        *options.z_max);
+    if (above.what != nullptr) {
+      return ReportAboveZMax(run.d, above.what, above.z, *options.z_max);
+    }
+  }
+  return kExitSuccess;
+}
+
+// Mirror, origin and offset, the files merged, then bits, then slots: the
+// table then holds what the machine drills, where it drills it, before the
+// route is made.
+int PrepareBoard(const Run& run, Job* job) {
+  const RunOptions& options = run.options;
+  TransformJob(options, job);
+  if (const int failed = CheckMovedBoard(run, *job)) {
+    return failed;
+  }
+  if (const int failed = MergeJob(run, job)) {
+    return failed;
+  }
+  if (options.bits) {
+    BitSettings bits = *options.bits;
+    bits.tolerance = options.bit_tolerance.value_or(
+        FromMillimetres(kDefaultBitToleranceMm, options.output_unit));
+    bits.mill_larger = options.mill_larger;
+    job->bits = MapToBits(bits, &job->table);
+    if (job->bits.problem != BITS_OK) {
+      return ReportBitProblem(run.d, job->bits, bits.tolerance);
+    }
+  }
+  job->slots = ApplySlotMode(
+      options.slots, options.output_unit.value_or(UNIT_MM), &job->table);
+  WarnAboutSlots(run.d, job->slots);
+  return CheckWorkArea(run, job->table, LayoutFor(run.settings, options));
+}
+
+// Where the machine stands when a tool's holes begin: at the tool-change
+// position (or the probe's, after a touch-off) when the program goes there
+// before every tool; otherwise where the tool before ended.
+std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
+  if (!layout.use_tools || !layout.dialect->sets_modes) {
+    return std::nullopt;
+  }
+  if (layout.touch_off && layout.dialect->probing && layout.probe_xy) {
+    return layout.probe_xy;
+  }
+  return layout.change_xy;
+}
+
+void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
+  const RunOptions& options = run.options;
+  if (options.report) {
+    job->file_order = MeasureFileOrder(job->table, metric);
+  }
+  if (options.refine) {
+    RefineJob refine;
+    refine.search.effort = options.refine_effort;
+    refine.tool_change_at = WhereToolsStart(LayoutFor(run.settings, options));
+    refine.progress = [&run](double share) {
+      Progress(run, STAGE_ORDER, share);
+    };
+    OrderHolesRefined(&job->table, metric, refine);
+  } else {
+    OrderHoles(&job->table, metric);
+  }
+  job->refined = options.refine && metric.mode != DIST_NONE;
+  job->diameters = SlotDiameters(job->table, job->facts, options.use_tools,
+                                 options.output_unit, run.settings.unit);
+  if (options.setup.dialect->sets_modes) {
+    job->tool_numbers = ToolNumbers(job->table, *options.setup.dialect,
+                                    options.setup.keep_tool_numbers);
+  }
+}
+
+bool Splits(const RunOptions& options) {
+  return options.setup.change == CHANGE_SPLIT && options.use_tools &&
+         !HasToolChanger(*options.setup.dialect);
+}
+
+// Every output of a run, made as the run goes.
+struct Sinks {
+  ByteSink* program = nullptr;
+  ByteSink* preview = nullptr;
+  ByteSink* tool_table = nullptr;
+};
+
+// Makes the output `name`, or says why it cannot be made.
+ByteSink* CreateOutput(const Run& run, const std::string& name) {
+  ByteSink* sink = run.outputs->Create(name);
+  if (sink == nullptr) {
+    ReportOpenOutputFailed(run.d, name);
+  } else {
+    run.result->outputs.push_back(name);
+  }
+  return sink;
+}
+
+int CreateOutputs(const Run& run, Sinks* sinks) {
+  const RunOptions& options = run.options;
+  if (!Splits(options)) {
+    sinks->program = CreateOutput(run, options.output_file_name);
+    if (sinks->program == nullptr) {
+      return run.d->error().status;
+    }
+  }
+  if (options.preview) {
+    sinks->preview = CreateOutput(run, *options.preview);
+    if (sinks->preview == nullptr) {
+      return run.d->error().status;
+    }
+  }
+  if (options.setup.tool_table) {
+    sinks->tool_table = CreateOutput(run, *options.setup.tool_table);
+    if (sinks->tool_table == nullptr) {
+      return run.d->error().status;
+    }
+  }
+  return kExitSuccess;
+}
+
+CJobTimer TimerFor(const Run& run) {
+  return CJobTimer(run.motion, run.options.setup.dialect->timed_exact_stop
+                                   ? TIME_EXACT_STOP
+                                   : TIME_GRBL_PLANNER);
+}
+
+// Only the report and the preview's legend show the time; a plain run
+// does not pay for reading its program back.
+bool Timed(const RunOptions& options) {
+  return options.report || options.preview;
+}
+
+// The slots from `first` to `last` (of one bit) as a table of their own.
+void ToolsOf(const CToolTable& table, int first, int last, CToolTable* out) {
+  CToolTable& one = *out;
+  for (int part = first; part <= last; ++part) {
+    const int target = part == first ? 0 : one.AddSlot(part - first + 1);
+    one.AppendHoles(target, table.holes(part).data(),
+                    table.holes(part).data() + table.holes(part).size());
+    for (const SlotCut& cut : table.cuts(part)) {
+      one.AppendCut(target, cut);
+    }
+    one.set_diameter(target, table.diameter(part));
+    one.set_mill_diameter(target, table.mill_diameter(part));
+  }
+}
+
+// One complete program per tool, named after the output, the tool and
+// its diameter.
+int WriteSplitPrograms(const Run& run, const Job& job,
+                       const GCodeLayout& tool_layout, JobTime* time) {
+  GCodeLayout layout = tool_layout;
+  layout.use_tools = false;
+  for (int slot = 0; slot < job.table.slot_count(); ++slot) {
+    if (!HasWork(job.table, slot)) {
+      continue;
+    }
+    if (Cancelled(run)) {
+      return run.d->error().status;
+    }
+    // The slots of one bit (drilled and milled) are one program.
+    int last = slot;
+    while (last + 1 < job.table.slot_count() &&
+           job.tool_numbers[last + 1] == job.tool_numbers[slot] &&
+           HasWork(job.table, last + 1)) {
+      ++last;
+    }
+    const std::string name =
+        SplitName(run.options.output_file_name, job.tool_numbers[slot],
+                  ToMillimetres(job.table.diameter(slot), layout.unit));
+    ByteSink* file = CreateOutput(run, name);
+    if (file == nullptr) {
+      return run.d->error().status;
+    }
+    CToolTable one;
+    ToolsOf(job.table, slot, last, &one);
+    // Each program is run on its own, after its bit goes in.
+    CJobTimer timer = TimerFor(run);
+    CTeeSink timed(file, &timer);
+    ByteSink* program = Timed(run.options) ? static_cast<ByteSink*>(&timed)
+                                           : static_cast<ByteSink*>(file);
+    if (!WriteGCode(program, one, layout,
+                    std::vector<long>(static_cast<size_t>(one.slot_count()),
+                                      job.tool_numbers[slot]))) {
+      return ReportWriteFailed(run.d, name);
+    }
+    const JobTime part = timer.Finish();
+    time->seconds += part.seconds;
+    time->feed_unknown = time->feed_unknown || part.feed_unknown;
+    time->blocks.push_back({job.tool_numbers[slot], part.seconds});
+    ++time->tool_changes;
+    run.result->split_names.push_back(name);
+    slot = last;
+  }
+  return kExitSuccess;
+}
+
+// What the report (and the preview's legend) is made of.
+ReportInput JobReport(const Run& run, const Job& job) {
+  const RunOptions& options = run.options;
+  ReportInput report;
+  report.ordered = &job.table;
+  report.diameters = &job.diameters;
+  report.file_order = &job.file_order;
+  report.facts = &job.facts;
+  report.refined = job.refined;
+  report.use_tools = options.use_tools;
+  report.output_unit = options.output_unit;
+  report.unit = run.settings.unit;
+  report.tool_numbers = &job.tool_numbers;
+  report.files = InputNames(options);
+  report.merged_diameters = &job.merged_diameters;
+  report.origins = &job.origins;
+  report.bits = options.bits ? &job.bits : nullptr;
+  if (options.transform.moves()) {
+    report.transform = options.transform;
+  }
+  report.applied = job.transform;
+  report.slots = job.slots;
+  report.slot_mode = options.slots;
+  report.judged = &job.judged;
+  report.time = job.time ? &*job.time : nullptr;
+  report.motion = run.motion;
+  report.exact_stop = options.setup.dialect->timed_exact_stop;
+  return report;
+}
+
+int WriteJob(const Run& run, Job* job_to_time, const Sinks& sinks) {
+  const Job& job = *job_to_time;
+  const RunOptions& options = run.options;
+  const GCodeLayout layout = LayoutFor(run.settings, options);
+  // The job time is read off the program as it is written.
+  CJobTimer timer = TimerFor(run);
+  if (Splits(options)) {
+    JobTime time;
+    if (const int failed = WriteSplitPrograms(run, job, layout, &time)) {
+      return failed;
+    }
+    job_to_time->time = time;
+  } else {
+    CTeeSink timed(sinks.program, &timer);
+    ByteSink* program =
+        Timed(options) ? static_cast<ByteSink*>(&timed) : sinks.program;
+    if (!WriteGCode(program, job.table, layout, job.tool_numbers)) {
+      return ReportWriteFailed(run.d, options.output_file_name);
+    }
+    if (Timed(options)) {
+      job_to_time->time = timer.Finish();
+    }
+  }
+  if (options.preview &&
+      !WritePreviewSvg(sinks.preview, job.table,
+                       {job.diameters, RouteStarts(job.table, job.refined),
+                        PreviewLegendFor(JobReport(run, job))})) {
+    return ReportWriteFailed(run.d, *options.preview);
+  }
+  if (options.setup.tool_table &&
+      !sinks.tool_table->Write(ToolTableText(job.table, job.tool_numbers,
+                                             *layout.dialect, layout.unit))) {
+    return ReportWriteFailed(run.d, *options.setup.tool_table);
+  }
+  return kExitSuccess;
+}
+
+// The report as text, or as one JSON document.
+void MakeReport(const Run& run, const Job& job, const DistanceMetric& metric) {
+  ReportInput report = JobReport(run, job);
+  report.velocities = metric;
+  report.written = &run.result->split_names;
+  if (run.options.report_json) {
+    run.result->report_json = FormatJsonReport(report);
+  } else {
+    run.result->report = FormatReport(report);
+  }
+}
+
+// The machine's constants for the job time: GRBL's defaults, then a
+// pasted "$$" dump, then the options that name them. Returns 0, or the
+// failure's status.
+int ReadMotionLimits(Run* run) {
+  const RunOptions& options = run->options;
+  MotionLimits& motion = run->motion;
+  if (options.grbl_settings) {
+    const std::string& name = *options.grbl_settings;
+    const std::unique_ptr<ByteSource> file = run->inputs->Open(name);
+    if (file == nullptr) {
+      return ReportOpenInputFailed(run->d, name);
+    }
+    std::string dump;
+    switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, &dump)) {
+    case WHOLE_READ_OK:
+      break;
+    case WHOLE_READ_ERROR:
+      return ReportSettingsFileReadFailed(run->d, "GRBL settings", name);
+    case WHOLE_READ_TOO_LARGE:
+      return ReportSettingsFileTooLarge(run->d, "GRBL settings", name);
+    }
+    unsigned bad_line = 0;
+    const int taken = ReadGrblSettings(dump, &motion, &bad_line);
+    if (taken < 0) {
+      return ReportGrblSettingRange(run->d, name, bad_line);
+    }
+    if (taken == 0) {
+      WarnNoGrblSettings(run->d, name);
+    }
+  }
+  motion.max_rate = options.rapid.value_or(motion.max_rate);
+  motion.max_accel = options.accel.value_or(motion.max_accel);
+  motion.junction_deviation =
+      options.junction_deviation.value_or(motion.junction_deviation);
+  return kExitSuccess;
+}
+
+// The drill files of one job, each once: the input merged with itself (by
+// any name, a link too) would drill every hole twice.
+int CheckDrillFilesDiffer(const Run& run) {
+  const std::vector<std::string> names = InputNames(run.options);
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      if (run.inputs->SameFile(names[i], names[j])) {
+        return ReportSameInputTwice(run.d, names[i], names[j]);
+      }
+    }
+  }
+  return kExitSuccess;
+}
+
+// One program per tool has names of its own beside the output's: there
+// are none beside a stream.
+int CheckSplitTarget(const Run& run) {
+  if (Splits(run.options) &&
+      run.outputs->IsStream(run.options.output_file_name)) {
+    return ReportSplitToStream(run.d, run.options.output_file_name);
+  }
+  return kExitSuccess;
+}
+
+int ConvertBoard(Run* run_to_set) {
+  if (const int failed = ReadMotionLimits(run_to_set)) {
+    return failed;
+  }
+  const Run& run = *run_to_set;
+  const RunOptions& options = run.options;
+  if (const int failed = CheckDrillFilesDiffer(run)) {
+    return failed;
+  }
+  if (const int failed = CheckSplitTarget(run)) {
+    return failed;
+  }
+  const std::unique_ptr<ByteSource> file =
+      run.inputs->Open(options.input_file_name);
+  if (file == nullptr) {
+    return ReportOpenInputFailed(run.d, options.input_file_name);
+  }
+  CRecordingSource start(file.get(), kScaleSampleBytes);
+  CLineLimitSource input(&start, kMaxLineBytes);
+  Sinks sinks;
+  if (const int failed = CreateOutputs(run, &sinks)) {
+    return failed;
+  }
+  Progress(run, STAGE_READ, 0);
+  const DistanceMetric metric = MetricFromSettings(run.settings);
+  if (DrillsInFileOrder(options, metric)) {
+    const int status = RunInFileOrder(run, &input, start, sinks.program);
+    Progress(run, STAGE_WRITE, 1);
+    return status;
+  }
+  Job job;
+  if (const int failed = ReadBoard(run, &input, start, &job)) {
+    return failed;
+  }
+  if (const int failed = PrepareBoard(run, &job)) {
+    return failed;
+  }
+  if (Cancelled(run)) {
+    return run.d->error().status;
+  }
+  Progress(run, STAGE_ORDER, 0);
+  OrderJob(run, metric, &job);
+  if (Cancelled(run)) {
+    return run.d->error().status;
+  }
+  Progress(run, STAGE_WRITE, 0);
+  if (const int failed = WriteJob(run, &job, sinks)) {
+    return failed;
+  }
+  if (options.report) {
+    MakeReport(run, job, metric);
+  }
+  Progress(run, STAGE_WRITE, 1);
+  return kExitSuccess;
+}
+
+ConversionResult Finish(const Diagnostics& d, ConversionResult result) {
+  result.status = d.error().status;
+  result.error = d.error();
+  result.warnings = d.warnings();
+  return result;
+}
+
+// What the option scan found wrong, in the command line's words.
+int ReportScanProblem(Diagnostics* d, const ScanResult& scan,
+                      const RunOptions& options) {
+  switch (scan.action) {
+  case SCAN_NO_INPUT:
+    return ReportNoInput(d);
+  case SCAN_BAD_VALUE:
+    return ReportOptionRange(d, scan.bad_option);
+  case SCAN_UNKNOWN_OPTION:
+    return ReportUnknownOption(d, scan.bad_option, scan.hint);
+  case SCAN_VALUE_APART:
+    return ReportValueApart(d, scan.bad_option, scan.hint);
+  case SCAN_VALUE_UNWANTED:
+    return ReportValueUnwanted(d, scan.bad_option);
+  case SCAN_BAD_SETUP:
+    return ReportSetupProblem(d, scan.problem, scan.bad_option,
+                              options.setup.dialect->name);
+  case SCAN_CONFIG_UNREADABLE:
+    return ReportMachineFileUnreadable(d, scan.file);
+  case SCAN_CONFIG_READ_FAILED:
+    return ReportSettingsFileReadFailed(d, "machine file", scan.file);
+  case SCAN_CONFIG_TOO_LARGE:
+    return ReportSettingsFileTooLarge(d, "machine file", scan.file);
+  case SCAN_CONFIG_UNKNOWN:
+    return ReportMachineFileUnknown(d, scan.file, scan.line, scan.bad_option,
+                                    scan.hint);
+  case SCAN_CONFIG_BAD_VALUE:
+    return ReportMachineFileBadValue(d, scan.file, scan.line, scan.bad_option);
+  case SCAN_CONFIG_REPEATED:
+    return ReportMachineFileRepeated(d, scan.file, scan.line, scan.bad_option);
+  case SCAN_HELP:
+  case SCAN_LONG_HELP:
+  case SCAN_VERSION:
+    return ReportNothingToConvert(d);
+  case SCAN_RUN:
+    break;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int ReportOptionsProblem(Diagnostics* d, const ScanResult& scan,
+                         const RunOptions& options) {
+  return ReportScanProblem(d, scan, options);
+}
+
+ConversionResult Convert(const ConvertSettings& settings,
+                         const RunOptions& options, InputFiles* inputs,
+                         OutputFiles* outputs, const ConversionHooks& hooks) {
+  Diagnostics d(hooks.warning);
+  ConversionResult result;
+  Run run{settings, options, inputs, outputs, hooks, &d, {}, &result};
+  // Out of memory in the middle of a run is one more error: what was
+  // made is the caller's to drop.
+  try {
+    ConvertBoard(&run);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(&d);
+  }
+  return Finish(d, std::move(result));
+}
+
+ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
+                                  InputFiles* inputs, OutputFiles* outputs,
+                                  const ConversionHooks& hooks) {
+  std::vector<const char*> argv = {"quenlith"};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  ConvertSettings settings;
+  RunOptions options;
+  const ScanResult scan = ParseOptions(
+      static_cast<int>(argv.size()), argv.data(), &settings, &options, inputs);
+  if (scan.action != SCAN_RUN) {
+    Diagnostics d(hooks.warning);
+    for (const std::string& argument : options.keys_without_number) {
+      WarnKeyWithoutNumber(&d, argument);
+    }
+    ReportScanProblem(&d, scan, options);
+    return Finish(d, {});
+  }
+  if (options.output_file_name.empty()) {
+    options.output_file_name = DeriveOutputName(options.input_file_name);
+  }
+  ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
+  if (!options.keys_without_number.empty()) {
+    Diagnostics d;
+    for (const std::string& argument : options.keys_without_number) {
+      WarnKeyWithoutNumber(&d, argument);
+    }
+    result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
+                           d.warnings().end());
+  }
+  return result;
+}

@@ -1,0 +1,542 @@
+#include "convert/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/format_fixed.h"
+#include "base/text.h"
+#include "board/hole_extent.h"
+#include "convert/exit_status.h"
+#include "drill/scale_advice.h"
+#include "gcode/program_text.h"
+#include "report/report_text.h"
+
+#ifndef QUENLITH_VERSION
+#define QUENLITH_VERSION "0.1.1"
+#endif
+#ifndef QUENLITH_HOMEPAGE
+#define QUENLITH_HOMEPAGE "https://quenlith.org/"
+#endif
+
+std::string BannerText() {
+  return std::string("Quenlith v0.1.1\n") + QUENLITH_HOMEPAGE + "\n";
+}
+
+std::string VersionText() {
+  return std::string("quenlith ") + QUENLITH_VERSION + "\n";
+}
+
+int ReportJsonSharesStandardOutput(Diagnostics* d) {
+  d->Printf(
+      "Error: --report=json writes standard output; the program, preview or "
+      "tool table cannot go there too\n");
+  return d->Fail(kExitFailure, "--report");
+}
+
+// "writeing" is kept as it has always been printed: scripts match on it.
+int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name) {
+  d->Printf("Error opening source file \"%s\" for reading\n",
+            input_name.c_str());
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name) {
+  d->Printf("Error opening file \"%s\" for writeing\n", output_name.c_str());
+  return d->Fail(kExitFailure, output_name);
+}
+
+int ReportReadFailed(Diagnostics* d, const std::string& input_name) {
+  d->Printf("Error reading source file \"%s\"\n", input_name.c_str());
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportWriteFailed(Diagnostics* d, const std::string& output_name) {
+  d->Printf("Error writing file \"%s\"\n", output_name.c_str());
+  return d->Fail(kExitFailure, output_name);
+}
+
+int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,
+                          unsigned line) {
+  d->Printf("Error in source file \"%s\" line %u: coordinate out of range\n",
+            input_name.c_str(), line);
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportLineTooLong(Diagnostics* d, const std::string& input_name,
+                      unsigned line) {
+  d->Printf("Error in source file \"%s\" line %u: line longer than 1 MiB\n",
+            input_name.c_str(), line);
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportTooManyTools(Diagnostics* d, const std::string& input_name,
+                       unsigned line) {
+  d->Printf("Error in source file \"%s\" line %u: more than 256 tools\n",
+            input_name.c_str(), line);
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportOptionRange(Diagnostics* d, const std::string& option) {
+  d->Printf("Error: value of option %s is out of range\n", option.c_str());
+  return d->Fail(kExitFailure, option);
+}
+
+int ReportUnknownOption(Diagnostics* d, const std::string& option,
+                        const std::string& nearest) {
+  if (nearest.empty()) {
+    d->Printf("unknown option %s\n", option.c_str());
+  } else {
+    d->Printf("unknown option %s; did you mean %s?\n", option.c_str(),
+              nearest.c_str());
+  }
+  return d->Fail(kExitUsage, option);
+}
+
+int ReportValueApart(Diagnostics* d, const std::string& option,
+                     const std::string& joined) {
+  d->Printf("Error: option %s takes its value after '=', as in %s\n",
+            option.c_str(), joined.c_str());
+  return d->Fail(kExitFailure, option);
+}
+
+int ReportSameInputTwice(Diagnostics* d, const std::string& first,
+                         const std::string& second) {
+  d->Printf(
+      "Error: %s and %s are one file; merged with itself, every hole would "
+      "be drilled twice\n",
+      first.c_str(), second.c_str());
+  return d->Fail(kExitUsage, second);
+}
+
+void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
+                         const std::string& second, size_t holes) {
+  d->Warn(first + " and " + second + " give " + std::to_string(holes) +
+          (holes == 1 ? " hole" : " holes") +
+          " of one size within 0.001 mm of each other; each is drilled "
+          "twice");
+}
+
+int ReportValueUnwanted(Diagnostics* d, const std::string& option) {
+  d->Printf("Error: option %s takes no value\n", option.c_str());
+  return d->Fail(kExitFailure, option);
+}
+
+namespace {
+
+// The option a form shows a setup problem beside, where the scan names
+// none.
+std::string OptionOfProblem(SetupProblem problem) {
+  switch (problem) {
+  case SETUP_NEEDS_UNITS:
+    return "--units";
+  case SETUP_NEEDS_FEED:
+    return "--feed";
+  case SETUP_NEEDS_DWELL:
+    return "--dwell";
+  case SETUP_NEEDS_PECK:
+    return "--peck";
+  case SETUP_RETRACT_RANGE:
+    return "--retract";
+  case SETUP_CHANGE_Z_LOW:
+    return "--change-z";
+  default:
+    return std::string();
+  }
+}
+
+}  // namespace
+
+int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
+                       const std::string& option, const char* machine) {
+  switch (problem) {
+  case SETUP_NEEDS_MACHINE:
+    d->Printf(
+        "Error: option %s is for a machine dialect: give --machine=linuxcnc "
+        "or --machine=grbl\n",
+        option.c_str());
+    break;
+  case SETUP_NEEDS_UNITS:
+    d->Printf(
+        "Error: --machine=%s writes the units word (G20/G21), so the "
+        "coordinates' unit must be known: give --units=mm or --units=inch\n",
+        machine);
+    break;
+  case SETUP_NEEDS_FEED:
+    d->Printf(
+        "Error: --machine=%s refuses a plunge without a feed rate: give "
+        "--feed=<rate>\n",
+        machine);
+    break;
+  case SETUP_NEEDS_DWELL:
+    d->Printf("Error: --cycle=dwell needs --dwell=<seconds>\n");
+    break;
+  case SETUP_NEEDS_PECK:
+    d->Printf("Error: --cycle=peck needs --peck=<depth>\n");
+    break;
+  case SETUP_RETRACT_RANGE:
+    d->Printf(
+        "Error: --retract must lie above the drilling depth (-z) and not "
+        "above the safe height (-Z)\n");
+    break;
+  case SETUP_CHANGE_Z_LOW:
+    d->Printf("Error: --change-z is below the safe height (-Z)\n");
+    break;
+  case SETUP_TOO_MANY_PECKS:
+    d->Printf(
+        "Error: %s gives more than %ld pecks per hole from the R plane to "
+        "the depth (-z)\n",
+        option.c_str(), kMaxPecksPerHole);
+    return d->Fail(kExitUsage, option);  // the options alone make the count
+  case SETUP_NOT_THIS_MACHINE:
+    d->Printf("Error: option %s is not available with --machine=%s\n",
+              option.c_str(), machine);
+    break;
+  case SETUP_OPTION_NEEDS_UNITS:
+    d->Printf(
+        "Error: %s works on files read at their true scale: give --units=mm "
+        "or --units=inch\n",
+        option.c_str());
+    break;
+  case SETUP_OK:
+    break;
+  }
+  return d->Fail(kExitFailure,
+                 option.empty() ? OptionOfProblem(problem) : option);
+}
+
+int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file) {
+  d->Printf("Error opening machine file \"%s\" for reading\n", file.c_str());
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
+                          unsigned line) {
+  d->Printf(
+      "Error in source file \"%s\" line %u: tool number out of range (0 to "
+      "2147483647)\n",
+      input_name.c_str(), line);
+  return d->Fail(kExitFailure, input_name);
+}
+
+int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole) {
+  d->Printf(
+      "Error: --mirror, --origin and --offset move a hole to X%s Y%s, "
+      "beyond a million units\n",
+      FigureText(hole.x).c_str(), FigureText(hole.y).c_str());
+  return d->Fail(kExitFailure, "--offset");
+}
+
+int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
+                           unsigned line) {
+  d->Printf(
+      "Error in GRBL settings \"%s\" line %u: value out of range (rates "
+      "%g to %g mm/min, accelerations %g to %g mm/s^2, junction deviation "
+      "up to %g mm)\n",
+      file.c_str(), line, kMinGrblRate, kMaxGrblRate, kMinGrblAccel,
+      kMaxGrblAccel, kMaxJunctionDeviation);
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportSplitToStream(Diagnostics* d, const std::string& output) {
+  d->Printf(
+      "Error: --tool-change=split writes one file per tool beside %s, which "
+      "is a stream: name a file with -o\n",
+      output.c_str());
+  return d->Fail(kExitUsage, output);
+}
+
+int ReportBackupInTheWay(Diagnostics* d, const std::string& backup) {
+  d->Printf(
+      "Error: \"%s\" is in the way: it may be an old output an earlier run "
+      "was cut off from putting back; nothing was replaced\n",
+      backup.c_str());
+  return d->Fail(kExitFailure, backup);
+}
+
+int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,
+                                 const std::string& file) {
+  d->Printf("Error: the %s \"%s\" could not be read to its end\n", what,
+            file.c_str());
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportSettingsFileTooLarge(Diagnostics* d, const char* what,
+                               const std::string& file) {
+  d->Printf("Error: the %s \"%s\" holds more than %zu bytes\n", what,
+            file.c_str(), kMaxSettingsFileBytes);
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportMachineFileUnknown(Diagnostics* d, const std::string& file,
+                             unsigned line, const std::string& name,
+                             const std::string& nearest) {
+  if (nearest.empty()) {
+    d->Printf("machine file %s line %u: unknown option %s\n", file.c_str(),
+              line, name.c_str());
+  } else {
+    d->Printf("machine file %s line %u: unknown option %s; did you mean %s?\n",
+              file.c_str(), line, name.c_str(), nearest.c_str());
+  }
+  return d->Fail(kExitUsage, file);
+}
+
+int ReportMachineFileBadValue(Diagnostics* d, const std::string& file,
+                              unsigned line, const std::string& option) {
+  d->Printf(
+      "Error in machine file \"%s\" line %u: value of option %s is out of "
+      "range\n",
+      file.c_str(), line, option.c_str());
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportMachineFileRepeated(Diagnostics* d, const std::string& file,
+                              unsigned line, const std::string& name) {
+  d->Printf("Error in machine file \"%s\" line %u: %s is given twice\n",
+            file.c_str(), line, name.c_str());
+  return d->Fail(kExitFailure, file);
+}
+
+std::string ConsoleFailedText() {
+  return "quenlith: error writing standard output\n";
+}
+
+int ReportOutOfMemory(Diagnostics* d) {
+  d->Printf("Error: out of memory\n");
+  return d->Fail(kExitFailure);
+}
+
+int ReportCancelled(Diagnostics* d) {
+  d->Printf("Error: the conversion was cancelled\n");
+  return d->Fail(kExitFailure);
+}
+
+int ReportNoInput(Diagnostics* d) {
+  d->Printf("Error: no drill file given: name one with -i\n");
+  return d->Fail(kExitUsage, "-i");
+}
+
+int ReportNothingToConvert(Diagnostics* d) {
+  d->Printf("Error: -h, --help and --version convert nothing\n");
+  return d->Fail(kExitUsage);
+}
+
+std::string WarningText(const std::string& text) {
+  return "quenlith: warning: " + text + "\n";
+}
+
+void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument) {
+  d->Warn(argument +
+          " holds no number and is read as 0 (the value goes "
+          "right after the key, as in " +
+          argument.substr(0, 2) + "5)");
+}
+
+void WarnNumberWithoutDigits(Diagnostics* d, const std::string& input_name,
+                             unsigned line) {
+  d->Warn(input_name + " line " + std::to_string(line) +
+          ": a coordinate without digits is read as 0");
+}
+
+int ReportBitProblem(Diagnostics* d, const BitResult& result,
+                     double tolerance) {
+  if (result.problem == BITS_NO_DIAMETER) {
+    d->Printf(
+        "Error: tool T%d has no diameter in the file, so no bit can be chosen "
+        "for it\n",
+        static_cast<int>(result.tool));
+    return d->Fail(kExitFailure, "--bits");
+  }
+  std::string nearest;
+  for (double bit : {result.below, result.above}) {
+    if (bit > 0) {
+      nearest += (nearest.empty() ? "" : " and ") + Fixed3(bit);
+    }
+  }
+  d->Printf(
+      "Error: no bit within %s of a %s hole; the nearest bits are %s "
+      "(--bits, --bit-tolerance, --mill-larger)\n",
+      Fixed3(tolerance).c_str(), Fixed3(result.diameter).c_str(),
+      nearest.c_str());
+  return d->Fail(kExitFailure, "--bits");
+}
+
+void WarnAboutSlots(Diagnostics* d, const SlotCounts& counts) {
+  // A slot without a size was named where it was read.
+  if (counts.too_long > 0) {
+    d->Warn(std::to_string(counts.too_long) +
+            " slots too long for their tool are drilled at their two "
+            "ends only");
+  }
+  if (counts.skipped > 0) {
+    d->Warn(std::to_string(counts.skipped) +
+            " slots are not drilled (--slots=skip)");
+  }
+}
+
+int ReportOutsideWorkArea(Diagnostics* d, const char* what, CDrillPoint where,
+                          CDrillPoint area) {
+  d->Printf(
+      "Error: %s at X%s Y%s lies outside the work area X0 to %s, Y0 to %s "
+      "(--work-area)\n",
+      what, Fixed3(where.x).c_str(), Fixed3(where.y).c_str(),
+      Fixed3(area.x).c_str(), Fixed3(area.y).c_str());
+  return d->Fail(kExitFailure, "--work-area");
+}
+
+int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max) {
+  d->Printf("Error: %s Z%s is above --z-max=%s\n", what, Fixed3(z).c_str(),
+            Fixed3(z_max).c_str());
+  return d->Fail(kExitFailure, "--z-max");
+}
+
+void WarnOtherSplitFile(Diagnostics* d, const std::string& name) {
+  d->Warn(name +
+          " is left from an earlier run with other tools; it was kept "
+          "and is not part of this job");
+}
+
+void WarnScale(Diagnostics* d, double unit, double millimetre_unit,
+               double inch_unit) {
+  d->Warn("-u" + UnitText(unit) +
+          " gives neither millimetres nor inches for this file: -u" +
+          UnitText(millimetre_unit) + " gives millimetres, -u" +
+          UnitText(inch_unit) +
+          " inches, and --units=mm reads it as it declares itself");
+}
+
+namespace {
+
+std::string ReadingName(const CandidateReading& c) {
+  return std::string(c.unit == UNIT_MM ? "mm" : "inch") + " " +
+         (c.zeros == ZEROS_LEADING_KEPT ? "LZ" : "TZ") + " " +
+         std::to_string(c.digits.integers) + ":" +
+         std::to_string(c.digits.decimals);
+}
+
+std::string ReadingFigures(const CandidateReading& c) {
+  std::string text = ReadingName(c) + " gives " + Fixed3(c.width) + " x " +
+                     Fixed3(c.height) + " mm";
+  if (c.nearest >= 0) {
+    text += ", nearest holes " + Fixed3(c.nearest) + " mm apart";
+  }
+  if (c.overlaps > 0) {
+    text += ", " + std::to_string(c.overlaps) + " overlapping";
+  }
+  if (!c.sizes_ok) {
+    text += ", tools outside 0.05 to 10 mm";
+  }
+  if (c.sampled) {
+    text += " in the file's first " + std::to_string(c.holes) + " holes";
+  }
+  return text;
+}
+
+}  // namespace
+
+void WarnAboutJudgement(Diagnostics* d, const JudgedReading& judged) {
+  if (judged.none_passed) {
+    std::string text =
+        "no reading of this file gives a board (holes apart, tools of 0.05 "
+        "to 10 mm, 2 mm to 1.5 m across); it is read by the default rules. "
+        "Readings tried:";
+    const char* separator = " ";
+    for (const CandidateReading& c : judged.candidates) {
+      text += separator + ReadingFigures(c);
+      separator = "; ";
+    }
+    d->Warn(text);
+    return;
+  }
+  if (judged.rival >= 0) {
+    const CandidateReading& chosen = judged.candidates[judged.chosen];
+    const CandidateReading& rival = judged.candidates[judged.rival];
+    d->Warn(
+        "this file does not say how to read its numbers and two "
+        "readings give a board: " +
+        ReadingFigures(chosen) + " (used); " + ReadingFigures(rival) +
+        " (not used)");
+  }
+}
+
+void WarnFittedReading(Diagnostics* d, const std::string& file,
+                       const JudgedReading& judged) {
+  d->Warn(file + " does not say how to read its numbers: read as " +
+          ReadingFigures(judged.candidates[judged.chosen]) +
+          ", the reading that lays its holes on the board of the other "
+          "files");
+}
+
+void WarnNoCertainReading(Diagnostics* d) {
+  d->Warn(
+      "no file of this job says how to read its numbers: each is judged "
+      "alone, and they may not lie on one board at one scale");
+}
+
+void WarnNoHoles(Diagnostics* d, const std::string& input_name) {
+  d->Warn(input_name + " holds no holes: the program drills nothing");
+}
+
+namespace {
+
+// The advice every warning ends with is what the reading did instead.
+std::string ExcellonWarningText(const ExcellonWarning& warning) {
+  std::string at = LineText(warning.line) + ": ";
+  switch (warning.kind) {
+  case WARN_UNKNOWN_CODE:
+    return at + warning.code + " is not understood and was passed over";
+  case WARN_NO_UNITS:
+    return at + "coordinates before any units were declared; read as " +
+           warning.code;
+  case WARN_BAD_NUMBER:
+    return at + "a number that cannot be read was passed over";
+  case WARN_SLOT_ENDS_ONLY:
+    return at +
+           "slot of a tool without a diameter; only its two ends are drilled";
+  case WARN_REPEAT_TOO_LARGE:
+    return at + "repeat of more than 100000 holes was passed over";
+  case WARN_CONTOUR:
+    return at +
+           "a route section that turns or has arcs is a milled contour; it "
+           "is not drilled";
+  }
+  return at;
+}
+
+}  // namespace
+
+void PrintExcellonNotes(Diagnostics* d, const ExcellonNotes& notes) {
+  for (const ExcellonWarning& warning : notes.warnings) {
+    d->Warn(ExcellonWarningText(warning));
+  }
+  if (notes.more_unknown_codes > 0) {
+    d->Warn(LineText(notes.more_unknown_line) + ": " +
+            std::to_string(notes.more_unknown_codes) +
+            " more codes not understood were passed over");
+  }
+  if (notes.contours > 0) {
+    d->Warn("milled contours not drilled: " + std::to_string(notes.contours) +
+            " (" + std::to_string(notes.route_moves_skipped) + " route moves)");
+  }
+  if (notes.coordinate_lines_after_end > 0) {
+    d->Warn(LineText(notes.end_line) + ": " + notes.end_code +
+            " ends the program; " +
+            std::to_string(notes.coordinate_lines_after_end) +
+            " lines with coordinates after it were not drilled");
+  }
+}
+
+std::string RefineProgressText(int percent) {
+  return "quenlith: refining the routes: " + std::to_string(percent) +
+         "% done\n";
+}
+
+void WarnNoGrblSettings(Diagnostics* d, const std::string& name) {
+  d->Warn(name +
+          " has no $110..$112, $120..$122 or $11 line; the job time uses "
+          "GRBL's defaults");
+}

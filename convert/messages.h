@@ -1,0 +1,141 @@
+// Every text the program says, in one place (the report's own lines are
+// in report/report_text.h, the usage text in the option table). A console
+// prints the banner, the usage text, the report and the errors on standard
+// output, and the warnings on standard error, one line each, starting
+// "quenlith: warning: ". Each Report function records one error in the
+// Diagnostics and returns the exit status the run ends with; each Warn
+// function records one warning.
+#ifndef QUENLITH_CONVERT_MESSAGES_H_
+#define QUENLITH_CONVERT_MESSAGES_H_
+
+#include <string>
+#include <vector>
+
+#include "board/bits.h"
+#include "board/slots.h"
+#include "convert/diagnostics.h"
+#include "convert/options.h"
+#include "drill/drill_survey.h"
+#include "drill/excellon_notes.h"
+#include "preview/preview_svg.h"
+#include "report/report_input.h"
+
+// The two banner lines: name and version, then the project's web page.
+std::string BannerText();
+// "quenlith <version>": the version CMake's project() gives, whatever the
+// banner says.
+std::string VersionText();
+// The caller stopped the run (ConversionHooks::cancel).
+int ReportCancelled(Diagnostics* d);
+// A library call without a drill file, or one that asks for help: the
+// command line prints its usage text instead.
+int ReportNoInput(Diagnostics* d);
+int ReportNothingToConvert(Diagnostics* d);
+// "quenlith: warning: <text>", a line of standard error.
+std::string WarningText(const std::string& text);
+// Standard output failed (a full disk, a closed pipe): said on standard
+// error.
+std::string ConsoleFailedText();
+// A line on standard error while a long --refine runs.
+std::string RefineProgressText(int percent);
+
+// --report=json with an output named /dev/stdout.
+int ReportJsonSharesStandardOutput(Diagnostics* d);
+
+int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name);
+int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name);
+int ReportReadFailed(Diagnostics* d, const std::string& input_name);
+int ReportWriteFailed(Diagnostics* d, const std::string& output_name);
+int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,
+                          unsigned line);
+int ReportLineTooLong(Diagnostics* d, const std::string& input_name,
+                      unsigned line);
+int ReportTooManyTools(Diagnostics* d, const std::string& input_name,
+                       unsigned line);
+// `option` is how the option is written, such as "-Z" or "--feed".
+int ReportOptionRange(Diagnostics* d, const std::string& option);
+// A "--name" that names no long option; `nearest` is the one probably
+// meant, or empty. Returns the usage status.
+int ReportUnknownOption(Diagnostics* d, const std::string& option,
+                        const std::string& nearest);
+// "--feed 120": `joined` is the argument as it should be, "--feed=120".
+int ReportValueApart(Diagnostics* d, const std::string& option,
+                     const std::string& joined);
+// A switch such as --refine given "=value".
+int ReportValueUnwanted(Diagnostics* d, const std::string& option);
+// An --add file that is the input or another --add file (exit 2).
+int ReportSameInputTwice(Diagnostics* d, const std::string& first,
+                         const std::string& second);
+// Two merged files give holes of one size at one place.
+void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
+                         const std::string& second, size_t holes);
+// Options that cannot make a program together; `machine` is the dialect's
+// name.
+int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
+                       const std::string& option, const char* machine);
+int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file);
+// A tool number --units cannot trust (exit 1).
+int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
+                          unsigned line);
+// The board's move put a hole beyond kMaxMagnitude (exit 1).
+int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole);
+// A "$$" line whose value the timing cannot use (exit 1).
+int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
+                           unsigned line);
+// Split programs asked for beside a stream, such as -o/dev/stdout (exit 2).
+int ReportSplitToStream(Diagnostics* d, const std::string& output);
+// The name an old output is moved aside to is taken (exit 1).
+int ReportBackupInTheWay(Diagnostics* d, const std::string& backup);
+// A machine file or GRBL settings (`what` names which) that failed before
+// its end, or holds more than kMaxSettingsFileBytes.
+int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,
+                                 const std::string& file);
+int ReportSettingsFileTooLarge(Diagnostics* d, const char* what,
+                               const std::string& file);
+// A name that is no long option: the usage status, as on the command line.
+int ReportMachineFileUnknown(Diagnostics* d, const std::string& file,
+                             unsigned line, const std::string& name,
+                             const std::string& nearest);
+int ReportMachineFileBadValue(Diagnostics* d, const std::string& file,
+                              unsigned line, const std::string& option);
+int ReportMachineFileRepeated(Diagnostics* d, const std::string& file,
+                              unsigned line, const std::string& name);
+int ReportOutOfMemory(Diagnostics* d);
+
+// What reading a file as Excellon found worth saying: one warning per
+// note, then the route moves skipped and what followed the end. Prints
+// nothing when there is nothing to say.
+void PrintExcellonNotes(Diagnostics* d, const ExcellonNotes& notes);
+
+// --grbl-settings named a file without any line the timing uses.
+void WarnNoGrblSettings(Diagnostics* d, const std::string& name);
+
+// "-Z=5 holds no number and is read as 0 ...": `argument` as written.
+void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
+// An X or Y with no number after it ("X-", "XINF"), at its first line.
+void WarnNumberWithoutDigits(Diagnostics* d, const std::string& input_name,
+                             unsigned line);
+// A tool size with no bit near it, or no size at all.
+int ReportBitProblem(Diagnostics* d, const BitResult& result, double tolerance);
+// Slots drilled at their ends only, or skipped.
+void WarnAboutSlots(Diagnostics* d, const SlotCounts& counts);
+// The first hole or move outside --work-area, or height above --z-max.
+int ReportOutsideWorkArea(Diagnostics* d, const char* what, CDrillPoint where,
+                          CDrillPoint area);
+int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max);
+// A file of the --tool-change=split pattern this run did not write.
+void WarnOtherSplitFile(Diagnostics* d, const std::string& name);
+// The plain reading's -u gives neither unit; the two that do are named.
+void WarnScale(Diagnostics* d, double unit, double millimetre_unit,
+               double inch_unit);
+// No reading of an undeclared file gives a board, or two do.
+void WarnAboutJudgement(Diagnostics* d, const JudgedReading& judged);
+// A file of a merged job read to fit the other files' board.
+void WarnFittedReading(Diagnostics* d, const std::string& file,
+                       const JudgedReading& judged);
+// A merged job of which no file's reading is certain.
+void WarnNoCertainReading(Diagnostics* d);
+// An empty file, or one with nothing a reading takes for a hole.
+void WarnNoHoles(Diagnostics* d, const std::string& input_name);
+
+#endif  // QUENLITH_CONVERT_MESSAGES_H_

@@ -67,9 +67,14 @@ void PrintLongOptions() {
   std::printf(
       "Long options (extensions; each one argument, the value after "
       "'='):\n");
-  for (size_t i = 0; i < kLongOptionCount; ++i) {
-    std::printf("    %s - %s\n", OptionSpelling(kLongOptions[i]).c_str(),
-                kLongOptions[i].help);
+  for (int topic = 0; topic < kOptionTopicCount; ++topic) {
+    std::printf("  %s:\n", TopicTitle(static_cast<OptionTopic>(topic)));
+    for (size_t i = 0; i < kLongOptionCount; ++i) {
+      if (kLongOptions[i].topic == topic) {
+        std::printf("    %s - %s\n", OptionSpelling(kLongOptions[i]).c_str(),
+                    OptionHelpLine(kLongOptions[i]).c_str());
+      }
+    }
   }
   std::printf(
       "Documentation: man quenlith; README.md and doc/ where the program's "

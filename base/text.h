@@ -21,4 +21,8 @@ size_t EditDistance(std::string_view a, std::string_view b);
 // UTF-8 to be read at all.
 std::string ValidUtf8(std::string_view text);
 
+// A JSON string of `text`: quotes, backslashes and control characters
+// escaped, bytes that are not UTF-8 made so.
+std::string JsonString(const std::string& text);
+
 #endif  // QUENLITH_BASE_TEXT_H_

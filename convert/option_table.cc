@@ -4,11 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/decimal.h"
 #include "base/format_fixed.h"
 #include "base/text.h"
 #include "gcode/dialect.h"
+#include "gcode/job_time.h"
+#include "gcode/program_text.h"
 
 namespace {
 
@@ -465,136 +471,821 @@ bool ApplyVersion(const std::string&, ConvertSettings*, RunOptions* options) {
   return true;
 }
 
+// A default or a limit as a user types it: 0.1, 25, 0.001.
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string Triple(const std::array<double, 3>& values) {
+  return Figure(values[0]) + "," + Figure(values[1]) + "," + Figure(values[2]);
+}
+
+bool ApplyScale(const std::string& value, ConvertSettings* settings,
+                RunOptions*) {
+  double unit = 0;
+  if (!ReadPositive(value, &unit)) {
+    return false;
+  }
+  settings->unit = unit;
+  return true;
+}
+
+bool ApplyDistance(const std::string& value, ConvertSettings* settings,
+                   RunOptions*) {
+  const std::pair<const char*, DistanceMode> kModes[] = {
+      {"2d", DIST_2D}, {"1d", DIST_1D}, {"none", DIST_NONE}};
+  for (const auto& [word, mode] : kModes) {
+    if (value == word) {
+      settings->distance_mode = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ApplyXVelocity(const std::string& value, ConvertSettings* settings,
+                    RunOptions*) {
+  return ReadPositive(value, &settings->vel_x);
+}
+
+bool ApplyYVelocity(const std::string& value, ConvertSettings* settings,
+                    RunOptions*) {
+  return ReadPositive(value, &settings->vel_y);
+}
+
 }  // namespace
 
 const LongOption kLongOptions[] = {
-    {"feed", VALUE_REQUIRED, "<rate>",
-     "feed rate of the plunges: F<rate> after the start line", ApplyFeed},
-    {"spindle", VALUE_REQUIRED, "<rpm>",
-     "M03 S<rpm> after the start line, M05 before M30", ApplySpindle},
-    {"refine", VALUE_OPTIONAL, "<effort>",
-     "shorten each tool's route further after the greedy order; a larger "
-     "effort (default 5, at most 1000) searches longer",
-     ApplyRefine},
-    {"units", VALUE_REQUIRED, "mm|inch",
-     "read the file as Excellon declares it and write this unit (-u is not "
-     "used)",
-     ApplyUnits},
-    {"report", VALUE_OPTIONAL, "text|json",
-     "after the conversion, print the travel per tool before and after "
-     "ordering, the job time, the extent and the file's scale; json: one "
-     "JSON document on standard output, the banner on standard error",
-     ApplyReport},
-    {"preview", VALUE_REQUIRED, "<file.svg>",
-     "also write a drawing of the holes and the route", ApplyPreview},
-    {"add", VALUE_REQUIRED, "<file>",
-     "another drill file of the same board (with --units): one job, holes "
-     "of one diameter one tool",
-     ApplyAdd, false, 0, true},
-    {"mirror", VALUE_REQUIRED, "x|y",
-     "drill from the back: every X (or Y) becomes 2A - X", ApplyMirror},
-    {"mirror-axis", VALUE_REQUIRED, "<a>",
-     "the A of --mirror (default the middle of the holes)", ApplyMirrorAxis},
-    {"origin", VALUE_REQUIRED, "file|lower-left|center",
-     "put 0,0 at the holes' lower left corner or middle (after --mirror)",
-     ApplyOrigin},
-    {"offset", VALUE_REQUIRED, "<x,y>", "then shift every hole by X,Y",
-     ApplyOffset},
-    {"bits", VALUE_REQUIRED, "<d1,d2,...>",
-     "the bit diameters you own: each tool is drilled with the nearest "
-     "(with --units)",
-     ApplyBits},
-    {"bit-tolerance", VALUE_REQUIRED, "<d>",
-     "how far a bit may be from a hole's size (default 0.1 mm)",
-     ApplyBitTolerance},
-    {"mill-larger", VALUE_NONE, "",
-     "mill a hole larger than the largest bit as a helix with that bit",
-     ApplyMillLarger},
-    {"slots", VALUE_REQUIRED, "drill|mill|skip",
-     "slots (G85, straight route sections, with --units): a row of holes, "
-     "one milled cut, or none",
-     ApplySlots},
-    {"work-area", VALUE_REQUIRED, "<x,y>",
-     "the travel from the machine's zero: a hole or move outside 0..X, 0..Y "
-     "stops the run before anything is written",
-     ApplyWorkArea},
-    {"z-max", VALUE_REQUIRED, "<z>",
-     "the highest Z the machine reaches: a move above it stops the run",
-     ApplyZMax},
-    {"rapid", VALUE_REQUIRED, "<x,y,z>",
-     "each axis's highest rate in mm/min, for the job time (default GRBL's "
-     "500,500,500)",
-     ApplyRapid},
-    {"accel", VALUE_REQUIRED, "<x,y,z>",
-     "each axis's acceleration in mm/s^2, for the job time (default GRBL's "
-     "10,10,10)",
-     ApplyAccel},
-    {"junction-deviation", VALUE_REQUIRED, "<mm>",
-     "GRBL's junction deviation in mm, for the job time (default 0.01)",
-     ApplyJunctionDeviation},
-    {"grbl-settings", VALUE_REQUIRED, "<file>",
-     "a pasted $$ dump: its $110..$112, $120..$122 and $11 lines set the "
-     "rates, accelerations and junction deviation for the job time",
-     ApplyGrblSettings},
-    {"machine", VALUE_REQUIRED, DialectNames(),
-     "the controller the program is for: generic (the default) is the flat "
-     "list of moves; linuxcnc and grbl write a program that controller runs "
-     "as it stands",
-     ApplyMachine},
-    {"config", VALUE_REQUIRED, "<file>",
-     "read long options from a machine file, one 'name = value' per line, "
-     "'#' comments; the command line wins",
-     ApplyConfig},
-    {"safe-z", VALUE_REQUIRED, "<height>", "the same as -Z", ApplySafeZ, false,
-     'Z'},
-    {"depth", VALUE_REQUIRED, "<z>", "the same as -z", ApplyDepth, false, 'z'},
-    {"tool-changes", VALUE_NONE, "", "the same as -t", ApplyToolChanges, false,
-     't'},
-    {"cycle", VALUE_REQUIRED, "plain|dwell|peck",
-     "drilling cycle: canned cycles on LinuxCNC, their moves on GRBL",
-     ApplyCycle, true},
-    {"dwell", VALUE_REQUIRED, "<seconds>",
-     "dwell at the bottom of each hole (--cycle=dwell)", ApplyDwell, true},
-    {"peck", VALUE_REQUIRED, "<depth>", "depth of one peck (--cycle=peck)",
-     ApplyPeck, true},
-    {"retract", VALUE_REQUIRED, "<z>",
-     "the R plane: the height between holes of one tool", ApplyRetract, true},
-    {"spinup", VALUE_REQUIRED, "<seconds>", "dwell after every spindle start",
-     ApplySpinup, true},
-    {"tool-change", VALUE_REQUIRED, "pause|m6|split",
-     "GRBL bit changes: a pause, M6 for senders that catch it, or one "
-     "program per tool",
-     ApplyToolChange, true},
-    {"change-z", VALUE_REQUIRED, "<z>",
-     "height of a bit change (default 25 mm, never below the safe height)",
-     ApplyChangeZ, true},
-    {"change-xy", VALUE_REQUIRED, "<x,y>", "where a bit is changed",
-     ApplyChangeXY, true},
-    {"touch-off", VALUE_REQUIRED, "<thickness>",
-     "after each change, probe the plate of this thickness and set Z",
-     ApplyTouchOff, true},
-    {"probe-xy", VALUE_REQUIRED, "<x,y>",
-     "where the plate lies (default the change position)", ApplyProbeXY, true},
-    {"probe-feed", VALUE_REQUIRED, "<rate>",
-     "feed of the probe move (default 50 mm/min)", ApplyProbeFeed, true},
-    {"probe-depth", VALUE_REQUIRED, "<depth>",
-     "how far below the change height the probe may go (default 30 mm)",
-     ApplyProbeDepth, true},
-    {"end-z", VALUE_REQUIRED, "<z>", "height the program ends at", ApplyEndZ,
-     true},
-    {"end-xy", VALUE_REQUIRED, "<x,y>", "where the program ends", ApplyEndXY,
-     true},
-    {"tool-length-offsets", VALUE_NONE, "",
-     "G43 H<n> after each tool change (LinuxCNC)", ApplyToolLengthOffsets,
-     true},
-    {"keep-tool-numbers", VALUE_NONE, "",
-     "keep the file's tool numbers instead of 1, 2, 3 in order of use",
-     ApplyKeepToolNumbers, true},
-    {"tool-table", VALUE_REQUIRED, "<file>",
-     "also write the LinuxCNC tool table the program needs", ApplyToolTable,
-     true},
-    {"help", VALUE_NONE, "", "this help", ApplyHelp},
-    {"version", VALUE_NONE, "", "print the version and exit", ApplyVersion},
+    {
+        /*name=*/"feed",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<rate>",
+        /*help=*/"feed rate of the plunges: F<rate> after the start line",
+        /*apply=*/ApplyFeed,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/"greater than 0",
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"spindle",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<rpm>",
+        /*help=*/"M03 S<rpm> after the start line, M05 before M30",
+        /*apply=*/ApplySpindle,
+        /*kind=*/KIND_WHOLE,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/"1 to " + std::to_string(kMaxSpindleRpm),
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"refine",
+        /*value=*/VALUE_OPTIONAL,
+        /*value_help=*/"<effort>",
+        /*help=*/
+        "shorten each tool's route further after the greedy order; a larger "
+        "effort searches longer",
+        /*apply=*/ApplyRefine,
+        /*kind=*/KIND_WHOLE,
+        /*topic=*/TOPIC_ROUTE,
+        /*needs=*/"",
+        /*default_text=*/std::to_string(kDefaultRefineEffort),
+        /*range=*/"1 to " + std::to_string(kMaxRefineEffort),
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"units",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"mm|inch",
+        /*help=*/
+        "read the file as Excellon declares it and write this unit (-u is not "
+        "used)",
+        /*apply=*/ApplyUnits,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_READING,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"report",
+        /*value=*/VALUE_OPTIONAL,
+        /*value_help=*/"text|json",
+        /*help=*/
+        "after the conversion, print the travel per tool before and after "
+        "ordering, the job time, the extent and the file's scale; json: one "
+        "JSON document on standard output, the banner on standard error",
+        /*apply=*/ApplyReport,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_OUTPUT,
+        /*needs=*/"",
+        /*default_text=*/"text",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"preview",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file.svg>",
+        /*help=*/"also write a drawing of the holes and the route",
+        /*apply=*/ApplyPreview,
+        /*kind=*/KIND_OUTPUT_FILE,
+        /*topic=*/TOPIC_OUTPUT,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"add",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file>",
+        /*help=*/
+        "another drill file of the same board: one job, holes of one diameter "
+        "one tool",
+        /*apply=*/ApplyAdd,
+        /*kind=*/KIND_FILE,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--units",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/true,
+    },
+    {
+        /*name=*/"mirror",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"x|y",
+        /*help=*/"drill from the back: every X (or Y) becomes 2A - X",
+        /*apply=*/ApplyMirror,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"mirror-axis",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<a>",
+        /*help=*/"the A of --mirror",
+        /*apply=*/ApplyMirrorAxis,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--mirror",
+        /*default_text=*/"the middle of the holes",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"origin",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"file|lower-left|center",
+        /*help=*/
+        "put 0,0 at the holes' lower left corner or middle, after --mirror",
+        /*apply=*/ApplyOrigin,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"",
+        /*default_text=*/"file",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"offset",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y>",
+        /*help=*/"then shift every hole by X,Y",
+        /*apply=*/ApplyOffset,
+        /*kind=*/KIND_POINT,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"bits",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<d1,d2,...>",
+        /*help=*/
+        "the bit diameters you own: each tool is drilled with the nearest",
+        /*apply=*/ApplyBits,
+        /*kind=*/KIND_LIST,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--units",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"bit-tolerance",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<d>",
+        /*help=*/"how far a bit may be from a hole's size",
+        /*apply=*/ApplyBitTolerance,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--bits",
+        /*default_text=*/Figure(kDefaultBitToleranceMm) + " mm",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"mill-larger",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/
+        "mill a hole larger than the largest bit as a helix with that bit",
+        /*apply=*/ApplyMillLarger,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--bits",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"slots",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"drill|mill|skip",
+        /*help=*/
+        "slots (G85, straight route sections): a row of holes, one milled cut, "
+        "or none",
+        /*apply=*/ApplySlots,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_READING,
+        /*needs=*/"--units",
+        /*default_text=*/"drill",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"work-area",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y>",
+        /*help=*/
+        "the travel from the machine's zero: a hole or move outside 0..X, 0..Y "
+        "stops the run before anything is written",
+        /*apply=*/ApplyWorkArea,
+        /*kind=*/KIND_POINT,
+        /*topic=*/TOPIC_LIMITS,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"z-max",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<z>",
+        /*help=*/
+        "the highest Z the machine reaches: a move above it stops the run",
+        /*apply=*/ApplyZMax,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_LIMITS,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"rapid",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y,z>",
+        /*help=*/"each axis's highest rate in mm/min, for the job time",
+        /*apply=*/ApplyRapid,
+        /*kind=*/KIND_TRIPLE,
+        /*topic=*/TOPIC_JOB_TIME,
+        /*needs=*/"",
+        /*default_text=*/"GRBL's " + Triple(MotionLimits{}.max_rate),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"accel",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y,z>",
+        /*help=*/"each axis's acceleration in mm/s^2, for the job time",
+        /*apply=*/ApplyAccel,
+        /*kind=*/KIND_TRIPLE,
+        /*topic=*/TOPIC_JOB_TIME,
+        /*needs=*/"",
+        /*default_text=*/"GRBL's " + Triple(MotionLimits{}.max_accel),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"junction-deviation",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<mm>",
+        /*help=*/"GRBL's junction deviation in mm, for the job time",
+        /*apply=*/ApplyJunctionDeviation,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_JOB_TIME,
+        /*needs=*/"",
+        /*default_text=*/Figure(MotionLimits{}.junction_deviation),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"grbl-settings",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file>",
+        /*help=*/
+        "a pasted $$ dump: its $110..$112, $120..$122 and $11 lines set the "
+        "rates, accelerations and junction deviation for the job time",
+        /*apply=*/ApplyGrblSettings,
+        /*kind=*/KIND_FILE,
+        /*topic=*/TOPIC_JOB_TIME,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"machine",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/DialectNames(),
+        /*help=*/
+        "the controller the program is for: generic is the flat list of moves; "
+        "linuxcnc and grbl write a program that controller runs as it stands",
+        /*apply=*/ApplyMachine,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/GenericDialect().name,
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"config",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file>",
+        /*help=*/
+        "read long options from a machine file, one 'name = value' per line, "
+        "'#' comments; the command line wins",
+        /*apply=*/ApplyConfig,
+        /*kind=*/KIND_FILE,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"safe-z",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<height>",
+        /*help=*/"the height of the moves between holes; the same as -Z",
+        /*apply=*/ApplySafeZ,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/Figure(kDefaultSafeZ),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'Z',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"depth",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<z>",
+        /*help=*/"the depth each hole is drilled to; the same as -z",
+        /*apply=*/ApplyDepth,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/Figure(kDefaultDepth),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'z',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"tool-changes",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/
+        "a block per tool, with a tool change before each; the same as -t",
+        /*apply=*/ApplyToolChanges,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'t',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"cycle",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"plain|dwell|peck",
+        /*help=*/
+        "drilling cycle: canned cycles on LinuxCNC, their moves on GRBL",
+        /*apply=*/ApplyCycle,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_CYCLE,
+        /*needs=*/"",
+        /*default_text=*/"plain",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"dwell",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<seconds>",
+        /*help=*/"dwell at the bottom of each hole",
+        /*apply=*/ApplyDwell,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_CYCLE,
+        /*needs=*/"--cycle=dwell",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"peck",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<depth>",
+        /*help=*/"depth of one peck",
+        /*apply=*/ApplyPeck,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_CYCLE,
+        /*needs=*/"--cycle=peck",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"retract",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<z>",
+        /*help=*/"the R plane: the height between holes of one tool",
+        /*apply=*/ApplyRetract,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_CYCLE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"spinup",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<seconds>",
+        /*help=*/"dwell after every spindle start",
+        /*apply=*/ApplySpinup,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_CYCLE,
+        /*needs=*/"",
+        /*default_text=*/"0",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"tool-change",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"pause|m6|split",
+        /*help=*/
+        "GRBL bit changes: a pause, M6 for senders that catch it, or one "
+        "program per tool",
+        /*apply=*/ApplyToolChange,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/"pause",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"change-z",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<z>",
+        /*help=*/"height of a bit change, never below the safe height",
+        /*apply=*/ApplyChangeZ,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/Figure(GenericDialect().default_change_z_mm) + " mm",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"change-xy",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y>",
+        /*help=*/"where a bit is changed",
+        /*apply=*/ApplyChangeXY,
+        /*kind=*/KIND_POINT,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"touch-off",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<thickness>",
+        /*help=*/
+        "after each change, probe the plate of this thickness and set Z",
+        /*apply=*/ApplyTouchOff,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"probe-xy",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y>",
+        /*help=*/"where the plate lies",
+        /*apply=*/ApplyProbeXY,
+        /*kind=*/KIND_POINT,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"--touch-off",
+        /*default_text=*/"the change position",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"probe-feed",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<rate>",
+        /*help=*/"feed of the probe move",
+        /*apply=*/ApplyProbeFeed,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"--touch-off",
+        /*default_text=*/Figure(kDefaultProbeFeedMm) + " mm/min",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"probe-depth",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<depth>",
+        /*help=*/"how far below the change height the probe may go",
+        /*apply=*/ApplyProbeDepth,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"--touch-off",
+        /*default_text=*/Figure(kDefaultProbeDepthMm) + " mm",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"end-z",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<z>",
+        /*help=*/"height the program ends at",
+        /*apply=*/ApplyEndZ,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"end-xy",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<x,y>",
+        /*help=*/"where the program ends",
+        /*apply=*/ApplyEndXY,
+        /*kind=*/KIND_POINT,
+        /*topic=*/TOPIC_MACHINE,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"tool-length-offsets",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/"G43 H<n> after each tool change (LinuxCNC)",
+        /*apply=*/ApplyToolLengthOffsets,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"keep-tool-numbers",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/
+        "keep the file's tool numbers instead of 1, 2, 3 in order of use",
+        /*apply=*/ApplyKeepToolNumbers,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"-t",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"tool-table",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file>",
+        /*help=*/"also write the LinuxCNC tool table the program needs",
+        /*apply=*/ApplyToolTable,
+        /*kind=*/KIND_OUTPUT_FILE,
+        /*topic=*/TOPIC_OUTPUT,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"scale",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<factor>",
+        /*help=*/
+        "every X and Y of the file times this (without --units); the same as "
+        "-u",
+        /*apply=*/ApplyScale,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_READING,
+        /*needs=*/"",
+        /*default_text=*/Figure(kDefaultUnit),
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'u',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"distance",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"2d|1d|none",
+        /*help=*/
+        "what the route makes short: the straight-line length, the slower "
+        "axis's travel time, or nothing (the file's order); the same as -s",
+        /*apply=*/ApplyDistance,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_ROUTE,
+        /*needs=*/"",
+        /*default_text=*/"2d",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'s',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"x-velocity",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<v>",
+        /*help=*/"the X axis's velocity, for --distance=1d; the same as -x",
+        /*apply=*/ApplyXVelocity,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_ROUTE,
+        /*needs=*/"",
+        /*default_text=*/"1",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'x',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"y-velocity",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<v>",
+        /*help=*/"the Y axis's velocity, for --distance=1d; the same as -y",
+        /*apply=*/ApplyYVelocity,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_ROUTE,
+        /*needs=*/"",
+        /*default_text=*/"1",
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/'y',
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"help",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/"this help",
+        /*apply=*/ApplyHelp,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_HELP,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"version",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/"print the version and exit",
+        /*apply=*/ApplyVersion,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_HELP,
+        /*needs=*/"",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
 };
 const size_t kLongOptionCount = sizeof kLongOptions / sizeof kLongOptions[0];
 
@@ -637,4 +1328,146 @@ std::string OptionSpelling(const LongOption& option) {
     text += std::string("[=") + option.value_help + "]";
   }
   return text;
+}
+
+const char* TopicTitle(OptionTopic topic) {
+  switch (topic) {
+  case TOPIC_READING:
+    return "Reading the drill file";
+  case TOPIC_BOARD:
+    return "The board: its files, its place, the bits";
+  case TOPIC_MACHINE:
+    return "The machine and its heights";
+  case TOPIC_TOOLS:
+    return "Tool changes";
+  case TOPIC_CYCLE:
+    return "Drilling cycles";
+  case TOPIC_ROUTE:
+    return "The route";
+  case TOPIC_LIMITS:
+    return "The machine's travel";
+  case TOPIC_JOB_TIME:
+    return "The job time";
+  case TOPIC_OUTPUT:
+    return "What is written besides the program";
+  case TOPIC_HELP:
+    break;
+  }
+  return "Help";
+}
+
+namespace {
+
+// What a machine-only option needs, with what the row says.
+std::string Needs(const LongOption& option) {
+  std::string needs = option.needs;
+  if (option.machine_only) {
+    needs += std::string(needs.empty() ? "" : " and ") + "a --machine";
+  }
+  return needs;
+}
+
+}  // namespace
+
+std::string OptionHelpLine(const LongOption& option) {
+  std::vector<std::string> notes;
+  if (!option.default_text.empty()) {
+    notes.push_back("default " + option.default_text);
+  }
+  if (!option.range.empty()) {
+    notes.push_back(option.range);
+  }
+  const std::string needs = Needs(option);
+  if (!needs.empty()) {
+    notes.push_back("needs " + needs);
+  }
+  std::string line = option.help;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    line += (i == 0 ? " (" : "; ") + notes[i];
+  }
+  return notes.empty() ? line : line + ")";
+}
+
+namespace {
+
+const char* KindName(OptionKind kind) {
+  switch (kind) {
+  case KIND_SWITCH:
+    return "switch";
+  case KIND_NUMBER:
+    return "number";
+  case KIND_WHOLE:
+    return "whole";
+  case KIND_CHOICE:
+    return "choice";
+  case KIND_POINT:
+    return "point";
+  case KIND_TRIPLE:
+    return "triple";
+  case KIND_LIST:
+    return "list";
+  case KIND_FILE:
+    return "file";
+  case KIND_OUTPUT_FILE:
+    break;
+  }
+  return "output-file";
+}
+
+const char* ValueName(OptionValue value) {
+  switch (value) {
+  case VALUE_NONE:
+    return "none";
+  case VALUE_REQUIRED:
+    return "required";
+  case VALUE_OPTIONAL:
+    break;
+  }
+  return "optional";
+}
+
+std::string ChoicesJson(const LongOption& option) {
+  std::string json = "[";
+  if (option.kind == KIND_CHOICE) {
+    std::string_view rest = option.value_help;
+    const char* separator = "";
+    while (!rest.empty()) {
+      const size_t bar = rest.find('|');
+      json += separator + JsonString(std::string(rest.substr(0, bar)));
+      separator = ", ";
+      rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+    }
+  }
+  return json + "]";
+}
+
+}  // namespace
+
+std::string OptionTableJson() {
+  std::string json = "{\n  \"topics\": [";
+  for (int topic = 0; topic < kOptionTopicCount; ++topic) {
+    json += (topic == 0 ? "" : ", ") +
+            JsonString(TopicTitle(static_cast<OptionTopic>(topic)));
+  }
+  json += "],\n  \"options\": [\n";
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    const LongOption& option = kLongOptions[i];
+    json += std::string("    {\"name\": ") + JsonString(option.name) +
+            ", \"key\": " +
+            (option.key != 0 ? JsonString(std::string(1, option.key))
+                             : std::string("null")) +
+            ", \"kind\": \"" + KindName(option.kind) + "\", \"value\": \"" +
+            ValueName(option.value) +
+            "\", \"value_help\": " + JsonString(option.value_help) +
+            ", \"choices\": " + ChoicesJson(option) +
+            ", \"default\": " + JsonString(option.default_text) +
+            ", \"range\": " + JsonString(option.range) +
+            ", \"topic\": " + std::to_string(option.topic) +
+            ", \"needs\": " + JsonString(Needs(option)) +
+            ", \"machine_only\": " + (option.machine_only ? "true" : "false") +
+            ", \"repeatable\": " + (option.repeatable ? "true" : "false") +
+            ", \"help\": " + JsonString(option.help) + "}" +
+            (i + 1 < kLongOptionCount ? ",\n" : "\n");
+  }
+  return json + "  ]\n}\n";
 }

@@ -19,6 +19,37 @@ enum OptionValue {
   VALUE_OPTIONAL,  // "--refine" or "--refine=8"
 };
 
+// What a value is, for a form that asks for it.
+enum OptionKind {
+  KIND_SWITCH,       // on or off
+  KIND_NUMBER,       // a decimal number
+  KIND_WHOLE,        // a whole number
+  KIND_CHOICE,       // one of the words of value_help, "a|b|c"
+  KIND_POINT,        // "x,y"
+  KIND_TRIPLE,       // "x,y,z"
+  KIND_LIST,         // "d1,d2,..."
+  KIND_FILE,         // a file the run reads
+  KIND_OUTPUT_FILE,  // a file the run writes
+};
+
+// The topics --help groups the options under, in the order it lists them.
+enum OptionTopic {
+  TOPIC_READING,   // how the drill file is read
+  TOPIC_BOARD,     // the files of one board, moved, and the bits
+  TOPIC_MACHINE,   // the controller, its words and heights
+  TOPIC_TOOLS,     // tool changes
+  TOPIC_CYCLE,     // drilling cycles
+  TOPIC_ROUTE,     // the order of the holes
+  TOPIC_LIMITS,    // the machine's travel
+  TOPIC_JOB_TIME,  // the machine's constants for the job time
+  TOPIC_OUTPUT,    // what is written besides the program
+  TOPIC_HELP,
+};
+constexpr int kOptionTopicCount = TOPIC_HELP + 1;
+
+// The topic's heading in --help and on the page.
+const char* TopicTitle(OptionTopic topic);
+
 struct LongOption {
   const char* name;        // without the leading "--"
   OptionValue value;       // whether "=VALUE" follows
@@ -28,6 +59,16 @@ struct LongOption {
   // the value cannot be used; nothing is stored then.
   bool (*apply)(const std::string& value, ConvertSettings* settings,
                 RunOptions* options);
+  OptionKind kind;
+  OptionTopic topic;
+  // What the option works with, as --help says it ("--units", "-t"), or
+  // empty; a machine_only option also needs a --machine.
+  const char* needs;
+  // What holds when the option is not given, made from the constant the
+  // program uses ("0.1 mm"), or empty when nothing is written then.
+  std::string default_text;
+  // The values it takes, where the value help does not say ("1 to 1000").
+  std::string range;
   // Used only by a machine dialect: given with --machine=generic it is an
   // error, never silently ignored.
   bool machine_only = false;
@@ -51,5 +92,14 @@ const LongOption* NearestLongOption(std::string_view name);
 
 // "--name" or "--name=<value>", as --help and the messages show a row.
 std::string OptionSpelling(const LongOption& option);
+
+// A row's --help line after its spelling: its help, then its default,
+// range and what it needs, as "(default 5; 1 to 1000; needs --units)".
+std::string OptionHelpLine(const LongOption& option);
+
+// The rows as one JSON document, for a page that builds its form from
+// them: name, key, kind, value, choices, default, range, topic, needs,
+// help.
+std::string OptionTableJson();
 
 #endif  // QUENLITH_CONVERT_OPTION_TABLE_H_

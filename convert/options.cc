@@ -433,6 +433,7 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   if (applied.action != SCAN_RUN) {
     return applied;
   }
+  DeriveInverseVelocities(settings);  // --x-velocity and --y-velocity
   return CheckSetup(given, *settings, *options);
 }
 

@@ -568,25 +568,6 @@ PreviewLegend PreviewLegendFor(const ReportInput& input) {
 
 namespace {
 
-// A JSON string: quotes, backslashes and control characters escaped.
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : ValidUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x",
-                    static_cast<unsigned>(static_cast<unsigned char>(c)));
-      json += escaped;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
-
 // A number as the text report writes it (three decimals), or null.
 std::string JsonNumber(double value, bool known = true) {
   return known && FigureFits(value) ? Fixed3(value) : "null";

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ TEST(LongOptionTable, NearestNameIsWhatWasMeant) {
   const Case kCases[] = {
       {"refin", "refine"},  {"refnie", "refine"}, {"unit", "units"},
       {"h", "help"},        {"prev", "preview"},  {"spindel", "spindle"},
-      {"feeds", "feed"},    {"x", nullptr},       {"mirror-x", "mirror"},
+      {"feeds", "feed"},    {"q", nullptr},       {"mirror-x", "mirror"},
       {"verbose", nullptr}, {"", nullptr},
   };
   for (const Case& c : kCases) {
@@ -46,6 +50,46 @@ TEST(LongOptionTable, NamesAreUniqueAndFoundExactly) {
   }
   EXPECT_EQ(FindLongOption("refin"), nullptr);
   EXPECT_EQ(FindLongOption("refine=1"), nullptr);
+}
+
+// A form offers a choice row's words and its default: each must be a value
+// the row takes, or the page would offer what the command line refuses.
+TEST(LongOptionTable, ChoicesAndDefaultsAreValuesTheRowTakes) {
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    const LongOption& option = kLongOptions[i];
+    if (option.kind != KIND_CHOICE) {
+      continue;
+    }
+    SCOPED_TRACE(option.name);
+    std::vector<std::string> choices;
+    std::string rest = option.value_help;
+    for (size_t bar; (bar = rest.find('|')) != std::string::npos;) {
+      choices.push_back(rest.substr(0, bar));
+      rest.erase(0, bar + 1);
+    }
+    choices.push_back(rest);
+    EXPECT_GE(choices.size(), 2u);
+    for (const std::string& choice : choices) {
+      ConvertSettings settings;
+      RunOptions options;
+      EXPECT_TRUE(option.apply(choice, &settings, &options)) << choice;
+    }
+    if (!option.default_text.empty()) {
+      EXPECT_NE(std::find(choices.begin(), choices.end(), option.default_text),
+                choices.end());
+    }
+  }
+  // The exported table names every row once, with its topic's title.
+  const std::string json = OptionTableJson();
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    EXPECT_EQ(CountOf(json, std::string("{\"name\": \"") +
+                                kLongOptions[i].name + "\""),
+              1u);
+  }
+  for (int topic = 0; topic < kOptionTopicCount; ++topic) {
+    EXPECT_NE(json.find(TopicTitle(static_cast<OptionTopic>(topic))),
+              std::string::npos);
+  }
 }
 
 // Every row is documented where users look for it.

@@ -48,6 +48,32 @@ TEST(ParseOptions, EveryKey) {
   EXPECT_EQ(scan.settings.distance_mode, DIST_1D);
 }
 
+// Every key has a long name, so that a machine file and the page can
+// carry it: the two give the same settings, and a long value that is no
+// usable number (which the key reads as 0) is an error.
+TEST(ParseOptions, EveryKeyHasALongName) {
+  const Scan keys = ScanArgs(
+      {"-ia.drl", "-x4", "-y0.5", "-t", "-u0.01", "-z-1.6", "-Z2.25", "-s1d"});
+  const Scan names = ScanArgs({"-ia.drl", "--x-velocity=4", "--y-velocity=0.5",
+                               "--tool-changes", "--scale=0.01", "--depth=-1.6",
+                               "--safe-z=2.25", "--distance=1d"});
+  ASSERT_EQ(names.result.action, SCAN_RUN);
+  EXPECT_EQ(names.settings.inv_vel_x, keys.settings.inv_vel_x);
+  EXPECT_EQ(names.settings.inv_vel_y, keys.settings.inv_vel_y);
+  EXPECT_EQ(names.options.use_tools, keys.options.use_tools);
+  EXPECT_EQ(names.settings.unit, keys.settings.unit);
+  EXPECT_EQ(names.settings.lower_val, keys.settings.lower_val);
+  EXPECT_EQ(names.settings.higher_val, keys.settings.higher_val);
+  EXPECT_EQ(names.settings.distance_mode, keys.settings.distance_mode);
+  for (const char* bad : {"--scale=0", "--scale=x", "--distance=3d",
+                          "--x-velocity=-1", "--y-velocity="}) {
+    const Scan scan = ScanArgs({"-ia.drl", bad});
+    EXPECT_EQ(scan.result.action, SCAN_BAD_VALUE) << bad;
+  }
+  EXPECT_EQ(ScanArgs({"-ia.drl", "--distance=none"}).settings.distance_mode,
+            DIST_NONE);
+}
+
 TEST(ParseOptions, TrimmingAndKeyValueSplitting) {
   EXPECT_EQ(ScanArgs({"-ia", " -u0.01 "}).settings.unit, 0.01);
   EXPECT_EQ(ScanArgs({"-ia", "- u0.01"}).settings.unit, 0.01);

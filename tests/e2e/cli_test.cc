@@ -428,7 +428,7 @@ TEST(LongOptions, UnknownNamesAndMisplacedValuesStopTheRun) {
       {{"--bogus-name"}, 2, "unknown option --bogus-name\n"},
       {{" --unknown "}, 2, "unknown option --unknown\n"},
       // Reported before help, a bad value or a value given apart.
-      {{"--help", "--feed=abc", "--x"}, 2, "unknown option --x\n"},
+      {{"--help", "--feed=abc", "--q"}, 2, "unknown option --q\n"},
       {{"--feed", "--bogus"}, 2, "unknown option --bogus\n"},
       {{"--feed", "120"},
        1,

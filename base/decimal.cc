@@ -1,9 +1,34 @@
 #include "base/decimal.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
+
+// The double nearest the decimal text [first, last), which the grammar
+// has checked. Where the standard library's from_chars reads no floating
+// point (the page's WebAssembly build), strtod gives the same correctly
+// rounded value: that build has only the C locale.
+std::errc ReadDouble(const char* first, const char* last, double* value) {
+#if defined(__cpp_lib_to_chars)
+  const auto [ptr, ec] =
+      std::from_chars(first, last, *value, std::chars_format::general);
+  return ptr != last && ec == std::errc() ? std::errc::invalid_argument : ec;
+#else
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE) {
+    return std::errc::result_out_of_range;
+  }
+  return end != text.c_str() + text.size() ? std::errc::invalid_argument
+                                           : std::errc();
+#endif
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -140,12 +165,11 @@ size_t ReadDecimal(std::string_view text, double* value) {
     // refuses a leading '+'.
     const char* first = text.data() + mantissa_begin;
     const char* last = text.data() + end;
-    auto [ptr, ec] =
-        std::from_chars(first, last, magnitude, std::chars_format::general);
+    const std::errc ec = ReadDouble(first, last, &magnitude);
     if (ec == std::errc::result_out_of_range) {
       magnitude = OutOfRangeValue(
           text.substr(mantissa_begin, mantissa_end - mantissa_begin), exponent);
-    } else if (ec != std::errc() || ptr != last) {
+    } else if (ec != std::errc()) {
       return 0;  // cannot happen for text that passed the grammar above
     }
   }

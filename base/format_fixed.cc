@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -83,9 +84,18 @@ char* WriteUnsigned(uint64_t value, char* out) {
 char* WriteFixed3(double value, char* out) {
   uint64_t thousandths;
   if (!ScaledThousandths(value, &thousandths)) {
+#if defined(__cpp_lib_to_chars)
     return std::to_chars(out, out + kMaxFixed3Size, value,
                          std::chars_format::fixed, 3)
         .ptr;
+#else
+    // Where to_chars writes no floating point (the page's WebAssembly
+    // build), printf gives the same correctly rounded digits.
+    char text[kMaxFixed3Size + 1];
+    const int size = std::snprintf(text, sizeof text, "%.3f", value);
+    std::memcpy(out, text, static_cast<size_t>(size));
+    return out + size;
+#endif
   }
   if (std::signbit(value)) {
     *out++ = '-';

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/threads.h"
+
 // Calls work(piece) once for every piece in [0, pieces), from up to one
 // thread per processor; returns when all are done. Where the system starts
 // fewer threads, the ones there do all the pieces. An exception thrown by
@@ -35,8 +37,7 @@ void ParallelFor(size_t pieces, Work work) {
       next = pieces;
     }
   };
-  const size_t threads = std::min<size_t>(
-      pieces, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min<size_t>(pieces, AvailableThreads());
   std::vector<std::thread> pool;
   pool.reserve(threads);  // no reallocation once threads run
   for (size_t t = 1; t < threads; ++t) {

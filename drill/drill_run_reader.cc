@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/threads.h"
 #include "drill/run_cutter.h"
 
 namespace {
@@ -22,9 +23,7 @@ constexpr size_t kDefaultRunSize = size_t{64} * 1024;
 // hold more runs in memory.
 constexpr size_t kMaxWorkers = 16;
 
-size_t Processors() {
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+size_t Processors() { return AvailableThreads(); }
 
 size_t RunSize(const RunCut& cut) {
   return cut.run_size > 0 ? cut.run_size : kDefaultRunSize;
@@ -82,7 +81,9 @@ class CRunPipeline {
 
   bool Run(const std::function<bool(size_t, DrillRun*)>& take) {
     try {
-      feeder_ = std::thread([this] { Feed(); });
+      if (kCanStartThreads) {
+        feeder_ = std::thread([this] { Feed(); });
+      }
     } catch (const std::system_error&) {
     }
     for (size_t next = 0;; ++next) {
@@ -162,7 +163,7 @@ class CRunPipeline {
   // Starts one more worker while there are fewer than asked for; called
   // by the feeding thread only.
   void StartWorker() {
-    if (started_ == workers_.size()) {
+    if (started_ == workers_.size() || !kCanStartThreads) {
       return;
     }
     try {

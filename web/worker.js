@@ -1,0 +1,72 @@
+// The converter's thread: the page never waits on a conversion. Each
+// message converts the files it carries with the options it names, as
+// the command line takes them; the answer carries the result and the
+// files made (their bytes transferred, not copied).
+'use strict';
+
+importScripts('quenlith.js');
+
+const ready = createQuenlith({
+  onProgress: (stage, share) =>
+    self.postMessage({ type: 'progress', stage, share }),
+});
+
+function withString(module, text, use) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const pointer = module._malloc(size);
+  module.stringToUTF8(text, pointer, size);
+  try {
+    return use(pointer);
+  } finally {
+    module._free(pointer);
+  }
+}
+
+function addInput(module, session, name, bytes) {
+  const data = module._malloc(Math.max(1, bytes.length));
+  module.HEAPU8.set(bytes, data);
+  withString(module, name, (namePointer) =>
+    module._qn_add_input(session, namePointer, data, bytes.length));
+  module._free(data);
+}
+
+function convert(module, message) {
+  const session = module._qn_session_new();
+  try {
+    for (const file of message.files) {
+      addInput(module, session, file.name, new Uint8Array(file.bytes));
+    }
+    const started = performance.now();
+    withString(module, message.args.join('\n'),
+      (args) => module._qn_convert(session, args));
+    const seconds = (performance.now() - started) / 1000;
+    const result = JSON.parse(
+      module.UTF8ToString(module._qn_result_json(session)));
+    const files = result.files.map((name, index) => {
+      const pointer = module._qn_file_data(session, index);
+      const size = module._qn_file_size(session, index);
+      return { name, bytes: module.HEAPU8.slice(pointer, pointer + size).buffer };
+    });
+    return {
+      type: 'result', id: message.id, result, files, seconds,
+      memory: module.HEAPU8.length,
+    };
+  } finally {
+    module._qn_session_free(session);
+  }
+}
+
+self.onmessage = async (event) => {
+  const module = await ready;
+  const message = event.data;
+  if (message.type === 'table') {
+    const session = module._qn_session_new();
+    const table = JSON.parse(
+      module.UTF8ToString(module._qn_option_table(session)));
+    module._qn_session_free(session);
+    self.postMessage({ type: 'table', table });
+    return;
+  }
+  const answer = convert(module, message);
+  self.postMessage(answer, answer.files.map((file) => file.bytes));
+};

@@ -557,7 +557,7 @@ std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
   if (!layout.use_tools || !layout.dialect->sets_modes) {
     return std::nullopt;
   }
-  if (layout.touch_off && layout.dialect->probing && layout.probe_xy) {
+  if (layout.touch_off && HasProbing(*layout.dialect) && layout.probe_xy) {
     return layout.probe_xy;
   }
   return layout.change_xy;
@@ -635,9 +635,7 @@ int CreateOutputs(const Run& run, Sinks* sinks) {
 }
 
 CJobTimer TimerFor(const Run& run) {
-  return CJobTimer(run.motion, run.options.setup.dialect->timed_exact_stop
-                                   ? TIME_EXACT_STOP
-                                   : TIME_GRBL_PLANNER);
+  return CJobTimer(run.motion, *run.options.setup.dialect);
 }
 
 // Only the report and the preview's legend show the time; a plain run

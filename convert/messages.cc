@@ -128,6 +128,19 @@ int ReportValueUnwanted(Diagnostics* d, const std::string& option) {
 
 namespace {
 
+// "--machine=linuxcnc or --machine=grbl": every row that is a machine.
+std::string MachineChoices() {
+  std::string choices;
+  for (size_t row = 0; row < DialectRowCount(); ++row) {
+    const Dialect& dialect = DialectRows()[row];
+    if (dialect.sets_modes) {
+      choices += (choices.empty() ? "--machine=" : " or --machine=") +
+                 std::string(dialect.name);
+    }
+  }
+  return choices;
+}
+
 // The option a form shows a setup problem beside, where the scan names
 // none.
 std::string OptionOfProblem(SetupProblem problem) {
@@ -155,10 +168,8 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
                        const std::string& option, const char* machine) {
   switch (problem) {
   case SETUP_NEEDS_MACHINE:
-    d->Printf(
-        "Error: option %s is for a machine dialect: give --machine=linuxcnc "
-        "or --machine=grbl\n",
-        option.c_str());
+    d->Printf("Error: option %s is for a machine dialect: give %s\n",
+              option.c_str(), MachineChoices().c_str());
     break;
   case SETUP_NEEDS_UNITS:
     d->Printf(

@@ -341,19 +341,25 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (setup.change_z && *setup.change_z < settings.higher_val) {
     return SetupError(SETUP_CHANGE_Z_LOW);
   }
-  const bool has_m6 = HasToolChanger(dialect);
+  // What each option asks of the controller, as its row says it.
   const size_t change_row = RowIndex(FindLongOption("tool-change"));
-  if (has_m6 && given.values[change_row]) {
-    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-change");
-  }
-  if (!dialect.tool_length_offsets && setup.tool_length_offsets) {
-    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-length-offsets");
-  }
-  if (!dialect.probing && setup.touch_off) {
-    return SetupError(SETUP_NOT_THIS_MACHINE, "--touch-off");
-  }
-  if (!dialect.tools_numbered_in_use_order && setup.tool_table) {
-    return SetupError(SETUP_NOT_THIS_MACHINE, "--tool-table");
+  const struct {
+    const char* option;
+    bool given;
+    bool available;
+  } kNeeds[] = {
+      {"--tool-change", given.values[change_row].has_value(),
+       !HasToolChanger(dialect)},
+      {"--tool-length-offsets", setup.tool_length_offsets,
+       HasLengthOffsets(dialect)},
+      {"--touch-off", setup.touch_off.has_value(), HasProbing(dialect)},
+      {"--tool-table", setup.tool_table.has_value(),
+       dialect.tools_numbered_in_use_order},
+  };
+  for (const auto& need : kNeeds) {
+    if (need.given && !need.available) {
+      return SetupError(SETUP_NOT_THIS_MACHINE, need.option);
+    }
   }
   return {};
 }

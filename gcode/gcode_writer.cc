@@ -85,7 +85,7 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
     text_.AppendHelix(hole, block_.mill_diameter, block_.diameter, &piece);
     return Formatted(piece);
   }
-  cycle_active_ = text_.layout().dialect->canned_cycles;
+  cycle_active_ = HasCannedCycles(*text_.layout().dialect);
   char* end = text_.WriteHole(hole, first_in_block_, buffer_.data() + used_);
   first_in_block_ = false;
   used_ = static_cast<size_t>(end - buffer_.data());

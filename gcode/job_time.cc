@@ -55,18 +55,17 @@ struct Word {
   double value;
 };
 
-std::vector<Word> WordsOf(std::string_view line) {
+// The words of `line`, comments (from `open` to `close`) left out.
+std::vector<Word> WordsOf(std::string_view line, std::string_view open = "(",
+                          std::string_view close = ")") {
   std::vector<Word> words;
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
-    if (c == '(') {
-      const size_t close = line.find(')', i);
-      i = close == std::string_view::npos ? line.size() : close + 1;
+    if (!open.empty() && line.compare(i, open.size(), open) == 0) {
+      const size_t end = line.find(close, i + open.size());
+      i = end == std::string_view::npos ? line.size() : end + close.size();
       continue;
-    }
-    if (c == ';') {
-      break;
     }
     if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
       double value = 0.0;
@@ -103,8 +102,49 @@ bool HasCode(const std::vector<Word>& words, char letter, double code) {
 
 }  // namespace
 
-CJobTimer::CJobTimer(const MotionLimits& limits, TimeModel model)
-    : limits_(limits), model_(model) {
+CJobTimer::RowWord CJobTimer::FirstWord(const char* text) {
+  const std::vector<Word> words = WordsOf(text);
+  if (words.empty()) {
+    return {};
+  }
+  return {words[0].letter, words[0].value};
+}
+
+CJobTimer::Vocabulary CJobTimer::VocabularyOf(const Dialect& dialect) {
+  Vocabulary words;
+  words.inch = FirstWord(dialect.inch_word);
+  words.mm = FirstWord(dialect.mm_word);
+  words.tool_change = FirstWord(dialect.tool_change);
+  words.sender_tool_change = FirstWord(dialect.sender_tool_change);
+  words.pause = FirstWord(dialect.pause);
+  words.spindle_on = FirstWord(dialect.spindle_on);
+  words.spindle_off = FirstWord(dialect.spindle_off);
+  words.program_end = FirstWord(dialect.program_end);
+  words.dwell = FirstWord(dialect.dwell);
+  words.cycle_plain = FirstWord(dialect.cycle_plain);
+  words.cycle_dwell = FirstWord(dialect.cycle_dwell);
+  words.cycle_peck = FirstWord(dialect.cycle_peck);
+  words.cycle_cancel = FirstWord(dialect.cycle_cancel);
+  words.cycle_return_start = FirstWord(dialect.cycle_return_start);
+  words.cycle_return_r = FirstWord(dialect.cycle_return_r);
+  words.probe_move = FirstWord(dialect.probe_move);
+  words.set_work_z = FirstWord(dialect.set_work_z);
+  words.length_offset = FirstWord(dialect.length_offset);
+  words.tool_letter = dialect.tool_word[0];
+  // The dwell's time is the letter that ends its word ("G4 P").
+  const std::string_view dwell = dialect.dwell;
+  words.dwell_time_letter = dwell.empty() ? 'P' : dwell.back();
+  words.dwell_units_per_second = dialect.dwell_units_per_second;
+  words.comment_open = dialect.comment_open;
+  words.comment_close = dialect.comment_close;
+  words.block_end = dialect.block_end;
+  return words;
+}
+
+CJobTimer::CJobTimer(const MotionLimits& limits, const Dialect& dialect)
+    : limits_(limits),
+      model_(dialect.timed_exact_stop ? TIME_EXACT_STOP : TIME_GRBL_PLANNER),
+      words_(VocabularyOf(dialect)) {
   job_.blocks.push_back({});
 }
 
@@ -133,15 +173,22 @@ JobTime CJobTimer::Finish() {
 }
 
 void CJobTimer::ReadLine(std::string_view line) {
-  const std::vector<Word> words = WordsOf(line);
+  if (!words_.block_end.empty() && line == words_.block_end) {
+    return;
+  }
+  const std::vector<Word> words =
+      WordsOf(line, words_.comment_open, words_.comment_close);
   if (words.empty()) {
     return;
   }
+  const auto is = [&words](const RowWord& row) {
+    return row.letter != 0 && HasCode(words, row.letter, row.value);
+  };
   double value = 0.0;
-  if (HasCode(words, 'G', 20)) {
+  if (is(words_.inch)) {
     scale_ = kMillimetresPerInch;
   }
-  if (HasCode(words, 'G', 21)) {
+  if (is(words_.mm)) {
     scale_ = 1.0;
   }
   if (HasCode(words, 'G', 90)) {
@@ -150,56 +197,68 @@ void CJobTimer::ReadLine(std::string_view line) {
   if (HasCode(words, 'G', 91)) {
     incremental_ = true;
   }
-  if (HasCode(words, 'G', 98)) {
+  if (is(words_.cycle_return_start)) {
     retract_to_old_z_ = true;
   }
-  if (HasCode(words, 'G', 99)) {
+  if (is(words_.cycle_return_r)) {
     retract_to_old_z_ = false;
   }
   if (Has(words, 'F', &value)) {
     feed_ = value * scale_;
   }
   // Spindle words, pauses and tool changes empty the planner's buffer.
-  const bool tool_change = HasCode(words, 'M', 6);
-  const bool pause = HasCode(words, 'M', 0) || HasCode(words, 'M', 1);
-  if (tool_change || pause || HasCode(words, 'M', 3) ||
-      HasCode(words, 'M', 4) || HasCode(words, 'M', 5) ||
-      HasCode(words, 'M', 30) || HasCode(words, 'M', 2)) {
+  const bool tool_change =
+      is(words_.tool_change) || is(words_.sender_tool_change);
+  const bool pause = is(words_.pause);
+  if (tool_change || pause || is(words_.spindle_on) || is(words_.spindle_off) ||
+      is(words_.program_end)) {
     Stop();
   }
   if (tool_change || pause) {
     double tool = 0.0;
-    const bool named = Has(words, 'T', &tool);
+    const bool named = Has(words, words_.tool_letter, &tool);
     // A pause names its bit in a comment: "M0 (T3 0.800 mm)".
-    const size_t open = line.find("(T");
-    if (!named && open != std::string_view::npos) {
-      (void)ReadDecimal(line.substr(open + 2), &tool);
+    const size_t open = line.find(words_.comment_open + words_.tool_letter);
+    if (!named && !words_.comment_open.empty() &&
+        open != std::string_view::npos) {
+      (void)ReadDecimal(line.substr(open + words_.comment_open.size() + 1),
+                        &tool);
     }
     StartBlock(static_cast<long>(tool));
-  } else if (Has(words, 'T', &value) && words.size() == 1) {
+  } else if (Has(words, words_.tool_letter, &value) && words.size() == 1) {
     // "T<n>" alone, then "M6" on the next line (CHANGE_M6).
     pending_tool_ = static_cast<long>(value);
   }
-  if (HasCode(words, 'G', 4)) {
-    Dwell(Has(words, 'P', &value) ? value : 0.0);
+  if (is(words_.dwell)) {
+    Dwell(Has(words, words_.dwell_time_letter, &value)
+              ? value / words_.dwell_units_per_second
+              : 0.0);
     return;
   }
-  if (HasCode(words, 'G', 10) || HasCode(words, 'G', 43) ||
+  if (is(words_.set_work_z) || is(words_.length_offset) ||
       HasCode(words, 'G', 49)) {
     return;  // offsets: no motion
   }
-  // The motion mode this line sets, if any.
+  // The motion mode this line sets, if any: G0 to G3, and the row's
+  // cycles and probe.
+  const std::pair<const RowWord*, int> kModes[] = {
+      {&words_.cycle_plain, 81}, {&words_.cycle_dwell, 82},
+      {&words_.cycle_peck, 83},  {&words_.cycle_cancel, 80},
+      {&words_.probe_move, 1},  // timed as the whole move at its feed
+  };
   for (const Word& word : words) {
     if (word.letter != 'G') {
       continue;
     }
-    for (int mode : {0, 1, 2, 3, 80, 81, 82, 83}) {
+    for (int mode : {0, 1, 2, 3}) {
       if (std::fabs(word.value - mode) < 1e-9) {
         motion_ = mode;
       }
     }
-    if (std::fabs(word.value - 38.2) < 1e-9) {
-      motion_ = 1;  // a probe move, timed as the whole move at its feed
+  }
+  for (const auto& [row, mode] : kModes) {
+    if (is(*row)) {
+      motion_ = mode;
     }
   }
   if (motion_ == 80) {

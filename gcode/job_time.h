@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "gcode/dialect.h"
 
 // The machine's constants, in millimetres whatever unit the program uses
 // (GRBL keeps its settings in millimetres under G20 too).
@@ -62,10 +63,12 @@ struct JobTime {
 };
 
 // Reads a program as it is written and times it; serves as the sink the
-// writer writes to (beside the file).
+// writer writes to (beside the file). The words it knows (pause, tool
+// change, spindle, dwell, units, cycles, probe, comments) are those of the
+// dialect's row, and the row says how its controller's planner runs.
 class CJobTimer : public ByteSink {
  public:
-  CJobTimer(const MotionLimits& limits, TimeModel model);
+  CJobTimer(const MotionLimits& limits, const Dialect& dialect);
 
   bool Write(std::string_view data) override;
   // The times, once the whole program is written.
@@ -88,8 +91,29 @@ class CJobTimer : public ByteSink {
   void StartBlock(long tool);
   double PlanPending();
 
+  // One word of the row, as the program writes it: a letter and a number
+  // (letter 0 where the row has none).
+  struct RowWord {
+    char letter = 0;
+    double value = 0.0;
+  };
+  // What the timing reads, from the row.
+  struct Vocabulary {
+    RowWord inch, mm, tool_change, sender_tool_change, pause, spindle_on,
+        spindle_off, program_end, dwell, cycle_plain, cycle_dwell, cycle_peck,
+        cycle_cancel, cycle_return_start, cycle_return_r, probe_move,
+        set_work_z, length_offset;
+    char tool_letter = 'T';
+    char dwell_time_letter = 'P';
+    double dwell_units_per_second = 1.0;
+    std::string comment_open, comment_close, block_end;
+  };
+  static RowWord FirstWord(const char* text);
+  static Vocabulary VocabularyOf(const Dialect& dialect);
+
   MotionLimits limits_;
   TimeModel model_;
+  Vocabulary words_;
   std::string partial_;  // a line not yet ended
   // The controller's state as the program sets it.
   std::array<double, 3> position_ = {0, 0, 0};  // mm

@@ -24,8 +24,10 @@ std::string Integer(long value) {
   return text;
 }
 
-std::string Words(const char* word, double value) {
-  return std::string(word) + Fixed3(value);
+// A dwell of `seconds` in the row's word and unit.
+std::string Dwell(const Dialect& dialect, double seconds) {
+  return std::string(dialect.dwell) +
+         Fixed3(seconds * dialect.dwell_units_per_second);
 }
 
 std::string XY(CDrillPoint point) {
@@ -53,7 +55,7 @@ long PeckCount(double from, double depth, double peck) {
 
 CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   const Dialect& dialect = *layout.dialect;
-  if (dialect.canned_cycles) {
+  if (HasCannedCycles(dialect)) {
     return;  // every hole but the first is "X.. Y.."
   }
   hole_tail_ = kLineEnd;
@@ -82,7 +84,7 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   } else {
     hole_tail_ += "G1 Z" + Fixed3(layout.lower_val) + kLineEnd;
     if (layout.cycle == CYCLE_DWELL) {
-      hole_tail_ += Words(dialect.dwell, layout.dwell_seconds) + kLineEnd;
+      hole_tail_ += Dwell(dialect, layout.dwell_seconds) + kLineEnd;
     }
   }
   hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
@@ -106,7 +108,7 @@ void CProgramText::AppendSpindleStart(std::string* out) const {
   }
   AppendLine(layout_.dialect->spindle_on + Integer(*layout_.spindle), out);
   if (layout_.spinup_seconds > 0) {
-    AppendLine(Words(layout_.dialect->dwell, layout_.spinup_seconds), out);
+    AppendLine(Dwell(*layout_.dialect, layout_.spinup_seconds), out);
   }
 }
 
@@ -114,10 +116,12 @@ void CProgramText::AppendStart(std::string* out) const {
   const Dialect& dialect = *layout_.dialect;
   if (dialect.sets_modes) {
     std::string block = dialect.start_block;
-    if (dialect.units_word) {
+    if (WritesUnits(dialect)) {
       const size_t first_word = block.find(' ');
-      block.insert(first_word == std::string::npos ? block.size() : first_word,
-                   layout_.unit == UNIT_INCH ? " G20" : " G21");
+      block.insert(
+          first_word == std::string::npos ? block.size() : first_word,
+          std::string(" ") + (layout_.unit == UNIT_INCH ? dialect.inch_word
+                                                        : dialect.mm_word));
     }
     AppendLine(block, out);
   }
@@ -137,7 +141,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
   const std::string number = Integer(tool.number);
   if (!dialect.sets_modes) {
     // The flat program keeps its one line; M6 stops the spindle there too.
-    AppendLine("T" + number + " " + dialect.tool_change, out);
+    AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
     if (dialect.m6_stops_spindle) {
       AppendSpindleStart(out);
     }
@@ -155,32 +159,34 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
   if (layout_.change_xy) {
     AppendLine("G0 " + XY(*layout_.change_xy), out);
   }
-  std::string bit = "T" + number;
+  std::string bit = dialect.tool_word + number;
   if (tool.diameter > 0) {
     bit += " " + Fixed3(tool.diameter) +
            (layout_.unit == UNIT_INCH ? " in" : " mm");
   }
   if (has_m6) {
-    AppendLine("T" + number + " " + dialect.tool_change, out);
+    AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
   } else if (layout_.change == CHANGE_M6) {
-    AppendLine("T" + number, out);
-    AppendLine("M6", out);
+    AppendLine(dialect.tool_word + number, out);
+    AppendLine(dialect.sender_tool_change, out);
   } else {
-    AppendLine(std::string(dialect.pause) + " (" + bit + ")", out);
+    AppendLine(std::string(dialect.pause) + " " + dialect.comment_open + bit +
+                   dialect.comment_close,
+               out);
   }
-  if (layout_.tool_length_offsets && dialect.tool_length_offsets) {
-    AppendLine("G43 H" + number, out);
+  if (layout_.tool_length_offsets && HasLengthOffsets(dialect)) {
+    AppendLine(dialect.length_offset + number, out);
   }
-  if (layout_.touch_off && dialect.probing) {
+  if (layout_.touch_off && HasProbing(dialect)) {
     const std::optional<CDrillPoint> plate =
         layout_.probe_xy ? layout_.probe_xy : layout_.change_xy;
     if (plate) {
       AppendLine("G0 " + XY(*plate), out);
     }
-    AppendLine("G38.2 Z" + Fixed3(change_z - layout_.probe_depth) + " F" +
-                   Fixed3(layout_.probe_feed),
+    AppendLine(dialect.probe_move + Fixed3(change_z - layout_.probe_depth) +
+                   " F" + Fixed3(layout_.probe_feed),
                out);
-    AppendLine("G10 L20 P0 Z" + Fixed3(*layout_.touch_off), out);
+    AppendLine(dialect.set_work_z + Fixed3(*layout_.touch_off), out);
     AppendLine("G0 Z" + Fixed3(change_z), out);
     if (layout_.feed) {
       AppendLine("F" + Fixed3(*layout_.feed), out);  // G38.2 set its own
@@ -192,8 +198,8 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
 
 void CProgramText::AppendBlockEnd(std::string* out) const {
   const Dialect& dialect = *layout_.dialect;
-  if (dialect.canned_cycles) {
-    AppendLine("G80", out);
+  if (HasCannedCycles(dialect)) {
+    AppendLine(dialect.cycle_cancel, out);
   }
   if (dialect.sets_modes && TravelZ() != layout_.higher_val) {
     AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
@@ -225,7 +231,8 @@ void CProgramText::AppendEnd(std::string* out) const {
 char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
                               char* out) const {
   const GCodeLayout& layout = layout_;
-  if (!layout.dialect->canned_cycles) {
+  const Dialect& dialect = *layout.dialect;
+  if (!HasCannedCycles(dialect)) {
     out = Put("G0 X", out);
     out = Put(" Y", WriteFixed3(hole.x, out));
     return Put(hole_tail_, WriteFixed3(hole.y, out));
@@ -233,11 +240,15 @@ char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
   if (first_in_block) {
     // G98 climbs back to where the cycle started (the safe height), G99
     // only to the R plane.
-    out = Put(layout.retract ? "G99 " : "G98 ", out);
-    out = Put(layout.cycle == CYCLE_PLAIN   ? "G81 "
-              : layout.cycle == CYCLE_DWELL ? "G82 "
-                                            : "G83 ",
+    out = Put(
+        layout.retract ? dialect.cycle_return_r : dialect.cycle_return_start,
+        out);
+    out = Put(" ", out);
+    out = Put(layout.cycle == CYCLE_PLAIN   ? dialect.cycle_plain
+              : layout.cycle == CYCLE_DWELL ? dialect.cycle_dwell
+                                            : dialect.cycle_peck,
               out);
+    out = Put(" ", out);
   }
   out = Put("X", out);
   out = Put(" Y", WriteFixed3(hole.x, out));
@@ -296,7 +307,7 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
 }
 
 void CProgramText::AppendCycleEnd(std::string* out) const {
-  if (layout_.dialect->canned_cycles) {
-    AppendLine("G80", out);
+  if (HasCannedCycles(*layout_.dialect)) {
+    AppendLine(layout_.dialect->cycle_cancel, out);
   }
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "gcode/dialect.h"
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 #include "tests/test_sizes.h"
@@ -374,13 +375,19 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
   }
 }
 
-// One small board per dialect and cycle, byte for byte.
+// One small board per dialect and cycle, byte for byte: every machine row
+// of the table has its goldens, so a new controller comes with them.
 TEST(MachineGolden, SmallBoardPerDialectAndCycle) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> kCases = {
       {"plain", {}},
       {"dwell", {"--dwell=0.5"}},
       {"peck", {"--peck=0.6", "--retract=1"}}};
-  for (const char* machine : {"linuxcnc", "grbl"}) {
+  for (size_t row = 0; row < DialectRowCount(); ++row) {
+    const Dialect& dialect = DialectRows()[row];
+    if (!dialect.sets_modes) {
+      continue;  // the flat list has goldens of its own
+    }
+    const char* machine = dialect.name;
     for (const auto& [cycle, extra] : kCases) {
       const std::string name =
           std::string("board-") + machine + "-" + cycle + ".nc";

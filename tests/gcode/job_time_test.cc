@@ -6,9 +6,12 @@
 
 namespace {
 
-double Seconds(const std::string& program, TimeModel model = TIME_GRBL_PLANNER,
+const Dialect& Grbl() { return *FindDialect("grbl"); }
+const Dialect& LinuxCnc() { return *FindDialect("linuxcnc"); }
+
+double Seconds(const std::string& program, const Dialect& dialect = Grbl(),
                const MotionLimits& limits = MotionLimits()) {
-  CJobTimer timer(limits, model);
+  CJobTimer timer(limits, dialect);
   EXPECT_TRUE(timer.Write(program));
   return timer.Finish().seconds;
 }
@@ -51,8 +54,8 @@ TEST(JobTime, MovesTimedAsThePlannerRunsThem) {
   // caps the move at 625 mm/min (10.417 mm/s), its acceleration at
   // 10 / 0.8 = 12.5 mm/s^2: 2 * 0.8333 s up and down over 4.340 mm each,
   // 41.319 mm at speed.
-  EXPECT_NEAR(Seconds("G21 G90\nG0 X30 Y40\n", TIME_GRBL_PLANNER, unequal),
-              5.633333, 1e-5);
+  EXPECT_NEAR(Seconds("G21 G90\nG0 X30 Y40\n", Grbl(), unequal), 5.633333,
+              1e-5);
 }
 
 // Joints of two 10 mm moves at F300 turning by 15, 45, 90 and 135
@@ -86,7 +89,7 @@ TEST(JobTime, JointsCarryTheJunctionDeviationSpeed) {
 TEST(JobTime, PeckCycleExpandedAsLinuxCncRunsIt) {
   EXPECT_NEAR(Seconds("G21 G90 F120\nG0 Z3\nG98 G83 X10 Y0 Z-1.6 R1 Q0.6\n"
                       "G80\n",
-                      TIME_EXACT_STOP),
+                      LinuxCnc()),
               14.456526, 1e-4);
 }
 
@@ -94,7 +97,7 @@ TEST(JobTime, PeckCycleExpandedAsLinuxCncRunsIt) {
 // name their tools, whether the change is "T<n> M6", a pause that names
 // the bit in a comment, or "T<n>" and "M6" on two lines.
 TEST(JobTime, ToolChangesStartBlocksAndAreCountedApart) {
-  CJobTimer timer(MotionLimits(), TIME_GRBL_PLANNER);
+  CJobTimer timer(MotionLimits(), Grbl());
   ASSERT_TRUE(timer.Write(
       "G21 G90 F300\nT3 M6\nG1 X20\nM0 (T5 0.800 mm)\nG1 X40\nT7\nM6\n"
       "G4 P1.5\nM30\n"));
@@ -116,7 +119,7 @@ TEST(JobTime, PiecesOfAnySizeGiveTheSameTime) {
   const std::string program =
       "G21 G90 F300\r\nG1 X10\r\nG1 Y10\r\nG0 Z5\r\nG0 X0 Y0\r\n";
   const double whole = Seconds(program);
-  CJobTimer timer(MotionLimits(), TIME_GRBL_PLANNER);
+  CJobTimer timer(MotionLimits(), Grbl());
   for (char c : program) {
     ASSERT_TRUE(timer.Write(std::string(1, c)));
   }

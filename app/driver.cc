@@ -202,7 +202,7 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
   names.insert(names.end(), result.split_names.begin(),
                result.split_names.end());
   for (const std::optional<std::string>& name :
-       {options.preview, options.setup.tool_table}) {
+       {options.preview, options.tool_table}) {
     if (name) {
       names.push_back(*name);
     }
@@ -265,7 +265,7 @@ int FinishJsonReport(int status, bool document_written,
 bool WritesToStandardOutput(const RunOptions& options) {
   for (const std::optional<std::string>& name :
        {std::optional<std::string>(options.output_file_name), options.preview,
-        options.setup.tool_table}) {
+        options.tool_table}) {
     if (name && StreamDescriptor(*name) == kStandardOutputDescriptor) {
       return true;
     }

@@ -86,34 +86,11 @@ int ReportReadError(Diagnostics* d, const ReadResult& result,
 GCodeLayout LayoutFor(const ConvertSettings& settings,
                       const RunOptions& options) {
   GCodeLayout layout;
+  layout.machine = options.setup;
   layout.use_tools = options.use_tools;
   layout.higher_val = settings.higher_val;
   layout.lower_val = settings.lower_val;
-  layout.feed = options.machine.feed;
-  layout.spindle = options.machine.spindle;
   layout.unit = options.output_unit;
-  const MachineSetup& setup = options.setup;
-  layout.dialect = setup.dialect;
-  layout.cycle = setup.cycle;
-  layout.dwell_seconds = setup.dwell.value_or(0.0);
-  layout.peck_depth = setup.peck.value_or(0.0);
-  layout.retract = setup.retract;
-  layout.spinup_seconds = setup.spinup;
-  layout.change = setup.change;
-  // A bit is changed well above the work, never below the safe height.
-  layout.change_z = setup.change_z.value_or(std::max(
-      FromMillimetres(setup.dialect->default_change_z_mm, options.output_unit),
-      settings.higher_val));
-  layout.change_xy = setup.change_xy;
-  layout.touch_off = setup.touch_off;
-  layout.probe_xy = setup.probe_xy;
-  layout.probe_feed = setup.probe_feed.value_or(
-      FromMillimetres(kDefaultProbeFeedMm, options.output_unit));
-  layout.probe_depth = setup.probe_depth.value_or(
-      FromMillimetres(kDefaultProbeDepthMm, options.output_unit));
-  layout.end_z = setup.end_z;
-  layout.end_xy = setup.end_xy;
-  layout.tool_length_offsets = setup.tool_length_offsets;
   return layout;
 }
 
@@ -497,9 +474,9 @@ int CheckWorkArea(const Run& run, const CToolTable& table,
   if (options.work_area) {
     const WorkAreaProblem outside =
         FirstOutside(table,
-                     {{"the tool-change position", layout.change_xy},
-                      {"the probe position", layout.probe_xy},
-                      {"the end position", layout.end_xy}},
+                     {{"the tool-change position", layout.machine.change_xy},
+                      {"the probe position", layout.machine.probe_xy},
+                      {"the end position", layout.machine.end_xy}},
                      *options.work_area);
     if (outside.what != nullptr) {
       return ReportOutsideWorkArea(run.d, outside.what, outside.where,
@@ -507,13 +484,14 @@ int CheckWorkArea(const Run& run, const CToolTable& table,
     }
   }
   if (options.z_max) {
-    const bool machine = layout.dialect->sets_modes;
+    const bool machine = layout.machine.dialect->sets_modes;
     const WorkAreaProblem above = FirstAbove(
         {{"the safe height", layout.higher_val},
-         {"the tool-change height",
-          machine && layout.use_tools ? layout.change_z : std::nullopt},
-         {"the end height", machine ? layout.end_z : std::nullopt},
-         {"the R plane", layout.retract}},
+         {"the tool-change height", machine && layout.use_tools
+                                        ? std::optional<double>(ChangeZ(layout))
+                                        : std::nullopt},
+         {"the end height", machine ? layout.machine.end_z : std::nullopt},
+         {"the R plane", layout.machine.retract}},
         *options.z_max);
     if (above.what != nullptr) {
       return ReportAboveZMax(run.d, above.what, above.z, *options.z_max);
@@ -554,13 +532,14 @@ int PrepareBoard(const Run& run, Job* job) {
 // position (or the probe's, after a touch-off) when the program goes there
 // before every tool; otherwise where the tool before ended.
 std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
-  if (!layout.use_tools || !layout.dialect->sets_modes) {
+  if (!layout.use_tools || !layout.machine.dialect->sets_modes) {
     return std::nullopt;
   }
-  if (layout.touch_off && HasProbing(*layout.dialect) && layout.probe_xy) {
-    return layout.probe_xy;
+  if (layout.machine.touch_off && HasProbing(*layout.machine.dialect) &&
+      layout.machine.probe_xy) {
+    return layout.machine.probe_xy;
   }
-  return layout.change_xy;
+  return layout.machine.change_xy;
 }
 
 void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
@@ -625,8 +604,8 @@ int CreateOutputs(const Run& run, Sinks* sinks) {
       return run.d->error().status;
     }
   }
-  if (options.setup.tool_table) {
-    sinks->tool_table = CreateOutput(run, *options.setup.tool_table);
+  if (options.tool_table) {
+    sinks->tool_table = CreateOutput(run, *options.tool_table);
     if (sinks->tool_table == nullptr) {
       return run.d->error().status;
     }
@@ -768,10 +747,10 @@ int WriteJob(const Run& run, Job* job_to_time, const Sinks& sinks) {
                         PreviewLegendFor(JobReport(run, job))})) {
     return ReportWriteFailed(run.d, *options.preview);
   }
-  if (options.setup.tool_table &&
-      !sinks.tool_table->Write(ToolTableText(job.table, job.tool_numbers,
-                                             *layout.dialect, layout.unit))) {
-    return ReportWriteFailed(run.d, *options.setup.tool_table);
+  if (options.tool_table &&
+      !sinks.tool_table->Write(ToolTableText(
+          job.table, job.tool_numbers, *layout.machine.dialect, layout.unit))) {
+    return ReportWriteFailed(run.d, *options.tool_table);
   }
   return kExitSuccess;
 }

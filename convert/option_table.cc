@@ -219,7 +219,7 @@ bool ApplyToolTable(const std::string& value, ConvertSettings*,
   if (value.empty()) {
     return false;
   }
-  options->setup.tool_table = value;
+  options->tool_table = value;
   return true;
 }
 
@@ -385,7 +385,7 @@ bool ApplyFeed(const std::string& value, ConvertSettings*,
       !WithinLimits(rate)) {
     return false;
   }
-  options->machine.feed = rate;
+  options->setup.feed = rate;
   return true;
 }
 
@@ -402,7 +402,7 @@ bool ApplySpindle(const std::string& value, ConvertSettings*,
   if (!digits_only || rpm < 1 || rpm > kMaxSpindleRpm) {
     return false;
   }
-  options->machine.spindle = rpm;
+  options->setup.spindle = rpm;
   return true;
 }
 

@@ -317,7 +317,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (!options.output_unit) {
     return SetupError(SETUP_NEEDS_UNITS);
   }
-  if (!options.machine.feed) {
+  if (!options.setup.feed) {
     return SetupError(SETUP_NEEDS_FEED);
   }
   if (setup.cycle == CYCLE_DWELL && !setup.dwell) {
@@ -353,7 +353,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
       {"--tool-length-offsets", setup.tool_length_offsets,
        HasLengthOffsets(dialect)},
       {"--touch-off", setup.touch_off.has_value(), HasProbing(dialect)},
-      {"--tool-table", setup.tool_table.has_value(),
+      {"--tool-table", options.tool_table.has_value(),
        dialect.tools_numbered_in_use_order},
   };
   for (const auto& need : kNeeds) {

@@ -17,37 +17,6 @@
 #include "gcode/program_text.h"
 #include "route/refine_route.h"
 
-constexpr long kMaxSpindleRpm = 100000;
-
-// The values of --feed and --spindle, once checked.
-struct MachineWords {
-  std::optional<double> feed;   // a finite rate greater than 0
-  std::optional<long> spindle;  // 1 to kMaxSpindleRpm
-};
-
-// --machine and the options only a machine dialect uses.
-struct MachineSetup {
-  const Dialect* dialect = &GenericDialect();
-  DrillCycle cycle = CYCLE_PLAIN;
-  std::optional<double> dwell;  // seconds
-  std::optional<double> peck;   // depth of one peck
-  std::optional<double> retract;
-  double spinup = 0.0;  // seconds
-  ToolChangeStyle change = CHANGE_PAUSE;
-  std::optional<double> change_z;
-  std::optional<CDrillPoint> change_xy;
-  std::optional<double> touch_off;
-  std::optional<CDrillPoint> probe_xy;
-  std::optional<double> probe_feed;
-  std::optional<double> probe_depth;
-  std::optional<double> end_z;
-  std::optional<CDrillPoint> end_xy;
-  bool tool_length_offsets = false;
-  bool keep_tool_numbers = false;
-  std::optional<std::string> tool_table;  // --tool-table=FILE
-  std::string first_machine_option;       // one given, as "--cycle"
-};
-
 struct RunOptions {
   std::string input_file_name;
   std::string output_file_name;  // empty: derived from the input name
@@ -59,13 +28,15 @@ struct RunOptions {
   bool refine = false;                            // --refine
   unsigned refine_effort = kDefaultRefineEffort;  // --refine=EFFORT
   bool report_json = false;                       // --report=json
-  MachineWords machine;                           // --feed, --spindle
   // --units: read the file as Excellon and write this unit; -u is unused.
   std::optional<LengthUnit> output_unit;
   bool report = false;                 // --report
   std::optional<std::string> preview;  // --preview=FILE.svg
-  MachineSetup setup;                  // --machine and its options
-  std::optional<std::string> config;   // --config=FILE, the machine file
+  // --machine and the options of the machine's moves, as the writer
+  // takes them (--feed and --spindle among them).
+  MachineSetup setup;
+  std::optional<std::string> tool_table;  // --tool-table=FILE
+  std::optional<std::string> config;      // --config=FILE, the machine file
   // The real standard output, when an output goes there: the console was
   // then sent to standard error. -1 otherwise.
   int standard_output = -1;

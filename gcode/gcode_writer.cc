@@ -85,7 +85,7 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
     text_.AppendHelix(hole, block_.mill_diameter, block_.diameter, &piece);
     return Formatted(piece);
   }
-  cycle_active_ = HasCannedCycles(*text_.layout().dialect);
+  cycle_active_ = HasCannedCycles(*text_.layout().machine.dialect);
   char* end = text_.WriteHole(hole, first_in_block_, buffer_.data() + used_);
   first_in_block_ = false;
   used_ = static_cast<size_t>(end - buffer_.data());
@@ -114,7 +114,7 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
   double open_bit = 0.0;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     if (table.holes(slot).empty() && table.cuts(slot).empty() &&
-        layout.dialect->skips_empty_tools) {
+        layout.machine.dialect->skips_empty_tools) {
       continue;
     }
     const long number =

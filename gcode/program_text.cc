@@ -42,6 +42,22 @@ double PeckClearance(const GCodeLayout& layout) {
 
 }  // namespace
 
+double ChangeZ(const GCodeLayout& layout) {
+  return layout.machine.change_z.value_or(std::max(
+      FromMillimetres(layout.machine.dialect->default_change_z_mm, layout.unit),
+      layout.higher_val));
+}
+
+double ProbeFeed(const GCodeLayout& layout) {
+  return layout.machine.probe_feed.value_or(
+      FromMillimetres(kDefaultProbeFeedMm, layout.unit));
+}
+
+double ProbeDepth(const GCodeLayout& layout) {
+  return layout.machine.probe_depth.value_or(
+      FromMillimetres(kDefaultProbeDepthMm, layout.unit));
+}
+
 long PeckCount(double from, double depth, double peck) {
   if (!(from > depth) || !(peck > 0)) {
     return 1;
@@ -54,25 +70,26 @@ long PeckCount(double from, double depth, double peck) {
 }
 
 CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
-  const Dialect& dialect = *layout.dialect;
+  const Dialect& dialect = *layout.machine.dialect;
   if (HasCannedCycles(dialect)) {
     return;  // every hole but the first is "X.. Y.."
   }
   hole_tail_ = kLineEnd;
   // The first hole of a block comes from the safe height: down to the R
   // plane at rapid speed (a no-op for the holes after it).
-  if (dialect.sets_modes && layout.retract &&
-      *layout.retract != layout.higher_val) {
+  if (dialect.sets_modes && layout.machine.retract &&
+      *layout.machine.retract != layout.higher_val) {
     hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
   }
-  if (layout.cycle == CYCLE_PECK) {
-    const long pecks =
-        PeckCount(TravelZ(), layout.lower_val, layout.peck_depth);
+  if (layout.machine.cycle == CYCLE_PECK) {
+    const long pecks = PeckCount(TravelZ(), layout.lower_val,
+                                 layout.machine.peck.value_or(0.0));
     double z = TravelZ();
     for (long i = 1; i <= pecks; ++i) {
       z = i == pecks
               ? layout.lower_val
-              : std::max(layout.lower_val, TravelZ() - i * layout.peck_depth);
+              : std::max(layout.lower_val,
+                         TravelZ() - i * layout.machine.peck.value_or(0.0));
       hole_tail_ += "G1 Z" + Fixed3(z) + kLineEnd;
       if (i < pecks) {
         hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
@@ -83,8 +100,9 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
     }
   } else {
     hole_tail_ += "G1 Z" + Fixed3(layout.lower_val) + kLineEnd;
-    if (layout.cycle == CYCLE_DWELL) {
-      hole_tail_ += Dwell(dialect, layout.dwell_seconds) + kLineEnd;
+    if (layout.machine.cycle == CYCLE_DWELL) {
+      hole_tail_ +=
+          Dwell(dialect, layout.machine.dwell.value_or(0.0)) + kLineEnd;
     }
   }
   hole_tail_ += "G0 Z" + Fixed3(TravelZ()) + kLineEnd;
@@ -94,7 +112,7 @@ CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
 // Between holes of one tool the machine travels at the R plane when one is
 // given, else at the safe height.
 double CProgramText::TravelZ() const {
-  return layout_.retract.value_or(layout_.higher_val);
+  return layout_.machine.retract.value_or(layout_.higher_val);
 }
 
 void CProgramText::AppendLine(const std::string& line, std::string* out) const {
@@ -103,17 +121,19 @@ void CProgramText::AppendLine(const std::string& line, std::string* out) const {
 }
 
 void CProgramText::AppendSpindleStart(std::string* out) const {
-  if (!layout_.spindle) {
+  if (!layout_.machine.spindle) {
     return;
   }
-  AppendLine(layout_.dialect->spindle_on + Integer(*layout_.spindle), out);
-  if (layout_.spinup_seconds > 0) {
-    AppendLine(Dwell(*layout_.dialect, layout_.spinup_seconds), out);
+  AppendLine(
+      layout_.machine.dialect->spindle_on + Integer(*layout_.machine.spindle),
+      out);
+  if (layout_.machine.spinup > 0) {
+    AppendLine(Dwell(*layout_.machine.dialect, layout_.machine.spinup), out);
   }
 }
 
 void CProgramText::AppendStart(std::string* out) const {
-  const Dialect& dialect = *layout_.dialect;
+  const Dialect& dialect = *layout_.machine.dialect;
   if (dialect.sets_modes) {
     std::string block = dialect.start_block;
     if (WritesUnits(dialect)) {
@@ -126,8 +146,8 @@ void CProgramText::AppendStart(std::string* out) const {
     AppendLine(block, out);
   }
   AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
-  if (layout_.feed) {
-    AppendLine("F" + Fixed3(*layout_.feed), out);
+  if (layout_.machine.feed) {
+    AppendLine("F" + Fixed3(*layout_.machine.feed), out);
   }
   // Under a machine dialect every tool change starts the spindle itself.
   if (!layout_.use_tools || !dialect.sets_modes) {
@@ -137,7 +157,7 @@ void CProgramText::AppendStart(std::string* out) const {
 
 void CProgramText::AppendToolChange(const ToolBlock& tool,
                                     std::string* out) const {
-  const Dialect& dialect = *layout_.dialect;
+  const Dialect& dialect = *layout_.machine.dialect;
   const std::string number = Integer(tool.number);
   if (!dialect.sets_modes) {
     // The flat program keeps its one line; M6 stops the spindle there too.
@@ -148,16 +168,13 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     return;
   }
   const bool has_m6 = HasToolChanger(dialect);
-  const double change_z = layout_.change_z.value_or(
-      FromMillimetres(dialect.default_change_z_mm, layout_.unit));
-  if (layout_.spindle && !has_m6) {
+  const double change_z = ChangeZ(layout_);
+  if (layout_.machine.spindle && !has_m6) {
     AppendLine(dialect.spindle_off, out);
   }
-  if (!has_m6 || layout_.change_z) {
-    AppendLine("G0 Z" + Fixed3(change_z), out);
-  }
-  if (layout_.change_xy) {
-    AppendLine("G0 " + XY(*layout_.change_xy), out);
+  AppendLine("G0 Z" + Fixed3(change_z), out);
+  if (layout_.machine.change_xy) {
+    AppendLine("G0 " + XY(*layout_.machine.change_xy), out);
   }
   std::string bit = dialect.tool_word + number;
   if (tool.diameter > 0) {
@@ -166,7 +183,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
   }
   if (has_m6) {
     AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
-  } else if (layout_.change == CHANGE_M6) {
+  } else if (layout_.machine.change == CHANGE_M6) {
     AppendLine(dialect.tool_word + number, out);
     AppendLine(dialect.sender_tool_change, out);
   } else {
@@ -174,22 +191,24 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
                    dialect.comment_close,
                out);
   }
-  if (layout_.tool_length_offsets && HasLengthOffsets(dialect)) {
+  if (layout_.machine.tool_length_offsets && HasLengthOffsets(dialect)) {
     AppendLine(dialect.length_offset + number, out);
   }
-  if (layout_.touch_off && HasProbing(dialect)) {
-    const std::optional<CDrillPoint> plate =
-        layout_.probe_xy ? layout_.probe_xy : layout_.change_xy;
+  if (layout_.machine.touch_off && HasProbing(dialect)) {
+    const std::optional<CDrillPoint> plate = layout_.machine.probe_xy
+                                                 ? layout_.machine.probe_xy
+                                                 : layout_.machine.change_xy;
     if (plate) {
       AppendLine("G0 " + XY(*plate), out);
     }
-    AppendLine(dialect.probe_move + Fixed3(change_z - layout_.probe_depth) +
-                   " F" + Fixed3(layout_.probe_feed),
+    AppendLine(dialect.probe_move + Fixed3(change_z - ProbeDepth(layout_)) +
+                   " F" + Fixed3(ProbeFeed(layout_)),
                out);
-    AppendLine(dialect.set_work_z + Fixed3(*layout_.touch_off), out);
+    AppendLine(dialect.set_work_z + Fixed3(*layout_.machine.touch_off), out);
     AppendLine("G0 Z" + Fixed3(change_z), out);
-    if (layout_.feed) {
-      AppendLine("F" + Fixed3(*layout_.feed), out);  // G38.2 set its own
+    if (layout_.machine.feed) {
+      AppendLine("F" + Fixed3(*layout_.machine.feed),
+                 out);  // G38.2 set its own
     }
   }
   AppendSpindleStart(out);
@@ -197,7 +216,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
 }
 
 void CProgramText::AppendBlockEnd(std::string* out) const {
-  const Dialect& dialect = *layout_.dialect;
+  const Dialect& dialect = *layout_.machine.dialect;
   if (HasCannedCycles(dialect)) {
     AppendLine(dialect.cycle_cancel, out);
   }
@@ -211,18 +230,19 @@ void CProgramText::AppendBlockEnd(std::string* out) const {
 }
 
 void CProgramText::AppendEnd(std::string* out) const {
-  const Dialect& dialect = *layout_.dialect;
+  const Dialect& dialect = *layout_.machine.dialect;
   if (dialect.blank_line_before_end) {
     out->append(kLineEnd);
   }
-  if (layout_.spindle) {
+  if (layout_.machine.spindle) {
     AppendLine(dialect.spindle_off, out);
   }
   if (dialect.sets_modes) {
-    AppendLine("G0 Z" + Fixed3(layout_.end_z.value_or(layout_.higher_val)),
-               out);
-    if (layout_.end_xy) {
-      AppendLine("G0 " + XY(*layout_.end_xy), out);
+    AppendLine(
+        "G0 Z" + Fixed3(layout_.machine.end_z.value_or(layout_.higher_val)),
+        out);
+    if (layout_.machine.end_xy) {
+      AppendLine("G0 " + XY(*layout_.machine.end_xy), out);
     }
   }
   AppendLine(dialect.program_end, out);
@@ -231,7 +251,7 @@ void CProgramText::AppendEnd(std::string* out) const {
 char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
                               char* out) const {
   const GCodeLayout& layout = layout_;
-  const Dialect& dialect = *layout.dialect;
+  const Dialect& dialect = *layout.machine.dialect;
   if (!HasCannedCycles(dialect)) {
     out = Put("G0 X", out);
     out = Put(" Y", WriteFixed3(hole.x, out));
@@ -240,13 +260,13 @@ char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
   if (first_in_block) {
     // G98 climbs back to where the cycle started (the safe height), G99
     // only to the R plane.
-    out = Put(
-        layout.retract ? dialect.cycle_return_r : dialect.cycle_return_start,
-        out);
+    out = Put(layout.machine.retract ? dialect.cycle_return_r
+                                     : dialect.cycle_return_start,
+              out);
     out = Put(" ", out);
-    out = Put(layout.cycle == CYCLE_PLAIN   ? dialect.cycle_plain
-              : layout.cycle == CYCLE_DWELL ? dialect.cycle_dwell
-                                            : dialect.cycle_peck,
+    out = Put(layout.machine.cycle == CYCLE_PLAIN   ? dialect.cycle_plain
+              : layout.machine.cycle == CYCLE_DWELL ? dialect.cycle_dwell
+                                                    : dialect.cycle_peck,
               out);
     out = Put(" ", out);
   }
@@ -257,10 +277,10 @@ char* CProgramText::WriteHole(CDrillPoint hole, bool first_in_block,
     out = Put(" Z", out);
     out = Put(" R", WriteFixed3(layout.lower_val, out));
     out = WriteFixed3(TravelZ(), out);
-    if (layout.cycle == CYCLE_DWELL) {
-      out = WriteFixed3(layout.dwell_seconds, Put(" P", out));
-    } else if (layout.cycle == CYCLE_PECK) {
-      out = WriteFixed3(layout.peck_depth, Put(" Q", out));
+    if (layout.machine.cycle == CYCLE_DWELL) {
+      out = WriteFixed3(layout.machine.dwell.value_or(0.0), Put(" P", out));
+    } else if (layout.machine.cycle == CYCLE_PECK) {
+      out = WriteFixed3(layout.machine.peck.value_or(0.0), Put(" Q", out));
     }
   }
   return Put(kLineEnd, out);
@@ -297,8 +317,8 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
 void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
                              std::string* out) const {
   AppendLine("G0 " + XY(start), out);
-  if (layout_.dialect->sets_modes && layout_.retract &&
-      *layout_.retract != layout_.higher_val) {
+  if (layout_.machine.dialect->sets_modes && layout_.machine.retract &&
+      *layout_.machine.retract != layout_.higher_val) {
     AppendLine("G0 Z" + Fixed3(TravelZ()), out);
   }
   AppendLine("G1 Z" + Fixed3(layout_.lower_val), out);
@@ -307,7 +327,7 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
 }
 
 void CProgramText::AppendCycleEnd(std::string* out) const {
-  if (HasCannedCycles(*layout_.dialect)) {
-    AppendLine(layout_.dialect->cycle_cancel, out);
+  if (HasCannedCycles(*layout_.machine.dialect)) {
+    AppendLine(layout_.machine.dialect->cycle_cancel, out);
   }
 }

@@ -39,33 +39,48 @@ long PeckCount(double from, double depth, double peck);
 // tool-change height (mm), unless --probe-feed and --probe-depth say.
 constexpr double kDefaultProbeFeedMm = 50.0;
 constexpr double kDefaultProbeDepthMm = 30.0;
+constexpr long kMaxSpindleRpm = 100000;
 
-struct GCodeLayout {
+// A machine as the options describe it: the controller and the moves a
+// program makes besides the holes. The option scan fills it and the
+// writer takes it as it is; a value not given is worked out where it is
+// used (ChangeZ, ProbeFeed, ProbeDepth).
+struct MachineSetup {
   const Dialect* dialect = &GenericDialect();
-  bool use_tools = false;   // write a tool change before each tool's block
-  double higher_val = 5.0;  // rapid-positioning Z
-  double lower_val = 0.0;   // drilling Z
   // Written only when set, so that without them the generic program is the
   // bare list of moves.
-  std::optional<double> feed;
-  std::optional<long> spindle;
-  std::optional<LengthUnit> unit;  // the coordinates' unit, when known
+  std::optional<double> feed;   // a finite rate greater than 0
+  std::optional<long> spindle;  // 1 to kMaxSpindleRpm
   DrillCycle cycle = CYCLE_PLAIN;
-  double dwell_seconds = 0.0;     // CYCLE_DWELL
-  double peck_depth = 0.0;        // CYCLE_PECK, greater than 0
+  std::optional<double> dwell;    // seconds at the bottom, CYCLE_DWELL
+  std::optional<double> peck;     // depth of one peck, CYCLE_PECK
   std::optional<double> retract;  // R plane between holes of one tool
-  double spinup_seconds = 0.0;    // dwell after every spindle start
+  double spinup = 0.0;            // dwell after every spindle start
   ToolChangeStyle change = CHANGE_PAUSE;
   std::optional<double> change_z;  // height of a bit change
   std::optional<CDrillPoint> change_xy;
-  std::optional<double> touch_off;            // probe plate thickness
-  std::optional<CDrillPoint> probe_xy;        // where the plate lies
-  double probe_feed = kDefaultProbeFeedMm;    // per minute, output units
-  double probe_depth = kDefaultProbeDepthMm;  // below the change height
+  std::optional<double> touch_off;      // probe plate thickness
+  std::optional<CDrillPoint> probe_xy;  // where the plate lies
+  std::optional<double> probe_feed;     // per minute, output units
+  std::optional<double> probe_depth;    // below the change height
   std::optional<double> end_z;
   std::optional<CDrillPoint> end_xy;
   bool tool_length_offsets = false;  // G43 H<n> after each change
+  bool keep_tool_numbers = false;    // the file's T numbers on LinuxCNC
 };
+
+struct GCodeLayout {
+  MachineSetup machine;
+  bool use_tools = false;   // write a tool change before each tool's block
+  double higher_val = 5.0;  // rapid-positioning Z
+  double lower_val = 0.0;   // drilling Z
+  std::optional<LengthUnit> unit;  // the coordinates' unit, when known
+};
+
+// A bit is changed well above the work, never below the safe height.
+double ChangeZ(const GCodeLayout& layout);
+double ProbeFeed(const GCodeLayout& layout);
+double ProbeDepth(const GCodeLayout& layout);
 
 // The tool a block is drilled with, as the program names it.
 struct ToolBlock {

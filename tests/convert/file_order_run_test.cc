@@ -47,8 +47,8 @@ GCodeLayout MachineLayout() {
   GCodeLayout layout;
   layout.higher_val = 2.5;
   layout.lower_val = -1.75;
-  layout.feed = 300;
-  layout.spindle = 12000;
+  layout.machine.feed = 300;
+  layout.machine.spindle = 12000;
   return layout;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/sizes.h"
+#include "research/order_holes_reference.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
 

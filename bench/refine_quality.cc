@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "board/tool_table.h"
-#include "route/lower_bound.h"
+#include "research/classic_refine.h"
+#include "research/lower_bound.h"
 #include "route/order_holes.h"
 #include "route/refine_route.h"
 #include "tests/route/board_shapes.h"
@@ -46,9 +47,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 double RefinedLength(const std::vector<CDrillPoint>& greedy,
                      const DistanceMetric& metric,
-                     const RefineSettings& settings) {
+                     const RefineSettings& settings, bool classic = false) {
   std::vector<CDrillPoint> refined = greedy;
-  RefineRoute({0, 0}, metric, &refined, settings);
+  if (classic) {
+    RefineRouteClassic({0, 0}, metric, &refined, settings);
+  } else {
+    RefineRoute({0, 0}, metric, &refined, settings);
+  }
   return RouteLength({0, 0}, refined, metric);
 }
 
@@ -68,10 +73,8 @@ Row Measure(BoardShape shape, const DistanceMetric& metric, size_t count,
   OrderHoles(&table, metric);
   const std::vector<CDrillPoint> greedy = table.holes(0);
   row.greedy = RouteLength({0, 0}, greedy, metric);
-  RefineSettings classic_settings;
-  classic_settings.classic = true;
   auto start = std::chrono::steady_clock::now();
-  row.classic = RefinedLength(greedy, metric, classic_settings);
+  row.classic = RefinedLength(greedy, metric, RefineSettings(), true);
   row.classic_seconds = SecondsSince(start);
   start = std::chrono::steady_clock::now();
   row.refined = RefinedLength(greedy, metric, WithEffort(effort));

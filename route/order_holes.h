@@ -41,10 +41,6 @@ void OrderHolesRefined(CToolTable* table, const DistanceMetric& metric,
 double JobTravel(const CToolTable& table, const DistanceMetric& metric,
                  const std::optional<CDrillPoint>& tool_change_at);
 
-// The same ordering by the plain quadratic scan, exchanging holes into
-// place. It is the definition every faster ordering is checked against.
-void OrderHolesReference(CToolTable* table, const DistanceMetric& metric);
-
 // Orders one slot's holes greedily from `*reference`, by whichever scan
 // is faster for them (the order is the same), and moves *reference to
 // where the next slot starts.

@@ -1,8 +1,6 @@
-// Local search that shortens one slot's route after the greedy ordering:
-// 2-opt, Or-opt, 3-opt and deeper Lin-Kernighan moves over candidate lists
-// of near neighbours, with don't-look bits, kicks to leave a local
-// optimum, and trials side by side whose routes are merged. Knows nothing
-// about tool tables or files.
+// Shortens one slot's route after the greedy ordering: the local search
+// (local_search.h) run by the strategies of refine_strategies.h, its
+// tuning in refine_tuning.h. Knows nothing about tool tables or files.
 #ifndef QUENLITH_ROUTE_REFINE_ROUTE_H_
 #define QUENLITH_ROUTE_REFINE_ROUTE_H_
 
@@ -37,11 +35,6 @@ struct RefineSettings {
   // 3,000 holes, 1,000 at most). The same effort gives the same route on
   // every machine.
   unsigned effort = kDefaultRefineEffort;
-  // The search of earlier versions (2-opt and runs of up to three holes on
-  // the straight-line nearest holes as they found them, a kick per two
-  // holes), kept as the yardstick that benchmarks measure the route
-  // against: its routes are those versions' routes.
-  bool classic = false;
   // The next tool's holes, when its route starts where this one ends: the
   // route then ends where the next one's first move is short.
   const std::vector<CDrillPoint>* next_holes = nullptr;

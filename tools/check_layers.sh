@@ -12,6 +12,8 @@
 #   app     -> convert and everything under it
 #   web     -> convert and everything under it (never app: the page has
 #              no files, console or signals)
+#   research -> route board base (the benchmarks' and tests' yardsticks:
+#              no layer of the program includes it)
 # tests/, bench/ and fuzz/ sit above everything and are not checked.
 # Usage: check_layers.sh [ROOT]; prints "file:line: ..." per crossing.
 set -euo pipefail
@@ -27,11 +29,12 @@ allowed() {
   convert) echo "convert report preview drill gcode board route base" ;;
   app) echo "app convert report base board drill route gcode preview" ;;
   web) echo "web convert report base board drill route gcode preview" ;;
+  research) echo "research route board base" ;;
   esac
 }
 
 status=0
-for layer in base board drill route gcode preview report convert app web; do
+for layer in base board drill route gcode preview report convert app web research; do
   [ -d "$root/$layer" ] || continue
   ok=" $(allowed "$layer") "
   while IFS=: read -r file line text; do

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "research/order_holes_reference.h"
+
 namespace {
 
 using Points = std::vector<CDrillPoint>;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "research/order_holes_reference.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
 

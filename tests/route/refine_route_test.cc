@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "route/lower_bound.h"
+#include "research/classic_refine.h"
+#include "research/lower_bound.h"
 #include "route/near_neighbours.h"
 #include "route/order_holes.h"
 #include "tests/route/board_shapes.h"
@@ -98,9 +99,7 @@ TEST(RefineRoute, ClassicSearchWritesTheEarlierVersionsRoutes) {
                  (c.metric.mode == DIST_2D ? " 2d" : " 1d"));
     Points holes = GreedyBoard(c.shape, 2000, 20261222, c.metric);
     ASSERT_DOUBLE_EQ(RouteLength({0, 0}, holes, c.metric), c.greedy);
-    RefineSettings classic;
-    classic.classic = true;
-    RefineRoute({0, 0}, c.metric, &holes, classic);
+    RefineRouteClassic({0, 0}, c.metric, &holes);
     EXPECT_DOUBLE_EQ(RouteLength({0, 0}, holes, c.metric), c.refined);
   }
 }

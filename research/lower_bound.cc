@@ -1,4 +1,4 @@
-#include "route/lower_bound.h"
+#include "research/lower_bound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // A lower bound on the shortest open route through a slot's holes: what
 // refined routes are measured against, since the best route itself is out
 // of reach. About ten minutes for 10,000 holes; for benchmarks and tests.
-#ifndef QUENLITH_ROUTE_LOWER_BOUND_H_
-#define QUENLITH_ROUTE_LOWER_BOUND_H_
+#ifndef QUENLITH_RESEARCH_LOWER_BOUND_H_
+#define QUENLITH_RESEARCH_LOWER_BOUND_H_
 
 #include <vector>
 
@@ -27,4 +27,4 @@
 double HeldKarpBound(CDrillPoint start, const std::vector<CDrillPoint>& holes,
                      const DistanceMetric& metric);
 
-#endif  // QUENLITH_ROUTE_LOWER_BOUND_H_
+#endif  // QUENLITH_RESEARCH_LOWER_BOUND_H_

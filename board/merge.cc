@@ -59,8 +59,7 @@ bool MergeTables(const std::vector<const CToolTable*>& inputs, LengthUnit unit,
                      }
                      return a_known && a.diameter < b.diameter;
                    });
-  const double same = unit == UNIT_INCH ? kSameDiameterMm / kMillimetresPerInch
-                                        : kSameDiameterMm;
+  const double same = FromMillimetres(kSameDiameterMm, unit);
   double group_diameter = 0;
   int current = -1;
   for (const SourceSlot& source : sources) {
@@ -101,9 +100,8 @@ constexpr size_t kMostCandidates = 64;
 
 std::vector<SharedHoles> FindSharedHoles(
     const std::vector<const CToolTable*>& inputs, LengthUnit unit) {
-  const double mm = unit == UNIT_INCH ? kMillimetresPerInch : 1.0;
-  const double place = kSamePlaceMm / mm;
-  const double size = kSameDiameterMm / mm;
+  const double place = FromMillimetres(kSamePlaceMm, unit);
+  const double size = FromMillimetres(kSameDiameterMm, unit);
   std::vector<PlacedHole> holes;
   for (size_t file = 0; file < inputs.size(); ++file) {
     const CToolTable& table = *inputs[file];

@@ -41,8 +41,7 @@ void DrillRow(const SlotCut& cut, double pitch, std::vector<CDrillPoint>* holes,
 
 SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, CToolTable* table) {
   SlotCounts counts;
-  const double max_cusp =
-      unit == UNIT_INCH ? kMaxSlotCuspMm / kMillimetresPerInch : kMaxSlotCuspMm;
+  const double max_cusp = FromMillimetres(kMaxSlotCuspMm, unit);
   for (int slot = 0; slot < table->slot_count(); ++slot) {
     std::vector<SlotCut>& cuts = table->mutable_cuts(slot);
     counts.slots += cuts.size();

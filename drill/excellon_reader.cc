@@ -321,8 +321,7 @@ void CExcellonReader::FinishSection() {
   const CDrillPoint a = farthest_from(section_.front());
   const CDrillPoint b = farthest_from(a);
   const double length = std::hypot(b.x - a.x, b.y - a.y);
-  const double tolerance =
-      settings_.output_unit == UNIT_INCH ? 0.01 / kMillimetresPerInch : 0.01;
+  const double tolerance = FromMillimetres(0.01, settings_.output_unit);
   bool straight = !section_arc_;
   for (const CDrillPoint& p : section_) {
     const double off_line =

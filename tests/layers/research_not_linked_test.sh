@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The program carries no research code: the route's lower bound is for the
-# benchmarks and the tests.
+# The program carries no research code: the route's lower bound, the
+# earlier versions' search and the reference order are for the benchmarks
+# and the tests.
 set -euo pipefail
 program=$1
-if nm -C "$program" | grep -q 'HeldKarpBound'; then
-  echo "$program links the research library (HeldKarpBound)"
-  exit 1
-fi
+for symbol in HeldKarpBound RefineRouteClassic OrderHolesReference; do
+  if nm -C "$program" | grep -q "$symbol"; then
+    echo "$program links the research library ($symbol)"
+    exit 1
+  fi
+done

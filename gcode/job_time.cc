@@ -49,16 +49,11 @@ double MoveSeconds(double length, double v0, double v1, double nominal,
          std::max(0.0, (peak - v1) / accel);
 }
 
-// One word of a line: a letter and its number.
-struct Word {
-  char letter;
-  double value;
-};
-
 // The words of `line`, comments (from `open` to `close`) left out.
-std::vector<Word> WordsOf(std::string_view line, std::string_view open = "(",
-                          std::string_view close = ")") {
-  std::vector<Word> words;
+std::vector<ProgramWord> WordsOf(std::string_view line,
+                                 std::string_view open = "(",
+                                 std::string_view close = ")") {
+  std::vector<ProgramWord> words;
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -81,8 +76,8 @@ std::vector<Word> WordsOf(std::string_view line, std::string_view open = "(",
   return words;
 }
 
-bool Has(const std::vector<Word>& words, char letter, double* value) {
-  for (const Word& word : words) {
+bool Has(const std::vector<ProgramWord>& words, char letter, double* value) {
+  for (const ProgramWord& word : words) {
     if (word.letter == letter) {
       *value = word.value;
       return true;
@@ -91,8 +86,8 @@ bool Has(const std::vector<Word>& words, char letter, double* value) {
   return false;
 }
 
-bool HasCode(const std::vector<Word>& words, char letter, double code) {
-  for (const Word& word : words) {
+bool HasCode(const std::vector<ProgramWord>& words, char letter, double code) {
+  for (const ProgramWord& word : words) {
     if (word.letter == letter && std::fabs(word.value - code) < 1e-9) {
       return true;
     }
@@ -103,7 +98,7 @@ bool HasCode(const std::vector<Word>& words, char letter, double code) {
 }  // namespace
 
 CJobTimer::RowWord CJobTimer::FirstWord(const char* text) {
-  const std::vector<Word> words = WordsOf(text);
+  const std::vector<ProgramWord> words = WordsOf(text);
   if (words.empty()) {
     return {};
   }
@@ -172,23 +167,42 @@ JobTime CJobTimer::Finish() {
   return job_;
 }
 
+bool CJobTimer::Is(const std::vector<ProgramWord>& words, const RowWord& row) {
+  return row.letter != 0 && HasCode(words, row.letter, row.value);
+}
+
 void CJobTimer::ReadLine(std::string_view line) {
   if (!words_.block_end.empty() && line == words_.block_end) {
     return;
   }
-  const std::vector<Word> words =
+  const std::vector<ProgramWord> words =
       WordsOf(line, words_.comment_open, words_.comment_close);
   if (words.empty()) {
     return;
   }
-  const auto is = [&words](const RowWord& row) {
-    return row.letter != 0 && HasCode(words, row.letter, row.value);
-  };
+  ReadModes(words);
+  ReadStopsAndChanges(words, line);
   double value = 0.0;
-  if (is(words_.inch)) {
+  if (Is(words, words_.dwell)) {
+    Dwell(Has(words, words_.dwell_time_letter, &value)
+              ? value / words_.dwell_units_per_second
+              : 0.0);
+    return;
+  }
+  if (Is(words, words_.set_work_z) || Is(words, words_.length_offset) ||
+      HasCode(words, 'G', 49)) {
+    return;  // offsets: no motion
+  }
+  ReadMotionMode(words);
+  ReadMove(words);
+}
+
+// Units, distance mode, the cycles' return, and the feed.
+void CJobTimer::ReadModes(const std::vector<ProgramWord>& words) {
+  if (Is(words, words_.inch)) {
     scale_ = kMillimetresPerInch;
   }
-  if (is(words_.mm)) {
+  if (Is(words, words_.mm)) {
     scale_ = 1.0;
   }
   if (HasCode(words, 'G', 90)) {
@@ -197,23 +211,30 @@ void CJobTimer::ReadLine(std::string_view line) {
   if (HasCode(words, 'G', 91)) {
     incremental_ = true;
   }
-  if (is(words_.cycle_return_start)) {
+  if (Is(words, words_.cycle_return_start)) {
     retract_to_old_z_ = true;
   }
-  if (is(words_.cycle_return_r)) {
+  if (Is(words, words_.cycle_return_r)) {
     retract_to_old_z_ = false;
   }
+  double value = 0.0;
   if (Has(words, 'F', &value)) {
     feed_ = value * scale_;
   }
-  // Spindle words, pauses and tool changes empty the planner's buffer.
+}
+
+// Spindle words, pauses and tool changes empty the planner's buffer; a
+// pause or a change starts a tool's block.
+void CJobTimer::ReadStopsAndChanges(const std::vector<ProgramWord>& words,
+                                    std::string_view line) {
   const bool tool_change =
-      is(words_.tool_change) || is(words_.sender_tool_change);
-  const bool pause = is(words_.pause);
-  if (tool_change || pause || is(words_.spindle_on) || is(words_.spindle_off) ||
-      is(words_.program_end)) {
+      Is(words, words_.tool_change) || Is(words, words_.sender_tool_change);
+  const bool pause = Is(words, words_.pause);
+  if (tool_change || pause || Is(words, words_.spindle_on) ||
+      Is(words, words_.spindle_off) || Is(words, words_.program_end)) {
     Stop();
   }
+  double value = 0.0;
   if (tool_change || pause) {
     double tool = 0.0;
     const bool named = Has(words, words_.tool_letter, &tool);
@@ -229,24 +250,12 @@ void CJobTimer::ReadLine(std::string_view line) {
     // "T<n>" alone, then "M6" on the next line (CHANGE_M6).
     pending_tool_ = static_cast<long>(value);
   }
-  if (is(words_.dwell)) {
-    Dwell(Has(words, words_.dwell_time_letter, &value)
-              ? value / words_.dwell_units_per_second
-              : 0.0);
-    return;
-  }
-  if (is(words_.set_work_z) || is(words_.length_offset) ||
-      HasCode(words, 'G', 49)) {
-    return;  // offsets: no motion
-  }
-  // The motion mode this line sets, if any: G0 to G3, and the row's
-  // cycles and probe.
-  const std::pair<const RowWord*, int> kModes[] = {
-      {&words_.cycle_plain, 81}, {&words_.cycle_dwell, 82},
-      {&words_.cycle_peck, 83},  {&words_.cycle_cancel, 80},
-      {&words_.probe_move, 1},  // timed as the whole move at its feed
-  };
-  for (const Word& word : words) {
+}
+
+// The motion mode this line sets, if any: G0 to G3, and the row's cycles
+// and probe.
+void CJobTimer::ReadMotionMode(const std::vector<ProgramWord>& words) {
+  for (const ProgramWord& word : words) {
     if (word.letter != 'G') {
       continue;
     }
@@ -256,14 +265,23 @@ void CJobTimer::ReadLine(std::string_view line) {
       }
     }
   }
+  const std::pair<const RowWord*, int> kModes[] = {
+      {&words_.cycle_plain, 81}, {&words_.cycle_dwell, 82},
+      {&words_.cycle_peck, 83},  {&words_.cycle_cancel, 80},
+      {&words_.probe_move, 1},  // timed as the whole move at its feed
+  };
   for (const auto& [row, mode] : kModes) {
-    if (is(*row)) {
+    if (Is(words, *row)) {
       motion_ = mode;
     }
   }
   if (motion_ == 80) {
     in_cycle_ = false;
   }
+}
+
+// The move the line's axis words make in the motion mode.
+void CJobTimer::ReadMove(const std::vector<ProgramWord>& words) {
   double x = 0.0;
   double y = 0.0;
   double z = 0.0;
@@ -274,6 +292,7 @@ void CJobTimer::ReadLine(std::string_view line) {
     return;
   }
   if (motion_ >= 81 && motion_ <= 83) {
+    double value = 0.0;
     if (have_z) {
       cycle_z_ = z * scale_;
     }
@@ -303,35 +322,40 @@ void CJobTimer::ReadLine(std::string_view line) {
     double j = 0.0;
     (void)Has(words, 'I', &i);
     (void)Has(words, 'J', &j);
-    const double radius = std::hypot(i, j) * scale_;
-    const double cx = position_[0] + i * scale_;
-    const double cy = position_[1] + j * scale_;
-    double sweep = std::atan2(to[1] - cy, to[0] - cx) -
-                   std::atan2(position_[1] - cy, position_[0] - cx);
-    if (motion_ == 2) {
-      sweep = -sweep;
-    }
-    if (sweep <= 1e-12) {
-      sweep += 2 * kPi;  // the same point: a whole turn
-    }
-    // An arc is timed alone, from rest to rest, at its feed.
-    Stop();
-    const double length = std::hypot(sweep * radius, to[2] - position_[2]);
-    const double accel = std::min(limits_.max_accel[0], limits_.max_accel[1]);
-    const double nominal =
-        std::min(feed_, std::min(limits_.max_rate[0], limits_.max_rate[1])) /
-        60.0;
-    if (nominal > 0) {
-      const double seconds = MoveSeconds(length, 0, 0, nominal, accel);
-      job_.seconds += seconds;
-      job_.blocks.back().seconds += seconds;
-    } else {
-      job_.feed_unknown = true;
-    }
-    position_ = to;
+    ArcMove(to, i * scale_, j * scale_);
     return;
   }
   StraightMove(to, motion_ == 0);
+}
+
+// An arc is timed alone, from rest to rest, at its feed; (i, j) is its
+// centre from where it starts, in millimetres.
+void CJobTimer::ArcMove(const std::array<double, 3>& to, double i, double j) {
+  const double radius = std::hypot(i, j);
+  const double cx = position_[0] + i;
+  const double cy = position_[1] + j;
+  double sweep = std::atan2(to[1] - cy, to[0] - cx) -
+                 std::atan2(position_[1] - cy, position_[0] - cx);
+  if (motion_ == 2) {
+    sweep = -sweep;
+  }
+  if (sweep <= 1e-12) {
+    sweep += 2 * kPi;  // the same point: a whole turn
+  }
+  Stop();
+  const double length = std::hypot(sweep * radius, to[2] - position_[2]);
+  const double accel = std::min(limits_.max_accel[0], limits_.max_accel[1]);
+  const double nominal =
+      std::min(feed_, std::min(limits_.max_rate[0], limits_.max_rate[1])) /
+      60.0;
+  if (nominal > 0) {
+    const double seconds = MoveSeconds(length, 0, 0, nominal, accel);
+    job_.seconds += seconds;
+    job_.blocks.back().seconds += seconds;
+  } else {
+    job_.feed_unknown = true;
+  }
+  position_ = to;
 }
 
 void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {

@@ -62,6 +62,12 @@ struct JobTime {
   bool feed_unknown = false;
 };
 
+// One word of a program's line: a letter and its number.
+struct ProgramWord {
+  char letter;
+  double value;
+};
+
 // Reads a program as it is written and times it; serves as the sink the
 // writer writes to (beside the file). The words it knows (pause, tool
 // change, spindle, dwell, units, cycles, probe, comments) are those of the
@@ -84,6 +90,12 @@ class CJobTimer : public ByteSink {
   };
 
   void ReadLine(std::string_view line);
+  void ReadModes(const std::vector<ProgramWord>& words);
+  void ReadStopsAndChanges(const std::vector<ProgramWord>& words,
+                           std::string_view line);
+  void ReadMotionMode(const std::vector<ProgramWord>& words);
+  void ReadMove(const std::vector<ProgramWord>& words);
+  void ArcMove(const std::array<double, 3>& to, double i, double j);
   void StraightMove(const std::array<double, 3>& to, bool rapid);
   void CannedCycle(double x, double y, bool have_x, bool have_y);
   void Dwell(double seconds);
@@ -109,6 +121,7 @@ class CJobTimer : public ByteSink {
     std::string comment_open, comment_close, block_end;
   };
   static RowWord FirstWord(const char* text);
+  static bool Is(const std::vector<ProgramWord>& words, const RowWord& row);
   static Vocabulary VocabularyOf(const Dialect& dialect);
 
   MotionLimits limits_;

@@ -293,32 +293,59 @@ size_t RouteStride(const CToolTable& table) {
   return std::max<size_t>(1, (total + kRouteHolesDrawn - 1) / kRouteHolesDrawn);
 }
 
-bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
-                     const PreviewLayout& layout) {
-  const HoleExtent box = BoardBox(table, layout);
-  const double size =
-      std::max({box.high.x - box.low.x, box.high.y - box.low.y, 0.001});
-  const double margin = size / 20;
-  const double line = size / 25;  // legend line height
-  int drawn_tools = 0;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    drawn_tools +=
-        table.holes(slot).empty() && table.cuts(slot).empty() ? 0 : 1;
-  }
-  const double left = box.low.x - margin;
-  const double top = -box.high.y - margin;
-  const double width = std::max(box.high.x - box.low.x, size) + 2 * margin;
-  // The tools, the notes, the scale bar.
-  const double height =
-      box.high.y - box.low.y + 2 * margin +
-      line *
-          (static_cast<double>(drawn_tools + layout.legend.notes.size()) + 2);
+namespace {
 
-  PictureFrame frame;
-  frame.left = left;
-  frame.top = top;
-  frame.scale = kPictureWidth / width;
-  CSvgText svg(output, frame);
+// Where everything of the picture goes, in board units.
+struct PictureGeometry {
+  HoleExtent box;     // the board, and the machine's origin
+  double size = 0;    // the larger side
+  double margin = 0;  // round the board
+  double line = 0;    // the legend's line height
+  double left = 0;    // the picture's edges, Y turned down
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  double stroke = 0;  // the route's width
+  double step = 0;    // the axes' tick and the scale bar
+};
+
+int DrawnTools(const CToolTable& table) {
+  int drawn = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    drawn += table.holes(slot).empty() && table.cuts(slot).empty() ? 0 : 1;
+  }
+  return drawn;
+}
+
+PictureGeometry GeometryOf(const CToolTable& table,
+                           const PreviewLayout& layout) {
+  PictureGeometry g;
+  g.box = BoardBox(table, layout);
+  g.size =
+      std::max({g.box.high.x - g.box.low.x, g.box.high.y - g.box.low.y, 0.001});
+  g.margin = g.size / 20;
+  g.line = g.size / 25;
+  g.left = g.box.low.x - g.margin;
+  g.top = -g.box.high.y - g.margin;
+  g.width = std::max(g.box.high.x - g.box.low.x, g.size) + 2 * g.margin;
+  // The tools, the notes, the scale bar.
+  g.height =
+      g.box.high.y - g.box.low.y + 2 * g.margin +
+      g.line *
+          (static_cast<double>(DrawnTools(table) + layout.legend.notes.size()) +
+           2);
+  g.stroke = g.size / 1000;
+  g.step = RoundStep(g.size);
+  return g;
+}
+
+// The legend's line `row` (0 the first), below the board.
+double LegendY(const PictureGeometry& g, double row) {
+  return g.box.high.y - g.box.low.y + 2 * g.margin + g.top + g.line * row;
+}
+
+void WriteHeader(CSvgText* svg_out, const PictureFrame& frame, double height) {
+  CSvgText& svg = *svg_out;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" "
          "height=\"";
@@ -332,11 +359,40 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
                 "y' = (-y - %.17g) * %.17g -->\n",
                 frame.left, frame.scale, frame.top, frame.scale);
   svg << where;
+}
 
-  const double default_diameter = size / 200;
-  const double stroke = size / 1000;
-  const double step = RoundStep(size);
-  WriteAxes(&svg, box, step, line * 0.6, stroke);
+// Where the bit changes: a black ring round the tool's first hole, and
+// its T number.
+void WriteToolChange(CSvgText* svg_out, const PictureGeometry& g,
+                     CDrillPoint first, double hole_diameter, int32_t tool) {
+  CSvgText& svg = *svg_out;
+  svg << "<circle cx=\"";
+  svg.X(first.x) << "\" cy=\"";
+  svg.DrawY(0.0 - first.y) << "\" r=\"";
+  svg.Length(hole_diameter / 2 + 3 * g.stroke)
+      << "\" fill=\"none\" stroke=\"black\" stroke-width=\"";
+  svg.Length(g.stroke * 2) << "\"/>\n";
+  WriteText(&svg, first.x + hole_diameter, 0.0 - first.y, g.line * 0.5,
+            "T" + std::to_string(tool));
+}
+
+// The legend's line of a tool: its colour's swatch, then its words.
+void WriteLegendTool(CSvgText* svg_out, const PictureGeometry& g, int drawn,
+                     const char* colour, const std::string& words) {
+  CSvgText& svg = *svg_out;
+  const double y = LegendY(g, drawn + 0.8);
+  svg << "<rect x=\"";
+  svg.X(g.left + g.margin) << "\" y=\"";
+  svg.DrawY(y - g.line * 0.6) << "\" width=\"";
+  svg.Length(g.line * 0.6) << "\" height=\"";
+  svg.Length(g.line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
+  WriteText(&svg, g.left + g.margin + g.line, y, g.line * 0.6, words);
+}
+
+// Every tool: its route, holes and slots, its change and its legend line.
+bool WriteTools(CSvgText* svg, const PictureGeometry& g,
+                const CToolTable& table, const PreviewLayout& layout) {
+  const double default_diameter = g.size / 200;
   const size_t stride = RouteStride(table);
   size_t total = 0;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
@@ -356,53 +412,59 @@ bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
     const double hole_diameter = table.mill_diameter(slot) > diameter
                                      ? table.mill_diameter(slot)
                                      : diameter;
-    if ((!holes.empty() && !WriteRoute(&svg, layout.route_starts[slot], holes,
-                                       stroke, stride, drilled, total)) ||
-        !WriteHoles(&svg, holes, hole_diameter / 2, colour) ||
-        !WriteCuts(&svg, cuts, diameter, colour)) {
+    if ((!holes.empty() && !WriteRoute(svg, layout.route_starts[slot], holes,
+                                       g.stroke, stride, drilled, total)) ||
+        !WriteHoles(svg, holes, hole_diameter / 2, colour) ||
+        !WriteCuts(svg, cuts, diameter, colour)) {
       return false;
     }
     if (drawn > 0 && !holes.empty()) {
-      // Where the bit changes: a black ring round the tool's first hole.
-      svg << "<circle cx=\"";
-      svg.X(holes.front().x) << "\" cy=\"";
-      svg.DrawY(0.0 - holes.front().y) << "\" r=\"";
-      svg.Length(hole_diameter / 2 + 3 * stroke)
-          << "\" fill=\"none\" stroke=\"black\" stroke-width=\"";
-      svg.Length(stroke * 2) << "\"/>\n";
-      WriteText(&svg, holes.front().x + hole_diameter, 0.0 - holes.front().y,
-                line * 0.5, "T" + std::to_string(table.tool(slot)));
+      WriteToolChange(svg, g, holes.front(), hole_diameter, table.tool(slot));
     }
     drilled += holes.size();
-    // The legend below the board: swatch, then the tool's words.
-    const double y =
-        box.high.y - box.low.y + 2 * margin + top + line * (drawn + 0.8);
-    svg << "<rect x=\"";
-    svg.X(left + margin) << "\" y=\"";
-    svg.DrawY(y - line * 0.6) << "\" width=\"";
-    svg.Length(line * 0.6) << "\" height=\"";
-    svg.Length(line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
-    WriteText(&svg, left + margin + line, y, line * 0.6,
-              layout.legend.tools[slot]);
+    WriteLegendTool(svg, g, drawn, colour, layout.legend.tools[slot]);
     ++drawn;
   }
-  for (size_t i = 0; i < layout.legend.notes.size(); ++i) {
-    const double y = box.high.y - box.low.y + 2 * margin + top +
-                     line * (static_cast<double>(drawn_tools + i) + 0.8);
-    WriteText(&svg, left + margin, y, line * 0.6, layout.legend.notes[i]);
+  return true;
+}
+
+// The notes under the tools, what stands alone on an empty board, and
+// the scale bar, one tick step long, under everything.
+void WriteLegendEnd(CSvgText* svg, const PictureGeometry& g, int drawn_tools,
+                    const PreviewLegend& legend) {
+  for (size_t i = 0; i < legend.notes.size(); ++i) {
+    WriteText(svg, g.left + g.margin,
+              LegendY(g, static_cast<double>(drawn_tools + i) + 0.8),
+              g.line * 0.6, legend.notes[i]);
   }
   if (drawn_tools == 0) {
-    WriteText(&svg, left + margin, top + height - line * 1.4, line * 0.6,
-              layout.legend.nothing);
+    WriteText(svg, g.left + g.margin, g.top + g.height - g.line * 1.4,
+              g.line * 0.6, legend.nothing);
   }
-  // The scale bar, one tick step long, under everything.
-  const double bar_y = -(top + height - line * 0.6);
-  WriteLine(&svg, {left + margin, bar_y}, {left + margin + step, bar_y},
-            line * 0.15, "black");
-  WriteText(&svg, left + margin + step + line * 0.3, top + height - line * 0.4,
-            line * 0.6,
-            Label(step) +
-                (layout.legend.unit.empty() ? "" : " " + layout.legend.unit));
+  const double bar_y = -(g.top + g.height - g.line * 0.6);
+  WriteLine(svg, {g.left + g.margin, bar_y},
+            {g.left + g.margin + g.step, bar_y}, g.line * 0.15, "black");
+  WriteText(svg, g.left + g.margin + g.step + g.line * 0.3,
+            g.top + g.height - g.line * 0.4, g.line * 0.6,
+            Label(g.step) + (legend.unit.empty() ? "" : " " + legend.unit));
+}
+
+}  // namespace
+
+bool WritePreviewSvg(ByteSink* output, const CToolTable& table,
+                     const PreviewLayout& layout) {
+  const PictureGeometry g = GeometryOf(table, layout);
+  PictureFrame frame;
+  frame.left = g.left;
+  frame.top = g.top;
+  frame.scale = kPictureWidth / g.width;
+  CSvgText svg(output, frame);
+  WriteHeader(&svg, frame, g.height);
+  WriteAxes(&svg, g.box, g.step, g.line * 0.6, g.stroke);
+  if (!WriteTools(&svg, g, table, layout)) {
+    return false;
+  }
+  WriteLegendEnd(&svg, g, DrawnTools(table), layout.legend);
   svg << "</svg>\n";
   return svg.Flush();
 }

@@ -388,6 +388,26 @@ await test('Page.EveryControlIsReachedWithTheKeyboard', async () => {
   await page.close();
 });
 
+// How soon a user sees a program: from opening the page to the first
+// conversion's answer (the file given as soon as the form is there).
+await test('Page.TimeToFirstConversion', async () => {
+  const page = await browser.newPage();
+  const begun = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForSelector('#settings fieldset');
+  await giveFiles(page, [path.join(examples, 'board.drl')]);
+  const status = await waitForResult(page);
+  const seconds = (Date.now() - begun) / 1000;
+  const wasm = fs.statSync(path.join(pageDir, 'quenlith.wasm')).size;
+  const figures = { first_conversion_seconds: seconds, wasm_bytes: wasm,
+    wasm_gzip_bytes: (await import('node:zlib')).gzipSync(
+      fs.readFileSync(path.join(pageDir, 'quenlith.wasm')), { level: 9 }).length };
+  fs.writeFileSync(path.join(outDir, 'first.json'), JSON.stringify(figures, null, 1));
+  console.log(JSON.stringify(figures));
+  check(status.startsWith('Done'), 'first conversion: ' + status);
+  await page.close();
+});
+
 await test('Page.SendsNothingAfterLoad', async () => {
   const page = await openPage();
   const outside = [];

@@ -372,9 +372,7 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   }
   PrintText(BannerText());
   Diagnostics scan_words(PrintWarning);
-  for (const std::string& argument : options.keys_without_number) {
-    WarnKeyWithoutNumber(&scan_words, argument);
-  }
+  WarnAboutArguments(&scan_words, options);
   switch (scan.action) {
   case SCAN_HELP:
     PrintUsage();

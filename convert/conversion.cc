@@ -828,7 +828,23 @@ int CheckSplitTarget(const Run& run) {
   return kExitSuccess;
 }
 
+// The plain list of moves keeps its bytes whatever its heights; one at or
+// below the depth is said (a machine refuses it).
+void WarnAboutHeights(const Run& run) {
+  if (run.options.setup.dialect->sets_modes) {
+    return;
+  }
+  for (const HeightOption& height :
+       HeightsAboveTheWork(run.settings, run.options.setup)) {
+    if (height.z && *height.z <= run.settings.lower_val) {
+      WarnHeightAtDepth(run.d, height.option, *height.z,
+                        run.settings.lower_val);
+    }
+  }
+}
+
 int ConvertBoard(Run* run_to_set) {
+  WarnAboutHeights(*run_to_set);
   if (const int failed = ReadMotionLimits(run_to_set)) {
     return failed;
   }
@@ -906,6 +922,9 @@ int ReportScanProblem(Diagnostics* d, const ScanResult& scan,
   case SCAN_VALUE_UNWANTED:
     return ReportValueUnwanted(d, scan.bad_option);
   case SCAN_BAD_SETUP:
+    if (scan.problem == SETUP_HEIGHT_AT_DEPTH) {
+      return ReportHeightAtDepth(d, scan.bad_option, scan.height, scan.depth);
+    }
     return ReportSetupProblem(d, scan.problem, scan.bad_option,
                               options.setup.dialect->name);
   case SCAN_CONFIG_UNREADABLE:
@@ -932,6 +951,15 @@ int ReportScanProblem(Diagnostics* d, const ScanResult& scan,
 }
 
 }  // namespace
+
+void WarnAboutArguments(Diagnostics* d, const RunOptions& options) {
+  for (const std::string& argument : options.keys_without_number) {
+    WarnKeyWithoutNumber(d, argument);
+  }
+  for (const std::string& argument : options.ignored_arguments) {
+    WarnIgnoredArgument(d, argument);
+  }
+}
 
 int ReportOptionsProblem(Diagnostics* d, const ScanResult& scan,
                          const RunOptions& options) {
@@ -967,9 +995,7 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
       static_cast<int>(argv.size()), argv.data(), &settings, &options, inputs);
   if (scan.action != SCAN_RUN) {
     Diagnostics d(hooks.warning);
-    for (const std::string& argument : options.keys_without_number) {
-      WarnKeyWithoutNumber(&d, argument);
-    }
+    WarnAboutArguments(&d, options);
     ReportScanProblem(&d, scan, options);
     return Finish(d, {});
   }
@@ -977,13 +1003,9 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
     options.output_file_name = DeriveOutputName(options.input_file_name);
   }
   ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
-  if (!options.keys_without_number.empty()) {
-    Diagnostics d;
-    for (const std::string& argument : options.keys_without_number) {
-      WarnKeyWithoutNumber(&d, argument);
-    }
-    result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
-                           d.warnings().end());
-  }
+  Diagnostics d;
+  WarnAboutArguments(&d, options);
+  result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
+                         d.warnings().end());
   return result;
 }

@@ -63,6 +63,10 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
                                   InputFiles* inputs, OutputFiles* outputs,
                                   const ConversionHooks& hooks = {});
 
+// What the option scan read but warns of: keys without a number, and the
+// arguments it ignored.
+void WarnAboutArguments(Diagnostics* d, const RunOptions& options);
+
 // What the option scan found wrong, in the command line's words (the
 // command line prints its usage text for SCAN_NO_INPUT itself). Returns
 // the exit status.

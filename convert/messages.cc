@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/format_fixed.h"
 #include "base/text.h"
 #include "board/hole_extent.h"
 #include "convert/exit_status.h"
+#include "convert/option_table.h"
 #include "drill/scale_advice.h"
 #include "gcode/program_text.h"
 #include "report/report_text.h"
@@ -213,11 +216,29 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
         "or --units=inch\n",
         option.c_str());
     break;
+  case SETUP_HEIGHT_AT_DEPTH:  // ReportHeightAtDepth says it with values
   case SETUP_OK:
     break;
   }
   return d->Fail(kExitFailure,
                  option.empty() ? OptionOfProblem(problem) : option);
+}
+
+int ReportHeightAtDepth(Diagnostics* d, const std::string& option,
+                        double height, double depth) {
+  d->Printf(
+      "Error: %s%s%s is at or below the drilling depth -z%s: a rapid move "
+      "at that height would cut through the board\n",
+      option.c_str(), option[1] == '-' ? "=" : "", Fixed3(height).c_str(),
+      Fixed3(depth).c_str());
+  return d->Fail(kExitUsage, option);
+}
+
+void WarnHeightAtDepth(Diagnostics* d, const std::string& option, double height,
+                       double depth) {
+  d->Warn(option + (option[1] == '-' ? "=" : "") + Fixed3(height) +
+          " is at or below the drilling depth -z" + Fixed3(depth) +
+          ": a rapid move at that height cuts through the board");
 }
 
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file) {
@@ -345,6 +366,54 @@ void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument) {
           " holds no number and is read as 0 (the value goes "
           "right after the key, as in " +
           argument.substr(0, 2) + "5)");
+}
+
+namespace {
+
+// What an ignored argument was probably meant to be: for "-d-1.8" the key
+// of the other case, or the first long option of that letter ("-z or
+// --depth"); for a word without '-', the input.
+std::string MeantInstead(const std::string& argument) {
+  const std::string_view text = TrimSpace(argument);
+  if (text.empty()) {
+    return "";
+  }
+  double number = 0;
+  if (text[0] != '-') {
+    // A number is the value of the key before it (that warning says how);
+    // anything else a file name.
+    return ReadDecimal(text, &number) == text.size() ? ""
+                                                     : "-i" + std::string(text);
+  }
+  if (text.size() < 2 || text[1] == '-') {
+    return "";
+  }
+  const char letter = text[1];
+  const char other =
+      static_cast<char>(std::isupper(static_cast<unsigned char>(letter)) != 0
+                            ? std::tolower(static_cast<unsigned char>(letter))
+                            : std::toupper(static_cast<unsigned char>(letter)));
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    if (kLongOptions[i].key == other) {
+      return std::string("-") + other;
+    }
+  }
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    const LongOption& option = kLongOptions[i];
+    if (option.name[0] == std::tolower(static_cast<unsigned char>(letter))) {
+      return (option.key != 0 ? std::string("-") + option.key + " or " : "") +
+             "--" + option.name;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+void WarnIgnoredArgument(Diagnostics* d, const std::string& argument) {
+  const std::string meant = MeantInstead(argument);
+  d->Warn("ignored '" + argument + "'" +
+          (meant.empty() ? "" : "; did you mean " + meant + "?"));
 }
 
 void WarnNumberWithoutDigits(Diagnostics* d, const std::string& input_name,

@@ -74,6 +74,12 @@ void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
 int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
                        const std::string& option, const char* machine);
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file);
+// A safe, retract, change or end height at or below the depth: refused
+// for a machine (exit 2), said for the plain list of moves.
+int ReportHeightAtDepth(Diagnostics* d, const std::string& option,
+                        double height, double depth);
+void WarnHeightAtDepth(Diagnostics* d, const std::string& option, double height,
+                       double depth);
 // A tool number --units cannot trust (exit 1).
 int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
                           unsigned line);
@@ -112,6 +118,9 @@ void WarnNoGrblSettings(Diagnostics* d, const std::string& name);
 
 // "-Z=5 holds no number and is read as 0 ...": `argument` as written.
 void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
+// An argument the scan does not read: "ignored '-d-1.8'; did you mean -z
+// or --depth?".
+void WarnIgnoredArgument(Diagnostics* d, const std::string& argument);
 // An X or Y with no number after it ("X-", "XINF"), at its first line.
 void WarnNumberWithoutDigits(Diagnostics* d, const std::string& input_name,
                              unsigned line);

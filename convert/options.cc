@@ -153,21 +153,35 @@ void ScanLongOption(std::string_view text, const char* next_argument,
   }
 }
 
+// The one-letter keys the command line reads; any other is ignored.
+bool IsKey(char key) {
+  return std::string_view("h?ioZzuxyts").find(key) != std::string_view::npos;
+}
+
 void ScanArgument(std::string_view argument, const char* next_argument,
                   ConvertSettings* settings, RunOptions* options,
                   GivenLongOptions* given) {
   std::string_view text = TrimSpace(argument);
+  // Ignored as it always was, but said: a silently ignored -z drills at
+  // the default depth.
+  const auto ignore = [&options, argument] {
+    options->ignored_arguments.emplace_back(argument);
+  };
   if (text.empty() || text[0] != '-') {
+    ignore();
     return;
   }
   if (text.size() >= 2 && text[1] == '-') {
-    if (text.size() > 2) {  // a bare "--" is ignored
+    if (text.size() > 2) {
       ScanLongOption(text.substr(2), next_argument, given);
+    } else {
+      ignore();  // a bare "--"
     }
     return;
   }
   text = TrimSpaceFront(text.substr(1));
-  if (text.empty()) {
+  if (text.empty() || !IsKey(text[0])) {
+    ignore();
     return;
   }
   given->keys += text[0];
@@ -279,6 +293,18 @@ ScanResult ReadMachineFile(const std::string& path, InputFiles* files,
   return {};
 }
 
+}  // namespace
+
+std::vector<HeightOption> HeightsAboveTheWork(const ConvertSettings& settings,
+                                              const MachineSetup& setup) {
+  return {{"-Z", settings.higher_val},
+          {"--retract", setup.retract},
+          {"--change-z", setup.change_z},
+          {"--end-z", setup.end_z}};
+}
+
+namespace {
+
 ScanResult SetupError(SetupProblem problem, std::string option = {}) {
   ScanResult error = MakeScan(SCAN_BAD_SETUP, std::move(option));
   error.problem = problem;
@@ -325,6 +351,15 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   }
   if (setup.cycle == CYCLE_PECK && !setup.peck) {
     return SetupError(SETUP_NEEDS_PECK);
+  }
+  // A move at or below the depth cuts through the board at rapid speed.
+  for (const HeightOption& height : HeightsAboveTheWork(settings, setup)) {
+    if (height.z && *height.z <= settings.lower_val) {
+      ScanResult error = SetupError(SETUP_HEIGHT_AT_DEPTH, height.option);
+      error.height = *height.z;
+      error.depth = settings.lower_val;
+      return error;
+    }
   }
   if (setup.retract && !(*setup.retract > settings.lower_val &&
                          *setup.retract <= settings.higher_val)) {

@@ -4,7 +4,9 @@
 #ifndef QUENLITH_CONVERT_OPTIONS_H_
 #define QUENLITH_CONVERT_OPTIONS_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/convert_settings.h"
 #include "convert/files.h"
@@ -42,6 +44,7 @@ enum SetupProblem {
   SETUP_TOO_MANY_PECKS,      // --peck gives more than kMaxPecksPerHole
   SETUP_NOT_THIS_MACHINE,    // bad_option is not available on this dialect
   SETUP_OPTION_NEEDS_UNITS,  // bad_option reads files at true scale
+  SETUP_HEIGHT_AT_DEPTH,     // bad_option's height is at or below the depth
 };
 
 struct ScanResult {
@@ -54,7 +57,19 @@ struct ScanResult {
   // SCAN_CONFIG_*: the machine file and its 1-based line.
   std::string file;
   unsigned line = 0;
+  // SETUP_HEIGHT_AT_DEPTH: the height and the depth it is not above.
+  double height = 0;
+  double depth = 0;
 };
+
+// The heights a program moves at above the work, each with the option
+// that sets it (the safe height always; the others when given).
+struct HeightOption {
+  const char* option;
+  std::optional<double> z;
+};
+std::vector<HeightOption> HeightsAboveTheWork(const ConvertSettings& settings,
+                                              const MachineSetup& setup);
 
 // Scans argv[1] to argv[argc - 1] left to right into `settings` and
 // `options` (an option given twice keeps its last value), derives the

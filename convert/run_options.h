@@ -66,6 +66,9 @@ struct RunOptions {
   // One-letter numeric keys whose value holds no number, as written
   // ("-Z=5"): they read as 0, with a warning.
   std::vector<std::string> keys_without_number;
+  // Arguments the scan does not read (an unknown key, a word without '-'),
+  // as written: each is ignored, with a warning.
+  std::vector<std::string> ignored_arguments;
 };
 
 #endif  // QUENLITH_CONVERT_RUN_OPTIONS_H_

@@ -358,11 +358,20 @@ TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
   const std::string no_number =
       " holds no number and is read as 0 (the value goes right after the "
       "key, as in -";
+  // A safe height of 0 is the depth's: said too.
+  const std::string at_depth =
+      "quenlith: warning: -Z0.000 is at or below the drilling depth "
+      "-z0.000: a rapid move at that height cuts through the board\n";
   const Case kCases[] = {
-      {kBoard, {"-Z", "5"}, "-Z" + no_number + "Z5)\n"},
-      {kBoard, {"-Z=5"}, "-Z=5" + no_number + "Z5)\n"},
-      {kBoard, {"-Znan"}, "-Znan" + no_number + "Z5)\n"},
-      {kBoard, {"-u", "1"}, "-u" + no_number + "u5)\n"},
+      // The 5 apart is an argument of its own, ignored, and said.
+      {kBoard,
+       {"-Z", "5"},
+       "-Z" + no_number + "Z5)\nquenlith: warning: ignored '5'\n" + at_depth},
+      {kBoard, {"-Z=5"}, "-Z=5" + no_number + "Z5)\n" + at_depth},
+      {kBoard, {"-Znan"}, "-Znan" + no_number + "Z5)\n" + at_depth},
+      {kBoard,
+       {"-u", "1"},
+       "-u" + no_number + "u5)\nquenlith: warning: ignored '1'\n"},
       {"X1Y1\nX-Y2\nXINF\n",
        {},
        "board.drl line 2: a coordinate without digits is read as 0\n"},
@@ -410,6 +419,114 @@ TEST(SafetyStreams, SplitProgramsToAStreamAreRefused) {
     EXPECT_EQ(dir.List(), (Names{"board.drl", "pipe"}));
   }
   EXPECT_FALSE(FileExists("/dev/stdout-T1-0.80mm.nc"));
+}
+
+}  // namespace
+
+namespace {
+
+// An argument the scan does not read is ignored, as it always was, with
+// one warning on standard error that says what was probably meant; the
+// program's bytes stay those of the run without it.
+TEST(SafetyWarnings, EveryIgnoredArgumentIsSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warnings;
+  };
+  const Case kCases[] = {
+      {{"-d-1.8"}, "ignored '-d-1.8'; did you mean -z or --depth?\n"},
+      {{"board.drl"}, "ignored 'board.drl'; did you mean -iboard.drl?\n"},
+      {{"-x1", "-X2"}, "ignored '-X2'; did you mean -x?\n"},
+      {{"-q"}, "ignored '-q'\n"},
+      {{"--"}, "ignored '--'\n"},
+      {{"-F100", "-T"},
+       "ignored '-F100'; did you mean --feed?\nignored '-T'; did you mean "
+       "-t?\n"},
+  };
+  CTempDir plain_dir;
+  WriteFile(plain_dir / "board.drl", kBoard);
+  ASSERT_EQ(RunQuenlith({"-iboard.drl"}, plain_dir.path()).exit_status, 0);
+  const std::string plain = ReadFile(plain_dir / "board.nc");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kBoard);
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, Banner());
+    std::string expected;
+    for (size_t at = 0; at < c.warnings.size();) {
+      const size_t end = c.warnings.find('\n', at) + 1;
+      expected += "quenlith: warning: " + c.warnings.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(WithoutScaleWarning(run.err), expected);
+    if (c.args.front() != "-x1") {
+      EXPECT_EQ(ReadFile(dir / "board.nc"), plain);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rapid move at or below the depth cuts through the board: with a
+// machine every height that makes one is refused (exit 2, both values
+// named, nothing written); the plain list keeps its bytes and says so.
+TEST(SafetyHeights, AHeightAtOrBelowTheDepthIsRefusedOnAMachine) {
+  const std::vector<std::string> machine = {"--machine=grbl", "--units=mm",
+                                            "--feed=100", "-z-1"};
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"-Z-2"}, "-Z-2.000"},
+      {{"-Z-1"}, "-Z-1.000"},
+      {{"--retract=-1"}, "--retract=-1.000"},
+      {{"-t", "--change-z=-1.5"}, "--change-z=-1.500"},
+      {{"--end-z=-3"}, "--end-z=-3.000"},
+  };
+  for (const auto& [args, named] : kCases) {
+    SCOPED_TRACE(named);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kBoard);
+    std::vector<std::string> all = {"-iboard.drl"};
+    all.insert(all.end(), machine.begin(), machine.end());
+    all.insert(all.end(), args.begin(), args.end());
+    const ProgramRun run = RunQuenlith(all, dir.path());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.out, Banner() + "Error: " + named +
+                           " is at or below the drilling depth -z-1.000: a "
+                           "rapid move at that height would cut through the "
+                           "board\n");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"board.drl"});
+  }
+  // Just above the depth is a height.
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  std::vector<std::string> all = {"-iboard.drl", "-Z-0.999"};
+  all.insert(all.end(), machine.begin(), machine.end());
+  EXPECT_EQ(RunQuenlith(all, dir.path()).exit_status, 0);
+}
+
+TEST(SafetyHeights, ThePlainListKeepsItsBytesAndWarns) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  ASSERT_EQ(RunQuenlith({"-iboard.drl", "-oa.nc", "-Z3", "-z-1"}, dir.path())
+                .exit_status,
+            0);
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "-ob.nc", "-Z-2", "-z-1"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(WithoutScaleWarning(run.err),
+            "quenlith: warning: -Z-2.000 is at or below the drilling depth "
+            "-z-1.000: a rapid move at that height cuts through the board\n");
+  // The same program but for its safe height.
+  std::string expected = ReadFile(dir / "a.nc");
+  for (size_t at; (at = expected.find("Z3.000")) != std::string::npos;) {
+    expected.replace(at, 6, "Z-2.000");
+  }
+  EXPECT_EQ(ReadFile(dir / "b.nc"), expected);
 }
 
 }  // namespace

@@ -718,9 +718,24 @@ ReportInput JobReport(const Run& run, const Job& job) {
   return report;
 }
 
+// A controller without a changer pauses for each bit, and GRBL cannot jog
+// in that hold to zero the new bit: a job that does not probe it is told
+// its choices once.
+void HintAtPauses(const Run& run, const CToolTable& table) {
+  const MachineSetup& setup = run.options.setup;
+  if (!setup.dialect->sets_modes || HasToolChanger(*setup.dialect) ||
+      !run.options.use_tools || Splits(run.options) ||
+      setup.change != CHANGE_PAUSE || setup.touch_off ||
+      NothingToDrill(table)) {
+    return;
+  }
+  WarnPauseWithoutTouchOff(run.d);
+}
+
 int WriteJob(const Run& run, Job* job_to_time, const Sinks& sinks) {
   const Job& job = *job_to_time;
   const RunOptions& options = run.options;
+  HintAtPauses(run, job.table);
   const GCodeLayout layout = LayoutFor(run.settings, options);
   // The job time is read off the program as it is written.
   CJobTimer timer = TimerFor(run);

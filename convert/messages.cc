@@ -410,6 +410,13 @@ std::string MeantInstead(const std::string& argument) {
 
 }  // namespace
 
+void WarnPauseWithoutTouchOff(Diagnostics* d) {
+  d->Warn(
+      "the program pauses at each bit change, and Z is not zeroed again: set "
+      "each bit to the same length, or give --touch-off=<plate thickness> "
+      "to probe it, or --tool-change=split for one program per bit");
+}
+
 void WarnIgnoredArgument(Diagnostics* d, const std::string& argument) {
   const std::string meant = MeantInstead(argument);
   d->Warn("ignored '" + argument + "'" +

@@ -38,6 +38,10 @@ struct Dialect {
   // [( )] A comment, as the pause names its bit: "M0 (T3 0.800 mm)".
   const char* comment_open;
   const char* comment_close;
+  // What the pause's comment tells the operator after the bit, when the
+  // program does not probe the new bit (--touch-off): GRBL cannot jog in
+  // a hold, so Z stays where it was zeroed.
+  const char* pause_note;
   const char* dwell;              // [G4 P] dwell, its time after the word
   double dwell_units_per_second;  // 1: the dwell's time is in seconds
   // Comment after each tool's block, after an empty line; empty for none.

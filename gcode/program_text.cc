@@ -187,8 +187,9 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     AppendLine(dialect.tool_word + number, out);
     AppendLine(dialect.sender_tool_change, out);
   } else {
+    const bool probed = layout_.machine.touch_off && HasProbing(dialect);
     AppendLine(std::string(dialect.pause) + " " + dialect.comment_open + bit +
-                   dialect.comment_close,
+                   (probed ? "" : dialect.pause_note) + dialect.comment_close,
                out);
   }
   if (layout_.machine.tool_length_offsets && HasLengthOffsets(dialect)) {

@@ -834,3 +834,43 @@ TEST(MachineTools, ABitThatDrillsAndMillsIsOneBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// GRBL pauses for each bit and cannot jog in that hold: the pause says to
+// set the bit to the same length, and a job that does not probe the new
+// bit is told its choices once; one that probes, or splits, is not.
+TEST(MachinePause, TheOperatorIsToldWhatToDoAtEachPause) {
+  struct Case {
+    std::vector<std::string> args;
+    bool hint;
+    const char* pause;  // the first pause line, or "" for none
+  };
+  const Case kCases[] = {
+      {{}, true, "M0 (T1 0.800 mm; set it to the same length)"},
+      {{"--touch-off=1.5"}, false, "M0 (T1 0.800 mm)"},
+      {{"--tool-change=split"}, false, ""},
+      {{"--tool-change=m6"}, false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pause);
+    CTempDir dir;
+    const ProgramRun run = RunQuenlith(
+        Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-oout.nc", "-t",
+              "--machine=grbl", "--units=mm", "--feed=120", "-z-1.6"},
+             c.args),
+        dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(CountOf(run.err, "--touch-off=<plate thickness>"),
+              c.hint ? 1u : 0u);
+    const std::string program =
+        FileExists(dir / "out.nc") ? ReadFile(dir / "out.nc") : "";
+    if (c.pause[0] != '\0') {
+      EXPECT_NE(program.find(std::string(c.pause) + "\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(program.find("M0 ("), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

@@ -3,7 +3,7 @@ G0 Z3.000
 F120.000
 M5
 G0 Z25.000
-M0 (T1 0.800 mm)
+M0 (T1 0.800 mm; set it to the same length)
 M3 S10000
 G4 P2.000
 G0 Z3.000
@@ -74,7 +74,7 @@ G0 Z1.000
 G0 Z3.000
 M5
 G0 Z25.000
-M0 (T2 1.000 mm)
+M0 (T2 1.000 mm; set it to the same length)
 M3 S10000
 G4 P2.000
 G0 Z3.000

@@ -847,6 +847,9 @@ int CheckSplitTarget(const Run& run) {
 // below the depth is said (a machine refuses it).
 void WarnAboutHeights(const Run& run) {
   if (run.options.setup.dialect->sets_modes) {
+    if (run.settings.lower_val > 0) {
+      WarnDepthAboveTheWork(run.d, run.settings.lower_val);
+    }
     return;
   }
   for (const HeightOption& height :

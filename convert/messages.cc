@@ -152,6 +152,8 @@ std::string OptionOfProblem(SetupProblem problem) {
     return "--units";
   case SETUP_NEEDS_FEED:
     return "--feed";
+  case SETUP_NEEDS_DEPTH:
+    return "--depth";
   case SETUP_NEEDS_DWELL:
     return "--dwell";
   case SETUP_NEEDS_PECK:
@@ -184,6 +186,12 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
     d->Printf(
         "Error: --machine=%s refuses a plunge without a feed rate: give "
         "--feed=<rate>\n",
+        machine);
+    break;
+  case SETUP_NEEDS_DEPTH:
+    d->Printf(
+        "Error: --machine=%s drills to the depth you give: give -z<depth> "
+        "(as -z-1.8) or --depth=<z>\n",
         machine);
     break;
   case SETUP_NEEDS_DWELL:
@@ -409,6 +417,11 @@ std::string MeantInstead(const std::string& argument) {
 }
 
 }  // namespace
+
+void WarnDepthAboveTheWork(Diagnostics* d, double depth) {
+  d->Warn("the drilling depth -z" + Fixed3(depth) +
+          " is above the work's surface (Z0): the bit does not reach it");
+}
 
 void WarnPauseWithoutTouchOff(Diagnostics* d) {
   d->Warn(

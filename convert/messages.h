@@ -118,6 +118,8 @@ void WarnNoGrblSettings(Diagnostics* d, const std::string& name);
 
 // "-Z=5 holds no number and is read as 0 ...": `argument` as written.
 void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
+// A machine's depth above Z0, the work's surface.
+void WarnDepthAboveTheWork(Diagnostics* d, double depth);
 // --tool-change=pause without --touch-off: the new bit's Z is not zeroed.
 void WarnPauseWithoutTouchOff(Diagnostics* d);
 // An argument the scan does not read: "ignored '-d-1.8'; did you mean -z

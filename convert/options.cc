@@ -346,6 +346,13 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (!options.setup.feed) {
     return SetupError(SETUP_NEEDS_FEED);
   }
+  // A machine drills to the depth given, never to a default one: a
+  // forgotten -z would drill at the surface.
+  const size_t depth_row = RowIndex(FindLongOption("depth"));
+  if (given.keys.find('z') == std::string::npos &&
+      !given.values[depth_row]) {
+    return SetupError(SETUP_NEEDS_DEPTH);
+  }
   if (setup.cycle == CYCLE_DWELL && !setup.dwell) {
     return SetupError(SETUP_NEEDS_DWELL);
   }

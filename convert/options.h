@@ -37,6 +37,7 @@ enum SetupProblem {
   SETUP_NEEDS_MACHINE,       // bad_option is used by machine dialects only
   SETUP_NEEDS_UNITS,         // a machine dialect writes G20/G21
   SETUP_NEEDS_FEED,          // a machine dialect refuses G1 without F
+  SETUP_NEEDS_DEPTH,         // a machine drills to a depth the user gives
   SETUP_NEEDS_DWELL,         // --cycle=dwell without --dwell
   SETUP_NEEDS_PECK,          // --cycle=peck without --peck
   SETUP_RETRACT_RANGE,       // --retract not between the depth and safe Z

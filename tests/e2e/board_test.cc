@@ -132,7 +132,7 @@ TEST(BoardBits, EachToolGetsTheNearestBit) {
     WriteFile(dir / "board.drl", std::string("M48\nMETRIC\n") + c.tools +
                                      "%\nT1\nX1.0Y1.0\nT2\nX2.0Y2.0\n");
     const ProgramRun run = RunQuenlith(
-        Args({"-iboard.drl", "-oboard.ngc", "-t", "--units=mm",
+        Args({"-z0", "-iboard.drl", "-oboard.ngc", "-t", "--units=mm",
               "--machine=linuxcnc", "--feed=100", "--tool-table=board.tbl"},
              c.args),
         dir.path());
@@ -566,12 +566,12 @@ TEST(BoardWorkArea, InsideOnTheEdgeAndOutside) {
       {{"--work-area=100,50", "--origin=center"},
        "Error: the hole at X-14.000 Y-19.000 lies outside the work area X0 "
        "to 100.000, Y0 to 50.000 (--work-area)\n"},
-      {{"--work-area=100,50", "--machine=grbl", "--feed=100",
+      {{"-z0", "--work-area=100,50", "--machine=grbl", "--feed=100",
         "--change-xy=120,0"},
        "Error: the tool-change position at X120.000 Y0.000 lies outside the "
        "work area X0 to 100.000, Y0 to 50.000 (--work-area)\n"},
-      {{"--z-max=30", "--machine=grbl", "--feed=100"}, ""},
-      {{"--z-max=20", "--machine=grbl", "--feed=100"},
+      {{"-z0", "--z-max=30", "--machine=grbl", "--feed=100"}, ""},
+      {{"-z0", "--z-max=20", "--machine=grbl", "--feed=100"},
        "Error: the tool-change height Z25.000 is above --z-max=20.000\n"},
       {{"--z-max=4"}, "Error: the safe height Z5.000 is above --z-max=4.000\n"},
   };

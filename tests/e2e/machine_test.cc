@@ -425,44 +425,45 @@ TEST(MachineOptions, BadCombinationsAndValuesWriteNothing) {
        1,
        "Error: option --spinup is for a machine dialect: give "
        "--machine=linuxcnc or --machine=grbl\n"},
-      {{grbl, "--feed=100", "-u1"},
+      {{"-z0", grbl, "--feed=100", "-u1"},
        1,
        "Error: --machine=grbl writes the units word (G20/G21), so the "
        "coordinates' unit must be known: give --units=mm or --units=inch\n"},
-      {{"--machine=linuxcnc", "--units=mm"},
+      {{"-z0", "--machine=linuxcnc", "--units=mm"},
        1,
        "Error: --machine=linuxcnc refuses a plunge without a feed rate: "
        "give --feed=<rate>\n"},
-      {{grbl, "--units=mm", "--feed=1", "--cycle=dwell"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--cycle=dwell"},
        1,
        "Error: --cycle=dwell needs --dwell=<seconds>\n"},
-      {{grbl, "--units=mm", "--feed=1", "--cycle=peck"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--cycle=peck"},
        1,
        "Error: --cycle=peck needs --peck=<depth>\n"},
-      {{grbl, "--units=mm", "--feed=1", "--retract=6"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--retract=6"},
        1,
        "Error: --retract must lie above the drilling depth (-z) and not "
        "above the safe height (-Z)\n"},
-      {{grbl, "--units=mm", "--feed=1", "--change-z=2"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--change-z=2"},
        1,
        "Error: --change-z is below the safe height (-Z)\n"},
-      {{"--machine=linuxcnc", "--units=mm", "--feed=1", "--tool-change=m6"},
+      {{"-z0", "--machine=linuxcnc", "--units=mm", "--feed=1",
+        "--tool-change=m6"},
        1,
        "Error: option --tool-change is not available with "
        "--machine=linuxcnc\n"},
-      {{grbl, "--units=mm", "--feed=1", "--tool-table=t.tbl"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--tool-table=t.tbl"},
        1,
        "Error: option --tool-table is not available with --machine=grbl\n"},
       {{"--machine=fanuc"},
        1,
        "Error: value of option --machine is out of range\n"},
-      {{grbl, "--units=mm", "--feed=1", "--peck=-1", "--cycle=peck"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--peck=-1", "--cycle=peck"},
        1,
        "Error: value of option --peck is out of range\n"},
-      {{grbl, "--units=mm", "--feed=1", "--change-xy=1"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--change-xy=1"},
        1,
        "Error: value of option --change-xy is out of range\n"},
-      {{grbl, "--units=mm", "--feed=1", "--end-z=1e7"},
+      {{"-z0", grbl, "--units=mm", "--feed=1", "--end-z=1e7"},
        1,
        "Error: value of option --end-z is out of range\n"},
       // A peck too small to count: refused before anything is written,
@@ -566,8 +567,8 @@ TEST(MachineFile, BadFilesGiveTheirMessageAndWriteNothing) {
 TEST(MachineSplit, OneProgramPerToolNamedAfterItsBit) {
   CTempDir dir;
   const ProgramRun run =
-      RunQuenlith({"-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
-                   "--machine=grbl", "--units=mm", "--feed=100",
+      RunQuenlith({"-z0", "-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc",
+                   "-t", "--machine=grbl", "--units=mm", "--feed=100",
                    "--tool-change=split", "--report"},
                   dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
@@ -587,7 +588,7 @@ TEST(MachineSplit, FilesOfAnEarlierRunAreNamedNotDeleted) {
   WriteFile(dir / "board-T3-1.20mm.nc", "an earlier tool\n");
   WriteFile(dir / "board-notes.txt", "unrelated\n");
   const ProgramRun run = RunQuenlith(
-      {"-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
+      {"-z0", "-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc", "-t",
        "--machine=grbl", "--units=mm", "--feed=100", "--tool-change=split"},
       dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
@@ -617,14 +618,16 @@ TEST(MachineTools, NumberedAsTheControllerTakesThemAndEmptyOnesSkipped) {
     std::string report_line;           // "" when the file's are kept
   };
   const Case kCases[] = {
-      {{"--machine=linuxcnc"},
+      {{"-z0", "--machine=linuxcnc"},
        {"T1 M6", "T2 M6"},
        "Tool numbers written: T7 as T1, T300 as T2\n"},
-      {{"--machine=linuxcnc", "--keep-tool-numbers"}, {"T7 M6", "T300 M6"}, ""},
-      {{"--machine=grbl", "--tool-change=m6"},
+      {{"-z0", "--machine=linuxcnc", "--keep-tool-numbers"},
+       {"T7 M6", "T300 M6"},
+       ""},
+      {{"-z0", "--machine=grbl", "--tool-change=m6"},
        {"T1", "T2"},
        "Tool numbers written: T7 as T1, T300 as T2\n"},
-      {{"--machine=grbl", "--tool-change=m6", "--keep-tool-numbers"},
+      {{"-z0", "--machine=grbl", "--tool-change=m6", "--keep-tool-numbers"},
        {"T1", "T2"},
        "Tool numbers written: T7 as T1, T300 as T2\n"},
   };
@@ -769,7 +772,7 @@ TEST(MachineFile, ReadWholeOrTheRunFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const ProgramRun run =
-        RunQuenlith({"-iboard.drl", "-oboard.nc", "--machine=grbl",
+        RunQuenlith({"-z0", "-iboard.drl", "-oboard.nc", "--machine=grbl",
                      "--units=mm", "--feed=100", c.option},
                     dir.path());
     EXPECT_EQ(run.exit_status, 1);
@@ -777,7 +780,7 @@ TEST(MachineFile, ReadWholeOrTheRunFails) {
     EXPECT_FALSE(FileExists(dir / "board.nc"));
   }
   // Exactly 1 MiB is still a machine file.
-  EXPECT_EQ(RunQuenlith({"-iboard.drl", "-oboard.nc", "--machine=grbl",
+  EXPECT_EQ(RunQuenlith({"-z0", "-iboard.drl", "-oboard.nc", "--machine=grbl",
                          "--units=mm", "--feed=100", "--config=exact.cfg"},
                         dir.path())
                 .exit_status,
@@ -804,8 +807,8 @@ TEST(MachineTools, ABitThatDrillsAndMillsIsOneBlock) {
     std::string change;  // the word of one bit change
   };
   const Case kCases[] = {
-      {{"--machine=linuxcnc", "--tool-table=board.tbl"}, " M6\r\n"},
-      {{"--machine=grbl", "--tool-change=pause"}, "M0 ("},
+      {{"-z0", "--machine=linuxcnc", "--tool-table=board.tbl"}, " M6\r\n"},
+      {{"-z0", "--machine=grbl", "--tool-change=pause"}, "M0 ("},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.front());

@@ -376,7 +376,7 @@ TEST(ConvertPreview, EveryCorpusBoardParsesAndRenders) {
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     const ProgramRun run =
-        RunQuenlith({"-i" + file, "-ob.nc", "-t", "--units=mm",
+        RunQuenlith({"-z0", "-i" + file, "-ob.nc", "-t", "--units=mm",
                      "--machine=grbl", "--feed=120", "--preview=b.svg"},
                     dir.path());
     if (run.exit_status != 0) {
@@ -490,9 +490,9 @@ TEST(ConvertReport, JobTimeFollowsTheMachinesConstants) {
   WriteFile(dir / "fast.txt",
             "$110=5000\n$111=5000\n$112=1000\n$120=500\n"
             "$121=500\n$122=200\n$11=0.02\n");
-  const std::vector<std::string> grbl = {"-iboard.drl", "-t",
-                                         "--units=mm",  "--machine=grbl",
-                                         "--feed=300",  "--report"};
+  const std::vector<std::string> grbl = {
+      "-z0",        "-iboard.drl", "-t", "--units=mm", "--machine=grbl",
+      "--feed=300", "--report"};
   const auto seconds = [&](std::vector<std::string> more) {
     std::vector<std::string> args = grbl;
     args.insert(args.end(), more.begin(), more.end());
@@ -589,8 +589,8 @@ TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     CTempDir dir;
-    const std::vector<std::string> common = {"-i" + file, "-t", "--units=mm",
-                                             "--machine=grbl", "--feed=120"};
+    const std::vector<std::string> common = {
+        "-i" + file, "-t", "--units=mm", "--machine=grbl", "--feed=120", "-z0"};
     std::vector<std::string> text_args = common;
     text_args.push_back("-otext.nc");
     text_args.push_back("--report");
@@ -640,7 +640,7 @@ TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
       {{"-iboard.drl", "--config=missing.cfg"},
        "Error opening machine file \\\"missing.cfg\\\" for reading",
        1},
-      {{"-iboard.drl", "--machine=grbl", "--units=mm"},
+      {{"-z0", "-iboard.drl", "--machine=grbl", "--units=mm"},
        "Error: --machine=grbl refuses a plunge without a feed rate: give "
        "--feed=<rate>",
        1},

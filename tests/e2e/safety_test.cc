@@ -96,8 +96,8 @@ TEST(SafetyNames, NoOutputReplacesAnyInput) {
     const char* input;  // the file read, and what it holds
     std::vector<std::string> args;
   };
-  const std::vector<std::string> grbl = {"-t", "--machine=grbl", "--units=mm",
-                                         "--feed=120"};
+  const std::vector<std::string> grbl = {"-z0", "-t", "--machine=grbl",
+                                         "--units=mm", "--feed=120"};
   const auto with = [&](std::vector<std::string> args) {
     args.insert(args.begin(), grbl.begin(), grbl.end());
     return args;
@@ -112,7 +112,7 @@ TEST(SafetyNames, NoOutputReplacesAnyInput) {
        with({"--grbl-settings=g.txt", "--tool-change=split", "-oboard.nc"})},
       {"add.drl", {"--units=mm", "--add=add.drl", "-oadd.drl"}},
       {"m.cfg",
-       {"--machine=linuxcnc", "--units=mm", "--feed=100", "-t",
+       {"-z0", "--machine=linuxcnc", "--units=mm", "--feed=100", "-t",
         "--config=m.cfg", "--tool-table=m.cfg"}},
   };
   for (const Case& c : kCases) {
@@ -326,7 +326,7 @@ TEST(SafetyValues, FiguresAndCountsStayBounded) {
     SCOPED_TRACE(setting);
     WriteFile(dir / "g.txt", setting);
     const ProgramRun run = RunQuenlith(
-        {"-iboard.drl", "-oout.nc", "-t", "--machine=grbl", "--units=mm",
+        {"-z0", "-iboard.drl", "-oout.nc", "-t", "--machine=grbl", "--units=mm",
          "--feed=120", "--grbl-settings=g.txt", "--report"},
         dir.path());
     EXPECT_EQ(run.exit_status, 1);
@@ -411,7 +411,7 @@ TEST(SafetyStreams, SplitProgramsToAStreamAreRefused) {
   for (const char* output : {"-o/dev/stdout", "-o/dev/null", "-opipe"}) {
     SCOPED_TRACE(output);
     const ProgramRun run =
-        RunQuenlith({"-iboard.drl", output, "-t", "--machine=grbl",
+        RunQuenlith({"-z0", "-iboard.drl", output, "-t", "--machine=grbl",
                      "--units=mm", "--feed=100", "--tool-change=split"},
                     dir.path());
     EXPECT_EQ(run.exit_status, 2);
@@ -527,6 +527,43 @@ TEST(SafetyHeights, ThePlainListKeepsItsBytesAndWarns) {
     expected.replace(at, 6, "Z-2.000");
   }
   EXPECT_EQ(ReadFile(dir / "b.nc"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A machine drills to the depth given, never to a default one; a depth
+// above the work's surface drills air, and is said.
+TEST(SafetyHeights, AMachineNeedsItsDepth) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const std::vector<std::string> machine = {"-iboard.drl", "--machine=grbl",
+                                            "--units=mm", "--feed=100"};
+  ProgramRun run = RunQuenlith(machine, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, Banner() +
+                         "Error: --machine=grbl drills to the depth you give: "
+                         "give -z<depth> (as -z-1.8) or --depth=<z>\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"board.drl"});
+  for (const char* depth : {"-z-1.8", "--depth=-1.8", "-z0"}) {
+    std::vector<std::string> args = machine;
+    args.emplace_back(depth);
+    run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << depth << run.out;
+    EXPECT_EQ(CountOf(run.err, "above the work's surface"), 0u);
+  }
+  std::vector<std::string> args = machine;
+  args.emplace_back("-z0.5");
+  run = RunQuenlith(args, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.err.find("quenlith: warning: the drilling depth -z0.500 is "
+                         "above the work's surface (Z0): the bit does not "
+                         "reach it\n"),
+            std::string::npos);
+  // The plain list keeps its default depth, without a word.
+  run = RunQuenlith({"-iboard.drl", "-oplain.nc"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
 }
 
 }  // namespace

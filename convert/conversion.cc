@@ -38,7 +38,9 @@ namespace {
 // One conversion: what it was given, and where it says what it has to say.
 struct Run {
   const ConvertSettings& settings;
-  const RunOptions& options;
+  // What the command line said, but for tool changes a machine turned on
+  // for a board of one size (ToolChangesForTheBoard).
+  RunOptions options;
   InputFiles* inputs;
   OutputFiles* outputs;
   const ConversionHooks& hooks;
@@ -861,6 +863,39 @@ void WarnAboutHeights(const Run& run) {
   }
 }
 
+// The sizes of the tools that have work (a tool without a size is one of
+// its own).
+size_t SizesOf(const CToolTable& table) {
+  std::vector<double> sizes;
+  size_t unsized = 0;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (!HasWork(table, slot)) {
+      continue;
+    }
+    if (table.diameter(slot) <= 0) {
+      ++unsized;
+    } else if (std::find(sizes.begin(), sizes.end(), table.diameter(slot)) ==
+               sizes.end()) {
+      sizes.push_back(table.diameter(slot));
+    }
+  }
+  return sizes.size() + unsized;
+}
+
+// On a machine the tools are changed whenever the board has more than one
+// size, unless the command line turned changes off (which is said: every
+// hole is then drilled with one bit).
+void ToolChangesForTheBoard(Run* run, const CToolTable& table) {
+  RunOptions& options = run->options;
+  if (options.tools_by_default && SizesOf(table) <= 1) {
+    options.use_tools = false;
+  }
+  if (options.setup.dialect->sets_modes && options.tools_given &&
+      !options.use_tools) {
+    WarnToolChangesOff(run->d);
+  }
+}
+
 int ConvertBoard(Run* run_to_set) {
   WarnAboutHeights(*run_to_set);
   if (const int failed = ReadMotionLimits(run_to_set)) {
@@ -899,6 +934,7 @@ int ConvertBoard(Run* run_to_set) {
   if (const int failed = PrepareBoard(run, &job)) {
     return failed;
   }
+  ToolChangesForTheBoard(run_to_set, job.table);
   if (Cancelled(run)) {
     return run.d->error().status;
   }

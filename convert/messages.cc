@@ -423,6 +423,12 @@ void WarnDepthAboveTheWork(Diagnostics* d, double depth) {
           " is above the work's surface (Z0): the bit does not reach it");
 }
 
+void WarnToolChangesOff(Diagnostics* d) {
+  d->Warn(
+      "tool changes are off (-t given off): every hole is drilled with one "
+      "bit, whatever its size");
+}
+
 void WarnPauseWithoutTouchOff(Diagnostics* d) {
   d->Warn(
       "the program pauses at each bit change, and Z is not zeroed again: set "

@@ -120,6 +120,8 @@ void WarnNoGrblSettings(Diagnostics* d, const std::string& name);
 void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
 // A machine's depth above Z0, the work's surface.
 void WarnDepthAboveTheWork(Diagnostics* d, double depth);
+// A machine told -tn: every size drilled with one bit.
+void WarnToolChangesOff(Diagnostics* d);
 // --tool-change=pause without --touch-off: the new bit's Z is not zeroed.
 void WarnPauseWithoutTouchOff(Diagnostics* d);
 // An argument the scan does not read: "ignored '-d-1.8'; did you mean -z

@@ -482,6 +482,16 @@ ScanResult ParseOptions(int argc, const char* const* argv,
     return applied;
   }
   DeriveInverseVelocities(settings);  // --x-velocity and --y-velocity
+  // Tool changes are on by default wherever a wrong bit breaks something:
+  // on a machine, and with --bits (which matches each tool's size).
+  const size_t tools_row = RowIndex(FindLongOption("tool-changes"));
+  options->tools_given = given.keys.find('t') != std::string::npos ||
+                         given.values[tools_row].has_value();
+  if (!options->tools_given &&
+      (options->setup.dialect->sets_modes || options->bits)) {
+    options->use_tools = true;
+    options->tools_by_default = true;
+  }
   return CheckSetup(given, *settings, *options);
 }
 

@@ -21,6 +21,11 @@ struct RunOptions {
   std::string input_file_name;
   std::string output_file_name;  // empty: derived from the input name
   bool use_tools = false;        // holes per tool, with tool changes
+  // -t or --tool-changes given, on or off; when neither is, a machine and
+  // --bits turn tool changes on (tools_by_default), for a board of more
+  // than one size.
+  bool tools_given = false;
+  bool tools_by_default = false;
   bool help_requested = false;   // -h or -?
   // Long options, each "--name" or "--name=value".
   bool long_help_requested = false;               // --help

@@ -383,7 +383,7 @@ TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
       SCOPED_TRACE(file + " --slots=" + mode);
       CTempDir dir;
       const ProgramRun run =
-          RunQuenlith({"-i" + file, "-ojob.ngc", "--units=mm",
+          RunQuenlith({"-i" + file, "-ojob.ngc", "--units=mm", "-tn",
                        "--machine=linuxcnc", "--feed=100", "-z-1.6", "-Z3",
                        "--tool-table=job.tbl", std::string("--slots=") + mode},
                       dir.path());

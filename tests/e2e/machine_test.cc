@@ -877,3 +877,50 @@ TEST(MachinePause, TheOperatorIsToldWhatToDoAtEachPause) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a machine, a board of several sizes gets its tool changes without
+// -t; a board of one size needs none; -tn still drills every size with one
+// bit, and says so. --bits matches each tool's size, so it turns tool
+// changes on too.
+TEST(MachineTools, ChangesAreOnWhereTheBoardHasSeveralSizes) {
+  const std::vector<std::string> grbl = {"--machine=grbl", "--units=mm",
+                                         "--feed=100", "-z-1.6"};
+  const auto run = [&](const std::string& board, std::vector<std::string> extra,
+                       std::string* err) {
+    CTempDir dir;
+    WriteFile(dir / "board.drl", board);
+    std::vector<std::string> args = {"-iboard.drl", "-oout.nc"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramRun ran = RunQuenlith(args, dir.path());
+    EXPECT_EQ(ran.exit_status, 0) << ran.out;
+    *err = ran.err;
+    return FileExists(dir / "out.nc") ? ReadFile(dir / "out.nc") : "";
+  };
+  const std::string two_sizes = ReadFile(QUENLITH_EXAMPLES "/board.drl");
+  std::string err;
+  const std::string by_default = run(two_sizes, grbl, &err);
+  EXPECT_EQ(CountOf(by_default, "M0 ("), 2u);
+  std::vector<std::string> with_t = grbl;
+  with_t.emplace_back("-t");
+  EXPECT_EQ(run(two_sizes, with_t, &err), by_default);
+  std::vector<std::string> off = grbl;
+  off.emplace_back("-tn");
+  EXPECT_EQ(CountOf(run(two_sizes, off, &err), "M0 ("), 0u);
+  EXPECT_NE(err.find("quenlith: warning: tool changes are off"),
+            std::string::npos);
+  // One size: the program of old, with no change at all.
+  const std::string one_size =
+      "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nX5.0Y2.0\nM30\n";
+  const std::string one = run(one_size, grbl, &err);
+  EXPECT_EQ(CountOf(one, "M0 ("), 0u);
+  EXPECT_EQ(err.find("tool changes are off"), std::string::npos);
+  EXPECT_EQ(run(one_size, off, &err), one);
+  // --bits without -t: each tool gets its bit (no false "no diameter").
+  const std::string bits =
+      run(two_sizes, {"--units=mm", "--bits=0.8,1.0", "--report"}, &err);
+  EXPECT_NE(bits, "");
+}
+
+}  // namespace

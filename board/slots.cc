@@ -1,25 +1,32 @@
 #include "board/slots.h"
 
+#include <algorithm>
 #include <cmath>
 
-double SlotPitch(double diameter, double max_cusp) {
+double SlotPitch(double diameter, double max_cusp, SlotSpacing spacing) {
   const double r = diameter / 2;
   if (!(r > max_cusp)) {
     return diameter;
   }
-  return 2 * std::sqrt(2 * r * max_cusp - max_cusp * max_cusp);
+  const double cusp = 2 * std::sqrt(2 * r * max_cusp - max_cusp * max_cusp);
+  // A bit that overlaps the hole before by more than half is pushed into
+  // it sideways and breaks: never closer than half its diameter.
+  return spacing == SPACING_HALF_BIT_AT_LEAST ? std::max(r, cusp) : cusp;
 }
 
 namespace {
 
 // The holes of one row: both ends and n - 1 between them, n the fewest
-// intervals that keep every step within the pitch.
-void DrillRow(const SlotCut& cut, double pitch, std::vector<CDrillPoint>* holes,
-              SlotCounts* counts) {
+// intervals that keep every step within the pitch. Half a bit apart is a
+// pitch a slot's length is often a whole number of: one that rounding
+// makes a hair longer is that many.
+void DrillRow(const SlotCut& cut, double pitch, SlotSpacing spacing,
+              std::vector<CDrillPoint>* holes, SlotCounts* counts) {
   const double dx = cut.end.x - cut.start.x;
   const double dy = cut.end.y - cut.start.y;
   const double length = std::hypot(dx, dy);
-  double intervals = pitch > 0 ? std::ceil(length / pitch) : 1;
+  const double slack = spacing == SPACING_HALF_BIT_AT_LEAST ? 1e-9 : 0.0;
+  double intervals = pitch > 0 ? std::ceil(length / pitch - slack) : 1;
   if (!(pitch > 0)) {
     ++counts->no_diameter;
   } else if (!(intervals < static_cast<double>(kMaxHolesPerSlot))) {
@@ -39,7 +46,8 @@ void DrillRow(const SlotCut& cut, double pitch, std::vector<CDrillPoint>* holes,
 
 }  // namespace
 
-SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, CToolTable* table) {
+SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, SlotSpacing spacing,
+                         CToolTable* table) {
   SlotCounts counts;
   const double max_cusp = FromMillimetres(kMaxSlotCuspMm, unit);
   for (int slot = 0; slot < table->slot_count(); ++slot) {
@@ -52,8 +60,9 @@ SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, CToolTable* table) {
       for (const SlotCut& cut : cuts) {
         const double diameter =
             cut.diameter > 0 ? cut.diameter : table->diameter(slot);
-        const double pitch = diameter > 0 ? SlotPitch(diameter, max_cusp) : 0.0;
-        DrillRow(cut, pitch, &table->mutable_holes(slot), &counts);
+        const double pitch =
+            diameter > 0 ? SlotPitch(diameter, max_cusp, spacing) : 0.0;
+        DrillRow(cut, pitch, spacing, &table->mutable_holes(slot), &counts);
       }
       cuts.clear();
     }

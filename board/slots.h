@@ -21,11 +21,21 @@ constexpr double kMaxSlotCuspMm = 0.05;
 // A slot needing more holes than this is drilled at its ends only.
 constexpr size_t kMaxHolesPerSlot = 100000;
 
-// The largest pitch of a row of holes of `diameter` whose cusp
-// h = r - sqrt(r^2 - (p/2)^2) stays within `max_cusp` (both in one unit):
-// p = 2 sqrt(2 r h - h^2); a bit no wider than twice the cusp has
-// p = its diameter.
-double SlotPitch(double diameter, double max_cusp);
+// The pitch of a row of holes of `diameter`: the largest whose cusp
+// h = r - sqrt(r^2 - (p/2)^2) stays within `max_cusp` (both in one unit),
+// p = 2 sqrt(2 r h - h^2), and with SPACING_HALF_BIT_AT_LEAST never less
+// than half the diameter (a bit that overlaps the hole before by more than
+// half is pushed into it and breaks; the larger bits, where the cusp then
+// stands higher, are better milled); a bit no wider than twice the cusp
+// has p = its diameter.
+// How close a row's holes may stand: by the cusp alone (the plain list
+// keeps its bytes), or never closer than half the bit (on a machine).
+enum SlotSpacing {
+  SPACING_BY_CUSP,
+  SPACING_HALF_BIT_AT_LEAST,
+};
+double SlotPitch(double diameter, double max_cusp,
+                 SlotSpacing spacing = SPACING_HALF_BIT_AT_LEAST);
 
 struct SlotCounts {
   size_t slots = 0;        // slots in the table before
@@ -39,6 +49,7 @@ struct SlotCounts {
 // SlotPitch of the cut's diameter (its slot's when the cut has none);
 // under SLOTS_SKIP the cuts are dropped; SLOTS_MILL keeps them.
 // `unit` is the table's unit, for the cusp limit.
-SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, CToolTable* table);
+SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, SlotSpacing spacing,
+                         CToolTable* table);
 
 #endif  // QUENLITH_BOARD_SLOTS_H_

@@ -525,7 +525,10 @@ int PrepareBoard(const Run& run, Job* job) {
     }
   }
   job->slots = ApplySlotMode(
-      options.slots, options.output_unit.value_or(UNIT_MM), &job->table);
+      options.slots, options.output_unit.value_or(UNIT_MM),
+      options.setup.dialect->sets_modes ? SPACING_HALF_BIT_AT_LEAST
+                                        : SPACING_BY_CUSP,
+      &job->table);
   WarnAboutSlots(run.d, job->slots);
   return CheckWorkArea(run, job->table, LayoutFor(run.settings, options));
 }

@@ -162,6 +162,11 @@ bool ApplyToolChange(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyMillStep(const std::string& value, ConvertSettings*,
+                   RunOptions* options) {
+  return ApplyPositive(value, &options->setup.mill_step);
+}
+
 bool ApplyChangeZ(const std::string& value, ConvertSettings*,
                   RunOptions* options) {
   return ApplyLength(value, &options->setup.change_z);
@@ -753,6 +758,21 @@ const LongOption kLongOptions[] = {
         /*needs=*/"--units",
         /*default_text=*/"drill",
         /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"mill-step",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<depth>",
+        /*help=*/"the deepest a milled slot is cut in one pass",
+        /*apply=*/ApplyMillStep,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_READING,
+        /*needs=*/"--slots=mill",
+        /*default_text=*/"the bit's diameter",
+        /*range=*/"greater than 0",
         /*machine_only=*/false,
         /*key=*/0,
         /*repeatable=*/false,

@@ -72,7 +72,8 @@ bool CGCodeWriter::Cut(const SlotCut& cut) {
     text_.AppendCycleEnd(&piece);
     cycle_active_ = false;
   }
-  text_.AppendCut(cut.start, cut.end, &piece);
+  text_.AppendCut(cut.start, cut.end,
+                  cut.diameter > 0 ? cut.diameter : block_.diameter, &piece);
   return Formatted(piece);
 }
 

@@ -316,14 +316,27 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
 }
 
 void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
-                             std::string* out) const {
+                             double bit_diameter, std::string* out) const {
   AppendLine("G0 " + XY(start), out);
   if (layout_.machine.dialect->sets_modes && layout_.machine.retract &&
       *layout_.machine.retract != layout_.higher_val) {
     AppendLine("G0 Z" + Fixed3(TravelZ()), out);
   }
-  AppendLine("G1 Z" + Fixed3(layout_.lower_val), out);
-  AppendLine("G1 " + XY(end), out);
+  // Passes of at most a step, down from the work's surface (Z0), to and
+  // fro: each plunges where the one before ended.
+  const double depth = layout_.lower_val;
+  const double top = std::max(depth, std::min(TravelZ(), 0.0));
+  // The plain list keeps its one pass unless --mill-step asks for more.
+  const double step = layout_.machine.mill_step.value_or(
+      layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
+  const long passes = PeckCount(top, depth, step > 0 ? step : top - depth);
+  for (long i = 1; i <= passes; ++i) {
+    const double z =
+        i == passes ? depth
+                    : std::max(depth, top - static_cast<double>(i) * step);
+    AppendLine("G1 Z" + Fixed3(z), out);
+    AppendLine("G1 " + XY(i % 2 == 1 ? end : start), out);
+  }
   AppendLine("G0 Z" + Fixed3(TravelZ()), out);
 }
 

@@ -65,6 +65,9 @@ struct MachineSetup {
   std::optional<double> probe_depth;    // below the change height
   std::optional<double> end_z;
   std::optional<CDrillPoint> end_xy;
+  // The deepest a milled slot is cut in one pass (--mill-step); the bit's
+  // diameter when not given.
+  std::optional<double> mill_step;
   bool tool_length_offsets = false;  // G43 H<n> after each change
   bool keep_tool_numbers = false;    // the file's T numbers on LinuxCNC
 };
@@ -122,7 +125,9 @@ class CProgramText {
   void AppendHelix(CDrillPoint center, double hole_diameter,
                    double bit_diameter, std::string* out) const;
   // A slot milled: plunge at one end, one feed move to the other, up.
-  void AppendCut(CDrillPoint start, CDrillPoint end, std::string* out) const;
+  // A milled slot of a bit of `bit_diameter` (0: not known, one pass).
+  void AppendCut(CDrillPoint start, CDrillPoint end, double bit_diameter,
+                 std::string* out) const;
   // Ends a canned cycle before moves of another kind.
   void AppendCycleEnd(std::string* out) const;
 

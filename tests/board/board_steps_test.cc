@@ -81,9 +81,17 @@ TEST(ApplySlotMode, RowsMillingAndSkipping) {
     size_t cuts;
     size_t skipped;
   };
-  const double pitch = SlotPitch(1.0, kMaxSlotCuspMm);
-  EXPECT_NEAR(1.0 / 2 - std::sqrt(0.25 - pitch * pitch / 4), kMaxSlotCuspMm,
+  // The plain list's rows keep the cusp; a machine's never overlap a hole
+  // by more than half (a 1 mm bit: 0.5 apart, where the cusp gives 0.436).
+  const double cusp = SlotPitch(1.0, kMaxSlotCuspMm, SPACING_BY_CUSP);
+  EXPECT_NEAR(1.0 / 2 - std::sqrt(0.25 - cusp * cusp / 4), kMaxSlotCuspMm,
               1e-12);
+  const double pitch = SlotPitch(1.0, kMaxSlotCuspMm);
+  EXPECT_EQ(pitch, 0.5);
+  // Small bits, whose cusp pitch is more than half of them, keep it.
+  EXPECT_NEAR(SlotPitch(0.6, kMaxSlotCuspMm),
+              SlotPitch(0.6, kMaxSlotCuspMm, SPACING_BY_CUSP), 1e-15);
+  EXPECT_GT(SlotPitch(0.6, kMaxSlotCuspMm), 0.3);
   // A 5 mm slot of a 1 mm bit: ceil(5 / pitch) + 1 holes in its row.
   const size_t row = static_cast<size_t>(std::ceil(5.0 / pitch)) + 1;
   const Case kCases[] = {{SLOTS_DRILL, 1 + row, 0, 0},
@@ -94,7 +102,8 @@ TEST(ApplySlotMode, RowsMillingAndSkipping) {
     CToolTable table;
     Fill(&table, {{1, 1.0}}, {{0, 0}});
     table.AppendCut(0, {{10, 0}, {15, 0}, 1.0});
-    const SlotCounts counts = ApplySlotMode(c.mode, UNIT_MM, &table);
+    const SlotCounts counts =
+        ApplySlotMode(c.mode, UNIT_MM, SPACING_HALF_BIT_AT_LEAST, &table);
     EXPECT_EQ(counts.slots, 1u);
     EXPECT_EQ(counts.skipped, c.skipped);
     EXPECT_EQ(table.holes(0).size(), c.holes);

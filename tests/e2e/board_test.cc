@@ -436,11 +436,17 @@ TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
                 << "slot from " << cut.start.x << "," << cut.start.y;
           }
         } else if (std::string(mode) == "mill") {
+          // Cut at full depth from end to end, the last of passes of at
+          // most the bit's diameter, to and fro.
+          const auto between = [](const TraceFeed& f, CDrillPoint a,
+                                  CDrillPoint b) {
+            return std::hypot(f.from_x - a.x, f.from_y - a.y) < 1e-3 &&
+                   std::hypot(f.x - b.x, f.y - b.y) < 1e-3;
+          };
           const bool found = std::any_of(
               milled.begin(), milled.end(), [&](const TraceFeed& f) {
-                return std::hypot(f.from_x - cut.start.x,
-                                  f.from_y - cut.start.y) < 1e-3 &&
-                       std::hypot(f.x - cut.end.x, f.y - cut.end.y) < 1e-3;
+                return between(f, cut.start, cut.end) ||
+                       between(f, cut.end, cut.start);
               });
           EXPECT_TRUE(found)
               << "slot from " << cut.start.x << "," << cut.start.y;

@@ -119,8 +119,10 @@ TEST(MachineLinuxCnc, EveryCorpusProgramDrillsEachHoleOnceWithTheSpindleOn) {
   for (const std::string& file : files) {
     for (const char* tools : {"-tn", "-t"}) {
       CTempDir dir;
-      const std::vector<std::string> common = {"-i" + file, tools, "--units=mm",
-                                               "-z-1.6", "-Z3"};
+      // Slots are rows of holes of a machine's own spacing (the generic
+      // list keeps the cusp's): BoardSlots checks them; here the holes.
+      const std::vector<std::string> common = {
+          "-i" + file, tools, "--units=mm", "-z-1.6", "-Z3", "--slots=skip"};
       if (RunQuenlith(Args(common, {"-ogeneric.nc"}), dir.path()).exit_status !=
           0) {
         continue;  // not a drill file: nothing to compare with
@@ -302,8 +304,10 @@ TEST(MachineGrbl, EveryCorpusProgramPassesTheGrblWordList) {
     int kept_count = 0;
     for (const char* tools : {"-tn", "-t"}) {
       CTempDir dir;
-      const std::vector<std::string> common = {"-i" + file, tools, "--units=mm",
-                                               "-z-1.6", "-Z3"};
+      // Slots are rows of holes of a machine's own spacing (the generic
+      // list keeps the cusp's): BoardSlots checks them; here the holes.
+      const std::vector<std::string> common = {
+          "-i" + file, tools, "--units=mm", "-z-1.6", "-Z3", "--slots=skip"};
       if (RunQuenlith(Args(common, {"-ogeneric.nc"}), dir.path()).exit_status !=
           0) {
         continue;
@@ -921,6 +925,56 @@ TEST(MachineTools, ChangesAreOnWhereTheBoardHasSeveralSizes) {
   const std::string bits =
       run(two_sizes, {"--units=mm", "--bits=0.8,1.0", "--report"}, &err);
   EXPECT_NE(bits, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A milled slot is cut in passes of at most a step (the bit's diameter by
+// default, --mill-step), to and fro; a drilled row's holes stand at least
+// half the bit apart. The plain list keeps its one pass and its rows.
+TEST(MachineSlots, MilledInPassesDrilledNoCloserThanHalfTheBit) {
+  const std::string board =
+      "M48\nMETRIC\nT1C1.000\nT2C3.000\n%\nT1\nX0.0Y0.0G85X10.0Y0.0\n"
+      "T2\nX0.0Y10.0G85X9.0Y10.0\nM30\n";
+  const auto program = [&](std::vector<std::string> extra) {
+    CTempDir dir;
+    WriteFile(dir / "board.drl", board);
+    std::vector<std::string> args = {"-iboard.drl", "-oout.nc", "--units=mm",
+                                     "-t",          "-z-1.6",   "-Z3"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    return ReadFile(dir / "out.nc");
+  };
+  const std::vector<std::string> grbl = {"--machine=grbl", "--feed=100"};
+  // 1.6 mm deep: two passes of a 1 mm bit, one of a 3 mm bit; with
+  // --mill-step=0.5 four and four.
+  std::vector<std::string> mill = grbl;
+  mill.emplace_back("--slots=mill");
+  const std::string passes = program(mill);
+  EXPECT_NE(passes.find("G1 Z-1.000\r\nG1 X10.000 Y0.000\r\nG1 Z-1.600\r\n"
+                        "G1 X0.000 Y0.000\r\n"),
+            std::string::npos)
+      << passes;
+  EXPECT_NE(passes.find("G1 Z-1.600\r\nG1 X9.000 Y10.000\r\n"),
+            std::string::npos);
+  mill.emplace_back("--mill-step=0.5");
+  const std::string fine = program(mill);
+  EXPECT_EQ(CountOf(fine, "G1 Z-0.500\r\n"), 2u);
+  EXPECT_EQ(CountOf(fine, "G1 Z-1.600\r\n"), 2u);
+  // The plain list: one pass at full depth, as before.
+  const std::string plain = program({"--slots=mill"});
+  EXPECT_EQ(CountOf(plain, "G1 Z-1.000"), 0u);
+  EXPECT_NE(plain.find("G1 Z-1.600\r\nG1 X10.000 Y0.000\r\n"),
+            std::string::npos);
+  // A 3 mm bit's row over 9 mm: holes 1.5 mm apart on a machine (7), the
+  // cusp's 0.768 mm in the plain list (13).
+  std::vector<std::string> drill = grbl;
+  drill.emplace_back("--slots=drill");
+  EXPECT_EQ(CountOf(program(drill), "Y10.000\r\nG1 Z-1.600"), 7u);
+  EXPECT_EQ(CountOf(program({"--slots=drill"}), "Y10.000\r\nG1 Z-1.600"), 13u);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ std::vector<std::string> FilesRead(const RunOptions& options) {
   std::vector<std::string> read = {options.input_file_name};
   read.insert(read.end(), options.add_files.begin(), options.add_files.end());
   for (const std::optional<std::string>& file :
-       {options.config, options.grbl_settings}) {
+       {options.config, options.grbl_settings, options.bit_file}) {
     if (file) {
       read.push_back(*file);
     }

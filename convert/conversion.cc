@@ -48,6 +48,7 @@ struct Run {
   // What the job time uses: GRBL's defaults, a "$$" dump, then the
   // options that name them.
   MotionLimits motion;
+  std::vector<BitRow> bit_rows;  // of --bit-file
   ConversionResult* result;
 };
 
@@ -86,8 +87,10 @@ int ReportReadError(Diagnostics* d, const ReadResult& result,
 }
 
 GCodeLayout LayoutFor(const ConvertSettings& settings,
-                      const RunOptions& options) {
+                      const RunOptions& options,
+                      const std::vector<BitRow>& bits = {}) {
   GCodeLayout layout;
+  layout.bits = bits;
   layout.machine = options.setup;
   layout.use_tools = options.use_tools;
   layout.higher_val = settings.higher_val;
@@ -672,6 +675,14 @@ int WriteSplitPrograms(const Run& run, const Job& job,
     }
     CToolTable one;
     ToolsOf(job.table, slot, last, &one);
+    // A program of its own for the bit: its start runs at the bit's feed
+    // and speed.
+    const BitRow* bit = FindBit(layout.bits, job.table.diameter(slot));
+    layout.machine.feed =
+        bit != nullptr && bit->feed ? bit->feed : tool_layout.machine.feed;
+    layout.machine.spindle = bit != nullptr && bit->spindle
+                                 ? bit->spindle
+                                 : tool_layout.machine.spindle;
     // Each program is run on its own, after its bit goes in.
     CJobTimer timer = TimerFor(run);
     CTeeSink timed(file, &timer);
@@ -710,6 +721,7 @@ ReportInput JobReport(const Run& run, const Job& job) {
   report.merged_diameters = &job.merged_diameters;
   report.origins = &job.origins;
   report.bits = options.bits ? &job.bits : nullptr;
+  report.bit_rows = &run.bit_rows;
   if (options.transform.moves()) {
     report.transform = options.transform;
   }
@@ -741,7 +753,7 @@ int WriteJob(const Run& run, Job* job_to_time, const Sinks& sinks) {
   const Job& job = *job_to_time;
   const RunOptions& options = run.options;
   HintAtPauses(run, job.table);
-  const GCodeLayout layout = LayoutFor(run.settings, options);
+  const GCodeLayout layout = LayoutFor(run.settings, options, run.bit_rows);
   // The job time is read off the program as it is written.
   CJobTimer timer = TimerFor(run);
   if (Splits(options)) {
@@ -824,6 +836,41 @@ int ReadMotionLimits(Run* run) {
   return kExitSuccess;
 }
 
+// --bit-file: the bits a user owns, which --bits matches the tools to,
+// each with its feed and speed. Returns 0, or the failure's status.
+int ReadBitFile(Run* run) {
+  if (!run->options.bit_file) {
+    return kExitSuccess;
+  }
+  const std::string& name = *run->options.bit_file;
+  const std::unique_ptr<ByteSource> file = run->inputs->Open(name);
+  if (file == nullptr) {
+    return ReportOpenInputFailed(run->d, name);
+  }
+  std::string text;
+  switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, &text)) {
+  case WHOLE_READ_OK:
+    break;
+  case WHOLE_READ_ERROR:
+    return ReportSettingsFileReadFailed(run->d, "bit file", name);
+  case WHOLE_READ_TOO_LARGE:
+    return ReportSettingsFileTooLarge(run->d, "bit file", name);
+  }
+  unsigned bad_line = 0;
+  if (!ReadBitLibrary(text, &run->bit_rows, &bad_line)) {
+    return ReportBitFileLine(run->d, name, bad_line);
+  }
+  if (run->bit_rows.empty()) {
+    return ReportBitFileEmpty(run->d, name);
+  }
+  BitSettings& bits =
+      run->options.bits.emplace(run->options.bits.value_or(BitSettings()));
+  for (const BitRow& row : run->bit_rows) {
+    bits.bits.push_back(row.diameter);
+  }
+  return kExitSuccess;
+}
+
 // The drill files of one job, each once: the input merged with itself (by
 // any name, a link too) would drill every hole twice.
 int CheckDrillFilesDiffer(const Run& run) {
@@ -902,6 +949,9 @@ void ToolChangesForTheBoard(Run* run, const CToolTable& table) {
 int ConvertBoard(Run* run_to_set) {
   WarnAboutHeights(*run_to_set);
   if (const int failed = ReadMotionLimits(run_to_set)) {
+    return failed;
+  }
+  if (const int failed = ReadBitFile(run_to_set)) {
     return failed;
   }
   const Run& run = *run_to_set;
@@ -1028,7 +1078,7 @@ ConversionResult Convert(const ConvertSettings& settings,
                          OutputFiles* outputs, const ConversionHooks& hooks) {
   Diagnostics d(hooks.warning);
   ConversionResult result;
-  Run run{settings, options, inputs, outputs, hooks, &d, {}, &result};
+  Run run{settings, options, inputs, outputs, hooks, &d, {}, {}, &result};
   // Out of memory in the middle of a run is one more error: what was
   // made is the caller's to drop.
   try {

@@ -249,6 +249,19 @@ void WarnHeightAtDepth(Diagnostics* d, const std::string& option, double height,
           ": a rapid move at that height cuts through the board");
 }
 
+int ReportBitFileLine(Diagnostics* d, const std::string& file, unsigned line) {
+  d->Printf(
+      "Error in bit file \"%s\" line %u: a bit is its diameter, then "
+      "name=, feed=, spindle=, peck= or step= values\n",
+      file.c_str(), line);
+  return d->Fail(kExitFailure, file);
+}
+
+int ReportBitFileEmpty(Diagnostics* d, const std::string& file) {
+  d->Printf("Error: the bit file \"%s\" names no bit\n", file.c_str());
+  return d->Fail(kExitFailure, file);
+}
+
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file) {
   d->Printf("Error opening machine file \"%s\" for reading\n", file.c_str());
   return d->Fail(kExitFailure, file);

@@ -74,6 +74,9 @@ void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
 int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
                        const std::string& option, const char* machine);
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file);
+// A --bit-file line that is not a bit, or a file with none (exit 1).
+int ReportBitFileLine(Diagnostics* d, const std::string& file, unsigned line);
+int ReportBitFileEmpty(Diagnostics* d, const std::string& file);
 // A safe, retract, change or end height at or below the depth: refused
 // for a machine (exit 2), said for the plain list of moves.
 int ReportHeightAtDepth(Diagnostics* d, const std::string& option,

@@ -162,6 +162,15 @@ bool ApplyToolChange(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyBitFile(const std::string& value, ConvertSettings*,
+                  RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->bit_file = value;
+  return true;
+}
+
 bool ApplyMillStep(const std::string& value, ConvertSettings*,
                    RunOptions* options) {
   return ApplyPositive(value, &options->setup.mill_step);
@@ -706,6 +715,24 @@ const LongOption kLongOptions[] = {
         "the bit diameters you own: each tool is drilled with the nearest",
         /*apply=*/ApplyBits,
         /*kind=*/KIND_LIST,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--units",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"bit-file",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<file>",
+        /*help=*/
+        "the bits you own, one a line with what is known of each "
+        "(name, feed, spindle, peck, step): each tool is drilled "
+        "with the nearest, at its feed and speed",
+        /*apply=*/ApplyBitFile,
+        /*kind=*/KIND_FILE,
         /*topic=*/TOPIC_BOARD,
         /*needs=*/"--units",
         /*default_text=*/{},

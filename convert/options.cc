@@ -333,6 +333,9 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     if (options.bits) {
       return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bits");
     }
+    if (options.bit_file) {
+      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bit-file");
+    }
     if (options.slots_given) {
       return SetupError(SETUP_OPTION_NEEDS_UNITS, "--slots");
     }
@@ -349,8 +352,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   // A machine drills to the depth given, never to a default one: a
   // forgotten -z would drill at the surface.
   const size_t depth_row = RowIndex(FindLongOption("depth"));
-  if (given.keys.find('z') == std::string::npos &&
-      !given.values[depth_row]) {
+  if (given.keys.find('z') == std::string::npos && !given.values[depth_row]) {
     return SetupError(SETUP_NEEDS_DEPTH);
   }
   if (setup.cycle == CYCLE_DWELL && !setup.dwell) {
@@ -487,8 +489,8 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   const size_t tools_row = RowIndex(FindLongOption("tool-changes"));
   options->tools_given = given.keys.find('t') != std::string::npos ||
                          given.values[tools_row].has_value();
-  if (!options->tools_given &&
-      (options->setup.dialect->sets_modes || options->bits)) {
+  if (!options->tools_given && (options->setup.dialect->sets_modes ||
+                                options->bits || options->bit_file)) {
     options->use_tools = true;
     options->tools_by_default = true;
   }

@@ -26,7 +26,7 @@ struct RunOptions {
   // than one size.
   bool tools_given = false;
   bool tools_by_default = false;
-  bool help_requested = false;   // -h or -?
+  bool help_requested = false;  // -h or -?
   // Long options, each "--name" or "--name=value".
   bool long_help_requested = false;               // --help
   bool version_requested = false;                 // --version
@@ -54,6 +54,7 @@ struct RunOptions {
   BoardTransform transform;             // --mirror, --origin, --offset
   std::optional<BitSettings> bits;      // --bits, --bit-tolerance, ...
   std::optional<double> bit_tolerance;  // default 0.1 mm
+  std::optional<std::string> bit_file;  // --bit-file=FILE
   bool mill_larger = false;
   SlotMode slots = SLOTS_DRILL;
   bool slots_given = false;  // --slots named on the command line or file

@@ -73,7 +73,8 @@ bool CGCodeWriter::Cut(const SlotCut& cut) {
     cycle_active_ = false;
   }
   text_.AppendCut(cut.start, cut.end,
-                  cut.diameter > 0 ? cut.diameter : block_.diameter, &piece);
+                  cut.diameter > 0 ? cut.diameter : block_.diameter, block_.bit,
+                  &piece);
   return Formatted(piece);
 }
 
@@ -121,7 +122,8 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
     const long number =
         tool_numbers.empty() ? table.tool(slot) : tool_numbers[slot];
     const ToolBlock block{number, table.diameter(slot),
-                          table.mill_diameter(slot)};
+                          table.mill_diameter(slot),
+                          FindBit(layout.bits, table.diameter(slot))};
     // A tool written under the number of the one before, with the same
     // bit, is the same block: the bit is not changed for nothing.
     if (open && number == open_number && table.diameter(slot) == open_bit) {

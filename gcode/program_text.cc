@@ -120,13 +120,14 @@ void CProgramText::AppendLine(const std::string& line, std::string* out) const {
   out->append(kLineEnd);
 }
 
-void CProgramText::AppendSpindleStart(std::string* out) const {
-  if (!layout_.machine.spindle) {
+void CProgramText::AppendSpindleStart(const BitRow* bit,
+                                      std::string* out) const {
+  const std::optional<long> spindle =
+      bit != nullptr && bit->spindle ? bit->spindle : layout_.machine.spindle;
+  if (!spindle) {
     return;
   }
-  AppendLine(
-      layout_.machine.dialect->spindle_on + Integer(*layout_.machine.spindle),
-      out);
+  AppendLine(layout_.machine.dialect->spindle_on + Integer(*spindle), out);
   if (layout_.machine.spinup > 0) {
     AppendLine(Dwell(*layout_.machine.dialect, layout_.machine.spinup), out);
   }
@@ -151,7 +152,7 @@ void CProgramText::AppendStart(std::string* out) const {
   }
   // Under a machine dialect every tool change starts the spindle itself.
   if (!layout_.use_tools || !dialect.sets_modes) {
-    AppendSpindleStart(out);
+    AppendSpindleStart(nullptr, out);
   }
 }
 
@@ -163,7 +164,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     // The flat program keeps its one line; M6 stops the spindle there too.
     AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
     if (dialect.m6_stops_spindle) {
-      AppendSpindleStart(out);
+      AppendSpindleStart(tool.bit, out);
     }
     return;
   }
@@ -181,6 +182,15 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     bit += " " + Fixed3(tool.diameter) +
            (layout_.unit == UNIT_INCH ? " in" : " mm");
   }
+  // The bit of --bit-file, and what it is run at.
+  if (tool.bit != nullptr) {
+    bit += tool.bit->name.empty() ? "" : " " + tool.bit->name;
+    bit += tool.bit->feed ? " F" + Fixed3(*tool.bit->feed) : "";
+    bit += tool.bit->spindle ? " S" + Integer(*tool.bit->spindle) : "";
+  }
+  const std::optional<double> feed = tool.bit != nullptr && tool.bit->feed
+                                         ? tool.bit->feed
+                                         : layout_.machine.feed;
   if (has_m6) {
     AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
   } else if (layout_.machine.change == CHANGE_M6) {
@@ -207,12 +217,13 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
                out);
     AppendLine(dialect.set_work_z + Fixed3(*layout_.machine.touch_off), out);
     AppendLine("G0 Z" + Fixed3(change_z), out);
-    if (layout_.machine.feed) {
-      AppendLine("F" + Fixed3(*layout_.machine.feed),
-                 out);  // G38.2 set its own
+    if (feed) {
+      AppendLine("F" + Fixed3(*feed), out);  // G38.2 set its own
     }
+  } else if (tool.bit != nullptr && tool.bit->feed) {
+    AppendLine("F" + Fixed3(*feed), out);
   }
-  AppendSpindleStart(out);
+  AppendSpindleStart(tool.bit, out);
   AppendLine("G0 Z" + Fixed3(layout_.higher_val), out);
 }
 
@@ -316,7 +327,8 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
 }
 
 void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
-                             double bit_diameter, std::string* out) const {
+                             double bit_diameter, const BitRow* bit,
+                             std::string* out) const {
   AppendLine("G0 " + XY(start), out);
   if (layout_.machine.dialect->sets_modes && layout_.machine.retract &&
       *layout_.machine.retract != layout_.higher_val) {
@@ -327,13 +339,16 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
   const double depth = layout_.lower_val;
   const double top = std::max(depth, std::min(TravelZ(), 0.0));
   // The plain list keeps its one pass unless --mill-step asks for more.
-  const double step = layout_.machine.mill_step.value_or(
-      layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
+  const double step =
+      bit != nullptr && bit->step
+          ? *bit->step
+          : layout_.machine.mill_step.value_or(
+                layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
   const long passes = PeckCount(top, depth, step > 0 ? step : top - depth);
   for (long i = 1; i <= passes; ++i) {
-    const double z =
-        i == passes ? depth
-                    : std::max(depth, top - static_cast<double>(i) * step);
+    const double z = i == passes
+                         ? depth
+                         : std::max(depth, top - static_cast<double>(i) * step);
     AppendLine("G1 Z" + Fixed3(z), out);
     AppendLine("G1 " + XY(i % 2 == 1 ? end : start), out);
   }

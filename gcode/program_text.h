@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/format_fixed.h"
+#include "board/bit_library.h"
 #include "board/drill_point.h"
 #include "board/length_unit.h"
 #include "gcode/dialect.h"
@@ -74,6 +75,9 @@ struct MachineSetup {
 
 struct GCodeLayout {
   MachineSetup machine;
+  // The bits of --bit-file: a tool whose diameter is one of them is
+  // drilled with its feed, spindle speed and milling step.
+  std::vector<BitRow> bits;
   bool use_tools = false;   // write a tool change before each tool's block
   double higher_val = 5.0;  // rapid-positioning Z
   double lower_val = 0.0;   // drilling Z
@@ -92,6 +96,7 @@ struct ToolBlock {
   // Larger than `diameter`: every hole of the block is milled out to this
   // size as a helix with the block's bit.
   double mill_diameter = 0.0;
+  const BitRow* bit = nullptr;  // of --bit-file, when it names this bit
 };
 
 // Room any one piece below may take: a hole with its numbers of the
@@ -127,13 +132,14 @@ class CProgramText {
   // A slot milled: plunge at one end, one feed move to the other, up.
   // A milled slot of a bit of `bit_diameter` (0: not known, one pass).
   void AppendCut(CDrillPoint start, CDrillPoint end, double bit_diameter,
-                 std::string* out) const;
+                 const BitRow* bit, std::string* out) const;
   // Ends a canned cycle before moves of another kind.
   void AppendCycleEnd(std::string* out) const;
 
  private:
   void AppendLine(const std::string& line, std::string* out) const;
-  void AppendSpindleStart(std::string* out) const;
+  // The spindle's start at the bit's speed, else the machine's.
+  void AppendSpindleStart(const BitRow* bit, std::string* out) const;
   // The height between holes of one tool, which is also the R plane.
   double TravelZ() const;
 

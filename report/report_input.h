@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/bit_library.h"
 #include "board/bits.h"
 #include "board/merge.h"
 #include "board/slots.h"
@@ -46,8 +47,9 @@ struct ReportInput {
   std::vector<std::string> files;
   const std::vector<double>* merged_diameters = nullptr;
   const std::vector<std::vector<ToolOrigin>>* origins = nullptr;
-  const BitResult* bits = nullptr;          // with --bits
-  std::optional<BoardTransform> transform;  // when it moves the board
+  const BitResult* bits = nullptr;                // with --bits
+  const std::vector<BitRow>* bit_rows = nullptr;  // of --bit-file
+  std::optional<BoardTransform> transform;        // when it moves the board
   AppliedTransform applied;
   SlotCounts slots;
   SlotMode slot_mode = SLOTS_DRILL;

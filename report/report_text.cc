@@ -266,6 +266,33 @@ bool Merged(const ReportInput& input) {
 }
 
 // The sizes a bit drills: "0.790, 0.810".
+// " (carbide-0.8, F60.000, S20000)": what --bit-file says of a slot's
+// bit, or "" for none.
+std::string BitRowText(const ReportInput& input, int slot) {
+  if (input.bit_rows == nullptr) {
+    return "";
+  }
+  const BitRow* bit = FindBit(*input.bit_rows, input.ordered->diameter(slot));
+  if (bit == nullptr) {
+    return "";
+  }
+  std::vector<std::string> parts;
+  if (!bit->name.empty()) {
+    parts.push_back(bit->name);
+  }
+  if (bit->feed) {
+    parts.push_back("F" + Fixed3(*bit->feed));
+  }
+  if (bit->spindle) {
+    parts.push_back("S" + std::to_string(*bit->spindle));
+  }
+  std::string text;
+  for (const std::string& part : parts) {
+    text += (text.empty() ? " (" : ", ") + part;
+  }
+  return text.empty() ? "" : text + ")";
+}
+
 std::string BitSizesText(const ReportInput& input, int slot) {
   std::string text;
   const char* separator = "";
@@ -318,8 +345,8 @@ std::string BoardLines(const ReportInput& input) {
       const int slot = static_cast<int>(i);
       const bool milled = input.ordered->mill_diameter(slot) > 0;
       text += "Bit " + Fixed3(input.ordered->diameter(slot)) +
-              (milled ? " mills " : " drills ") + BitSizesText(input, slot) +
-              (milled ? " as helixes\n" : "\n");
+              BitRowText(input, slot) + (milled ? " mills " : " drills ") +
+              BitSizesText(input, slot) + (milled ? " as helixes\n" : "\n");
     }
   }
   for (const std::string& line : TransformLines(input)) {
@@ -503,7 +530,7 @@ PreviewLegend PreviewLegendFor(const ReportInput& input) {
     if (input.bits != nullptr &&
         static_cast<size_t>(slot) < input.bits->sizes.size()) {
       text += (table.mill_diameter(slot) > 0 ? "; bit mills " : "; bit for ") +
-              BitSizesText(input, slot);
+              BitSizesText(input, slot) + BitRowText(input, slot);
     }
     if (Merged(input)) {
       // The merged tools this one drills: its own size, or the sizes its
@@ -621,6 +648,19 @@ std::string FormatJsonReport(const ReportInput& input) {
     tools += ", \"diameter\": " + JsonNumber(diameter, diameter > 0);
     tools += ", \"bit\": " + bit;
     tools += ", \"bit_drills\": " + sizes;
+    if (input.bit_rows != nullptr && !input.bit_rows->empty()) {
+      // What --bit-file says of the bit, where it gives one.
+      const BitRow* row = FindBit(*input.bit_rows, table.diameter(slot));
+      tools += ", \"bit_name\": " + (row != nullptr && !row->name.empty()
+                                         ? JsonString(row->name)
+                                         : std::string("null"));
+      tools += ", \"bit_feed\": " + (row != nullptr && row->feed
+                                         ? Fixed3(*row->feed)
+                                         : std::string("null"));
+      tools += ", \"bit_spindle\": " + (row != nullptr && row->spindle
+                                            ? std::to_string(*row->spindle)
+                                            : std::string("null"));
+    }
     tools += ", \"holes\": " + std::to_string(holes);
     tools += ", \"slots\": " + std::to_string(table.cuts(slot).size());
     tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);

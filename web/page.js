@@ -37,6 +37,7 @@ const state = {
   table: null,
   drillFiles: [],   // {name, bytes}
   configFile: null, // {name, bytes}
+  optionFiles: {},  // option name -> {name, bytes}: a file a row reads
   worker: null,
   workerReady: null,
   running: 0,       // the id of the run in flight, 0 when none
@@ -135,6 +136,20 @@ function fieldFor(option) {
     control.type = 'checkbox';
     label.className = 'switch';
     label.append(control, '--' + option.name);
+  } else if (option.kind === 'file') {
+    // A file the option reads (--bit-file): picked here, read in the page.
+    control = document.createElement('input');
+    control.type = 'file';
+    control.addEventListener('change', async () => {
+      const [file] = await readFiles(control.files);
+      if (file) {
+        state.optionFiles[option.name] = file;
+      } else {
+        delete state.optionFiles[option.name];
+      }
+      scheduleConversion();
+    });
+    label.textContent = '--' + option.name;
   } else if (option.kind === 'choice') {
     control = document.createElement('select');
     const unset = document.createElement('option');
@@ -184,6 +199,9 @@ function formArguments() {
     const name = control.dataset.option;
     if (control.type === 'checkbox') {
       if (control.checked) args.push('--' + name);
+    } else if (control.type === 'file') {
+      const file = state.optionFiles[name];
+      if (file) args.push('--' + name + '=' + file.name);
     } else if (control.value.trim() !== '') {
       args.push('--' + name + '=' + control.value.trim());
     }
@@ -202,6 +220,9 @@ function job() {
     files.push({ name: state.configFile.name,
       bytes: state.configFile.bytes.slice(0) });
     args.push('--config=' + state.configFile.name);
+  }
+  for (const file of Object.values(state.optionFiles)) {
+    files.push({ name: file.name, bytes: file.bytes.slice(0) });
   }
   const dump = $('grbl-dump').value;
   if (dump.trim() !== '') {
@@ -290,6 +311,11 @@ function showError(result) {
     slot = $('err-grbl-settings');
   } else if (state.configFile && concerns === state.configFile.name) {
     slot = $('err-config');
+  } else if (Object.entries(state.optionFiles).some(
+    ([, file]) => file.name === concerns)) {
+    const [name] = Object.entries(state.optionFiles).find(
+      ([, file]) => file.name === concerns);
+    slot = $('err-' + name);
   } else if (state.drillFiles.some((file) => file.name === concerns)) {
     slot = $('err-files');
   }
@@ -464,6 +490,8 @@ function applyPreset(name) {
     const value = preset[control.dataset.option];
     if (control.type === 'checkbox') {
       control.checked = value === true;
+    } else if (control.type === 'file') {
+      // A preset leaves the files given as they are.
     } else {
       control.value = value === undefined ? ''
         : String(value).replace('{stem}', first ? stem(first.name) : 'board');

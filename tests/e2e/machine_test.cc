@@ -978,3 +978,73 @@ TEST(MachineSlots, MilledInPassesDrilledNoCloserThanHalfTheBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// --bit-file: each tool is drilled with its bit's feed and speed, as
+// LinuxCNC reads the program (the canonical calls of rs274) and as GRBL's
+// word list takes it; the report and the pause name the bit.
+TEST(MachineBits, EachToolRunsAtItsBitsFeedAndSpeed) {
+  CTempDir dir;
+  WriteFile(dir / "bits.txt",
+            "0.8 name=carbide-0.8 feed=60 spindle=20000\n"
+            "1.0 name=carbide-1.0 feed=80 spindle=18000\n");
+  const std::vector<std::string> common = {"-i" QUENLITH_EXAMPLES "/board.drl",
+                                           "--units=mm",
+                                           "--feed=100",
+                                           "--spindle=10000",
+                                           "-z-1.6",
+                                           "-Z3",
+                                           "--bit-file=bits.txt",
+                                           "--report"};
+  const std::string rs274 = FindOnPath("rs274");
+  if (!rs274.empty()) {
+    const ProgramRun run = RunQuenlith(
+        Args(common,
+             {"-ojob.ngc", "--machine=linuxcnc", "--tool-table=job.tbl"}),
+        dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_NE(run.out.find("Bit 0.800 (carbide-0.8, F60.000, S20000) drills"),
+              std::string::npos);
+    std::string canon;
+    ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0)
+        << ReadFile(dir / "interp.log");
+    // Each tool's feeds come after its own feed and speed.
+    const size_t first = canon.find("SET_FEED_RATE(60.0000)");
+    const size_t second = canon.find("SET_FEED_RATE(80.0000)");
+    ASSERT_NE(first, std::string::npos) << canon;
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_NE(canon.find("SET_SPINDLE_SPEED(0, 20000.0000)"),
+              std::string::npos);
+    EXPECT_LT(canon.find("SET_SPINDLE_SPEED(0, 20000.0000)"),
+              canon.find("SET_SPINDLE_SPEED(0, 18000.0000)"));
+  }
+  const ProgramRun run =
+      RunQuenlith(Args(common, {"-ogrbl.nc", "--machine=grbl"}), dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  const std::string program = ReadFile(dir / "grbl.nc");
+  std::vector<Point> full_depth;
+  EXPECT_EQ(GrblFault(program, -1.6, false, &full_depth), "");
+  EXPECT_EQ(full_depth.size(), 7u);
+  EXPECT_NE(program.find("M0 (T1 0.800 mm carbide-0.8 F60.000 S20000; set it "
+                         "to the same length)\r\nF60.000\r\nM3 S20000\r\n"),
+            std::string::npos)
+      << program;
+  EXPECT_NE(program.find("F80.000\r\nM3 S18000\r\n"), std::string::npos);
+  // A line that is not a bit stops the run, nothing written.
+  WriteFile(dir / "bad.txt", "0.8 name=a\n1.0 colour=red\n");
+  const ProgramRun bad =
+      RunQuenlith(Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-obad.nc",
+                        "--units=mm", "--bit-file=bad.txt"},
+                       {}),
+                  dir.path());
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_EQ(bad.out, Banner() +
+                         "Error in bit file \"bad.txt\" line 2: a bit is its "
+                         "diameter, then name=, feed=, spindle=, peck= or "
+                         "step= values\n");
+  EXPECT_FALSE(FileExists(dir / "bad.nc"));
+}
+
+}  // namespace

@@ -272,6 +272,17 @@ function writeTemp(text) {
   return file;
 }
 
+await test('Page.ABitFileIsAnInputToo', async () => {
+  const files = [example('board.drl')];
+  const page = await presetJob(files, 'grbl', { 'tool-change': 'pause' });
+  await (await page.$('#opt-bit-file')).uploadFile(path.join(examples, 'bits.txt'));
+  await startResult(page);
+  await expectSameAsNative(page, [...files, example('bits.txt')], 'bit file');
+  const report = await page.$eval('#report', (element) => element.textContent);
+  check(report.length > 0, 'a report with a bit file');
+  await page.close();
+});
+
 await test('Page.ErrorsStandBesideWhatTheyConcern', async () => {
   const bad = writeTemp('M48\nT1C0.8\n%\nT1\nX1000Y1000\nX99999999999999Y1\nM30\n');
   const badDir = path.dirname(bad);

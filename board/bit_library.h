@@ -1,0 +1,37 @@
+// The bits a user owns, from a file kept by hand (--bit-file): one bit a
+// line, its diameter first, then what is known of it as name=value:
+//
+//   # diameter  name, plunge feed, spindle speed, peck, depth per pass
+//   0.3   name=carbide-0.3  feed=30   spindle=24000  peck=0.3
+//   0.8   name=carbide-0.8  feed=60   spindle=20000
+//   3.175 name=mill-1/8     feed=150  spindle=12000  step=0.8
+//
+// Each tool is drilled with its bit's values; a value a bit leaves out is
+// the command line's.
+#ifndef QUENLITH_BOARD_BIT_LIBRARY_H_
+#define QUENLITH_BOARD_BIT_LIBRARY_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BitRow {
+  double diameter = 0;  // in the file's numbers (the output unit)
+  std::string name;     // empty when not given
+  std::optional<double> feed;
+  std::optional<long> spindle;
+  std::optional<double> peck;
+  std::optional<double> step;  // the deepest one milling pass cuts
+};
+
+// Reads `text`. Returns false at the first line that is not a bit (a
+// diameter that is no number greater than 0, an unknown name, a value out
+// of range), with *bad_line its number, counted from 1.
+bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
+                    unsigned* bad_line);
+
+// The row of `diameter` (as MapToBits left it on a slot), or nullptr.
+const BitRow* FindBit(const std::vector<BitRow>& bits, double diameter);
+
+#endif  // QUENLITH_BOARD_BIT_LIBRARY_H_

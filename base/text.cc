@@ -116,3 +116,19 @@ std::string JsonString(const std::string& text) {
   }
   return json + "\"";
 }
+
+std::vector<NumberedLine> SettingLines(std::string_view text) {
+  std::vector<NumberedLine> lines;
+  unsigned number = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    ++number;
+    line = TrimSpace(line.substr(0, line.find('#')));
+    if (!line.empty()) {
+      lines.push_back({number, line});
+    }
+  }
+  return lines;
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Removes C white space (space, tab, CR, LF, VT, FF) from both ends.
 std::string_view TrimSpace(std::string_view text);
@@ -20,6 +21,15 @@ size_t EditDistance(std::string_view a, std::string_view b);
 // file name, a stray byte) replaced by U+FFFD: SVG and JSON must be
 // UTF-8 to be read at all.
 std::string ValidUtf8(std::string_view text);
+
+// The lines of a settings file kept by hand (a machine file, a bit file):
+// each with '#' to its end left out and trimmed, the blank ones skipped,
+// with its number counted from 1.
+struct NumberedLine {
+  unsigned number;
+  std::string_view text;
+};
+std::vector<NumberedLine> SettingLines(std::string_view text);
 
 // A JSON string of `text`: quotes, backslashes and control characters
 // escaped, bytes that are not UTF-8 made so.

@@ -55,16 +55,7 @@ bool ApplyValue(std::string_view word, BitRow* bit) {
 
 bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
                     unsigned* bad_line) {
-  unsigned number = 0;
-  for (std::string_view rest = text; !rest.empty();) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    ++number;
-    line = TrimSpace(line.substr(0, line.find('#')));
-    if (line.empty()) {
-      continue;
-    }
+  for (const auto& [number, line] : SettingLines(text)) {
     std::vector<std::string_view> words;
     for (std::string_view rest_of_line = line; !rest_of_line.empty();) {
       const size_t end_of_word = rest_of_line.find_first_of(" \t\r");

@@ -799,6 +799,27 @@ void MakeReport(const Run& run, const Job& job, const DistanceMetric& metric) {
   }
 }
 
+// A small file of settings (a "$$" dump, a bit file), read whole or not
+// at all: a device without end, or a file cut short, would leave some
+// out without a word. `what` names it in the errors. Returns 0, or the
+// failure's status.
+int ReadSettingsFile(const Run& run, const std::string& name, const char* what,
+                     std::string* text) {
+  const std::unique_ptr<ByteSource> file = run.inputs->Open(name);
+  if (file == nullptr) {
+    return ReportOpenInputFailed(run.d, name);
+  }
+  switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, text)) {
+  case WHOLE_READ_OK:
+    break;
+  case WHOLE_READ_ERROR:
+    return ReportSettingsFileReadFailed(run.d, what, name);
+  case WHOLE_READ_TOO_LARGE:
+    return ReportSettingsFileTooLarge(run.d, what, name);
+  }
+  return kExitSuccess;
+}
+
 // The machine's constants for the job time: GRBL's defaults, then a
 // pasted "$$" dump, then the options that name them. Returns 0, or the
 // failure's status.
@@ -807,18 +828,10 @@ int ReadMotionLimits(Run* run) {
   MotionLimits& motion = run->motion;
   if (options.grbl_settings) {
     const std::string& name = *options.grbl_settings;
-    const std::unique_ptr<ByteSource> file = run->inputs->Open(name);
-    if (file == nullptr) {
-      return ReportOpenInputFailed(run->d, name);
-    }
     std::string dump;
-    switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, &dump)) {
-    case WHOLE_READ_OK:
-      break;
-    case WHOLE_READ_ERROR:
-      return ReportSettingsFileReadFailed(run->d, "GRBL settings", name);
-    case WHOLE_READ_TOO_LARGE:
-      return ReportSettingsFileTooLarge(run->d, "GRBL settings", name);
+    if (const int failed =
+            ReadSettingsFile(*run, name, "GRBL settings", &dump)) {
+      return failed;
     }
     unsigned bad_line = 0;
     const int taken = ReadGrblSettings(dump, &motion, &bad_line);
@@ -843,18 +856,9 @@ int ReadBitFile(Run* run) {
     return kExitSuccess;
   }
   const std::string& name = *run->options.bit_file;
-  const std::unique_ptr<ByteSource> file = run->inputs->Open(name);
-  if (file == nullptr) {
-    return ReportOpenInputFailed(run->d, name);
-  }
   std::string text;
-  switch (ReadWholeUpTo(file.get(), kMaxSettingsFileBytes, &text)) {
-  case WHOLE_READ_OK:
-    break;
-  case WHOLE_READ_ERROR:
-    return ReportSettingsFileReadFailed(run->d, "bit file", name);
-  case WHOLE_READ_TOO_LARGE:
-    return ReportSettingsFileTooLarge(run->d, "bit file", name);
+  if (const int failed = ReadSettingsFile(*run, name, "bit file", &text)) {
+    return failed;
   }
   unsigned bad_line = 0;
   if (!ReadBitLibrary(text, &run->bit_rows, &bad_line)) {

@@ -249,16 +249,7 @@ ScanResult ReadMachineFile(const std::string& path, InputFiles* files,
     return ConfigError(SCAN_CONFIG_TOO_LARGE, path, 0);
   }
   std::vector<bool> seen(kLongOptionCount);
-  unsigned number = 0;
-  for (std::string_view rest = text; !rest.empty();) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    ++number;
-    line = TrimSpace(line.substr(0, line.find('#')));
-    if (line.empty()) {
-      continue;
-    }
+  for (const auto& [number, line] : SettingLines(text)) {
     const size_t equals = line.find('=');
     const std::string_view name = TrimSpace(line.substr(0, equals));
     const std::string value(equals == std::string_view::npos

@@ -12,6 +12,7 @@ constexpr size_t kFlushSize = size_t{256} * 1024;
 
 CGCodeWriter::CGCodeWriter(const GCodeLayout& layout, ByteSink* sink)
     : text_(layout),
+      base_peck_(layout.machine.peck),
       sink_(sink),
       buffer_(kFlushSize + std::max(kMaxPieceSize, text_.HoleRoom())) {}
 
@@ -46,6 +47,19 @@ bool CGCodeWriter::Start() {
 }
 
 bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
+  // A bit of --bit-file pecks by its own depth: its block's holes are
+  // written for it (and may take more room).
+  const std::optional<double> peck =
+      tool.bit != nullptr && tool.bit->peck ? tool.bit->peck : base_peck_;
+  if (peck != text_.layout().machine.peck) {
+    GCodeLayout layout = text_.layout();
+    layout.machine.peck = peck;
+    text_ = CProgramText(layout);
+    const size_t room = kFlushSize + std::max(kMaxPieceSize, text_.HoleRoom());
+    if (buffer_.size() < room) {
+      buffer_.resize(room);
+    }
+  }
   std::string piece;
   if (text_.layout().use_tools) {
     text_.AppendToolChange(tool, &piece);

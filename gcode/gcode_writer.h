@@ -5,6 +5,7 @@
 #ifndef QUENLITH_GCODE_GCODE_WRITER_H_
 #define QUENLITH_GCODE_GCODE_WRITER_H_
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ class CGCodeWriter {
   bool Flush();
 
   CProgramText text_;
+  std::optional<double> base_peck_;  // the machine's, for bits without one
   ByteSink* sink_;
   std::vector<char> buffer_;
   size_t used_ = 0;

@@ -1032,6 +1032,17 @@ TEST(MachineBits, EachToolRunsAtItsBitsFeedAndSpeed) {
             std::string::npos)
       << program;
   EXPECT_NE(program.find("F80.000\r\nM3 S18000\r\n"), std::string::npos);
+  // A bit's peck: the 0.8 mm bit pecks 0.4 deep (seven feeds a hole from
+  // Z1 to -1.6), the 1.0 mm one by the command line's 2 (two).
+  WriteFile(dir / "pecks.txt", "0.8 peck=0.4\n1.0\n");
+  const ProgramRun pecked = RunQuenlith(
+      Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-opeck.nc", "--units=mm",
+            "--machine=grbl", "--feed=100", "-z-1.6", "-Z1", "--cycle=peck",
+            "--peck=2", "--bit-file=pecks.txt"},
+           {}),
+      dir.path());
+  ASSERT_EQ(pecked.exit_status, 0) << pecked.out;
+  EXPECT_EQ(CountOf(ReadFile(dir / "peck.nc"), "G1 Z"), 4u * 7 + 3u * 2);
   // A line that is not a bit stops the run, nothing written.
   WriteFile(dir / "bad.txt", "0.8 name=a\n1.0 colour=red\n");
   const ProgramRun bad =

@@ -182,6 +182,7 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     bit += " " + Fixed3(tool.diameter) +
            (layout_.unit == UNIT_INCH ? " in" : " mm");
   }
+  const size_t bit_size_end = bit.size();
   // The bit of --bit-file, and what it is run at.
   if (tool.bit != nullptr) {
     bit += tool.bit->name.empty() ? "" : " " + tool.bit->name;
@@ -198,9 +199,17 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     AppendLine(dialect.sender_tool_change, out);
   } else {
     const bool probed = layout_.machine.touch_off && HasProbing(dialect);
-    AppendLine(std::string(dialect.pause) + " " + dialect.comment_open + bit +
-                   (probed ? "" : dialect.pause_note) + dialect.comment_close,
-               out);
+    const std::string note = probed ? "" : dialect.pause_note;
+    std::string pause = std::string(dialect.pause) + " " +
+                        dialect.comment_open + bit + note +
+                        dialect.comment_close;
+    // A controller that reads lines of at most so many characters gets the
+    // bit's number and size alone, when a long bit name would not fit.
+    if (dialect.max_line_length > 0 && pause.size() > dialect.max_line_length) {
+      pause = std::string(dialect.pause) + " " + dialect.comment_open +
+              bit.substr(0, bit_size_end) + note + dialect.comment_close;
+    }
+    AppendLine(pause, out);
   }
   if (layout_.machine.tool_length_offsets && HasLengthOffsets(dialect)) {
     AppendLine(dialect.length_offset + number, out);

@@ -1043,6 +1043,21 @@ TEST(MachineBits, EachToolRunsAtItsBitsFeedAndSpeed) {
       dir.path());
   ASSERT_EQ(pecked.exit_status, 0) << pecked.out;
   EXPECT_EQ(CountOf(ReadFile(dir / "peck.nc"), "G1 Z"), 4u * 7 + 3u * 2);
+  // A name too long for GRBL's 79 characters is left out of the pause.
+  WriteFile(dir / "long.txt",
+            "0.8 name=a-carbide-bit-of-zero-point-eight-with-a-long-name "
+            "feed=60\n1.0\n");
+  ASSERT_EQ(RunQuenlith(Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-olong.nc",
+                              "--units=mm", "--machine=grbl", "--feed=100",
+                              "-z-1.6", "--bit-file=long.txt"},
+                             {}),
+                        dir.path())
+                .exit_status,
+            0);
+  const std::string long_named = ReadFile(dir / "long.nc");
+  EXPECT_EQ(GrblFault(long_named, -1.6, false, &full_depth), "");
+  EXPECT_NE(long_named.find("M0 (T1 0.800 mm; set it to the same length)"),
+            std::string::npos);
   // A line that is not a bit stops the run, nothing written.
   WriteFile(dir / "bad.txt", "0.8 name=a\n1.0 colour=red\n");
   const ProgramRun bad =

@@ -44,15 +44,19 @@ void MirrorPart(const BoardPart& part, bool on_x, double axis) {
 AppliedTransform TransformBoard(const BoardTransform& transform,
                                 const std::vector<BoardPart>& parts) {
   AppliedTransform applied;
-  if (transform.mirror != MIRROR_NONE) {
+  const MirrorAxis axis_of = transform.mirror != MIRROR_NONE
+                                 ? transform.mirror
+                                 : transform.alignment_axis;
+  if (axis_of != MIRROR_NONE) {
     const HoleExtent extent = ExtentOf(parts);
-    const bool on_x = transform.mirror == MIRROR_X;
+    const bool on_x = axis_of == MIRROR_X;
     const double middle = extent.any ? on_x ? (extent.low.x + extent.high.x) / 2
                                             : (extent.low.y + extent.high.y) / 2
                                      : 0.0;
     const double axis = transform.mirror_axis.value_or(middle);
     applied.mirror_axis = axis;
-    for (const BoardPart& part : parts) {
+    for (const BoardPart& part :
+         transform.mirror != MIRROR_NONE ? parts : std::vector<BoardPart>()) {
       MirrorPart(part, on_x, axis);
     }
   }

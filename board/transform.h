@@ -20,6 +20,9 @@ struct BoardTransform {
   std::optional<double> mirror_axis;  // A; default the extent's middle
   BoardOrigin origin = ORIGIN_FILE;
   CDrillPoint offset;  // added last
+  // The axis of a two-sided board's alignment pins on its front (the back
+  // has its mirror's): where A is worked out, nothing is mirrored.
+  MirrorAxis alignment_axis = MIRROR_NONE;
 
   bool moves() const {
     return mirror != MIRROR_NONE || origin != ORIGIN_FILE || offset.x != 0 ||
@@ -29,7 +32,7 @@ struct BoardTransform {
 
 // What was done, for the report.
 struct AppliedTransform {
-  double mirror_axis = 0.0;  // the A used, when mirrored
+  double mirror_axis = 0.0;  // the A used, when mirrored or aligned
   CDrillPoint shift;         // added after the mirror (origin and offset)
 };
 

@@ -11,6 +11,7 @@
 #include "base/line_limit_source.h"
 #include "base/recording_source.h"
 #include "base/text.h"
+#include "board/alignment.h"
 #include "board/limits.h"
 #include "board/merge.h"
 #include "board/tool_table.h"
@@ -505,6 +506,36 @@ int CheckWorkArea(const Run& run, const CToolTable& table,
   return kExitSuccess;
 }
 
+// A two-sided board's pins, on the axis the back is mirrored about, where
+// the board now lies (after its origin and offset): drilled first, as a
+// tool of their own.
+void AddAlignmentHoles(const Run& run, Job* job) {
+  const RunOptions& options = run.options;
+  if (!(options.alignment.diameter > 0)) {
+    return;
+  }
+  const BoardTransform& transform = options.transform;
+  const bool on_x =
+      (transform.mirror != MIRROR_NONE ? transform.mirror
+                                       : transform.alignment_axis) == MIRROR_X;
+  AlignmentHoles holes = options.alignment;
+  holes.margin = options.alignment_margin.value_or(
+      FromMillimetres(kDefaultAlignmentMarginMm, options.output_unit));
+  const double axis = job->transform.mirror_axis +
+                      (on_x ? job->transform.shift.x : job->transform.shift.y);
+  const std::vector<CDrillPoint> pins =
+      AlignmentPins(TableExtent(job->table), on_x, axis, holes);
+  AddAlignmentTool(pins, holes.diameter, &job->table);
+  // What the report knows per slot moves one on.
+  if (!job->merged_diameters.empty()) {
+    job->merged_diameters.insert(job->merged_diameters.begin(), holes.diameter);
+    job->origins.insert(job->origins.begin(), std::vector<ToolOrigin>());
+  }
+  if (!job->bits.sizes.empty()) {
+    job->bits.sizes.insert(job->bits.sizes.begin(), {holes.diameter});
+  }
+}
+
 // Mirror, origin and offset, the files merged, then bits, then slots: the
 // table then holds what the machine drills, where it drills it, before the
 // route is made.
@@ -527,6 +558,7 @@ int PrepareBoard(const Run& run, Job* job) {
       return ReportBitProblem(run.d, job->bits, bits.tolerance);
     }
   }
+  AddAlignmentHoles(run, job);
   job->slots = ApplySlotMode(
       options.slots, options.output_unit.value_or(UNIT_MM),
       options.setup.dialect->sets_modes ? SPACING_HALF_BIT_AT_LEAST

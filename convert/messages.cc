@@ -224,6 +224,12 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
         "or --units=inch\n",
         option.c_str());
     break;
+  case SETUP_ALIGNMENT_NEEDS_AXIS:
+    d->Printf(
+        "Error: alignment holes stand on the axis the board is flipped "
+        "about: give --mirror=x|y for the back, --alignment-axis=x|y for "
+        "the front\n");
+    break;
   case SETUP_HEIGHT_AT_DEPTH:  // ReportHeightAtDepth says it with values
   case SETUP_OK:
     break;

@@ -162,6 +162,45 @@ bool ApplyToolChange(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyAlignmentHoles(const std::string& value, ConvertSettings*,
+                         RunOptions* options) {
+  const size_t comma = value.find(',');
+  double diameter = 0;
+  if (!ReadPositive(value.substr(0, comma), &diameter)) {
+    return false;
+  }
+  int count = 2;
+  if (comma != std::string::npos) {
+    const std::string rest = value.substr(comma + 1);
+    if (rest != "2" && rest != "4") {
+      return false;
+    }
+    count = rest == "4" ? 4 : 2;
+  }
+  options->alignment.diameter = diameter;
+  options->alignment.count = count;
+  return true;
+}
+
+bool ApplyAlignmentAxis(const std::string& value, ConvertSettings*,
+                        RunOptions* options) {
+  if (value == "x" || value == "y") {
+    options->transform.alignment_axis = value == "x" ? MIRROR_X : MIRROR_Y;
+    return true;
+  }
+  return false;
+}
+
+bool ApplyAlignmentMargin(const std::string& value, ConvertSettings*,
+                          RunOptions* options) {
+  double margin = 0;
+  if (!ReadPositive(value, &margin)) {
+    return false;
+  }
+  options->alignment_margin = margin;
+  return true;
+}
+
 bool ApplyBitFile(const std::string& value, ConvertSettings*,
                   RunOptions* options) {
   if (value.empty()) {
@@ -703,6 +742,55 @@ const LongOption kLongOptions[] = {
         /*needs=*/"",
         /*default_text=*/{},
         /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"alignment-holes",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<diameter>[,4]",
+        /*help=*/
+        "pins to flip a two-sided board onto, drilled first: two on "
+        "the axis beyond the holes, four with ,4",
+        /*apply=*/ApplyAlignmentHoles,
+        /*kind=*/KIND_LIST,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--units and --mirror or --alignment-axis",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"alignment-axis",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"x|y",
+        /*help=*/
+        "the pins' axis on the front, where the back is mirrored "
+        "with --mirror (the same --mirror-axis)",
+        /*apply=*/ApplyAlignmentAxis,
+        /*kind=*/KIND_CHOICE,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--alignment-holes",
+        /*default_text=*/{},
+        /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"alignment-margin",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<distance>",
+        /*help=*/"how far beyond the holes the pins stand",
+        /*apply=*/ApplyAlignmentMargin,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_BOARD,
+        /*needs=*/"--alignment-holes",
+        /*default_text=*/Figure(kDefaultAlignmentMarginMm) + " mm",
+        /*range=*/"greater than 0",
         /*machine_only=*/false,
         /*key=*/0,
         /*repeatable=*/false,

@@ -327,9 +327,17 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     if (options.bit_file) {
       return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bit-file");
     }
+    if (options.alignment.diameter > 0) {
+      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--alignment-holes");
+    }
     if (options.slots_given) {
       return SetupError(SETUP_OPTION_NEEDS_UNITS, "--slots");
     }
+  }
+  if (options.alignment.diameter > 0 &&
+      options.transform.mirror == MIRROR_NONE &&
+      options.transform.alignment_axis == MIRROR_NONE) {
+    return SetupError(SETUP_ALIGNMENT_NEEDS_AXIS, "--alignment-holes");
   }
   if (generic) {
     return {};

@@ -34,18 +34,19 @@ enum ScanAction {
 // Why the options given cannot make a program.
 enum SetupProblem {
   SETUP_OK,
-  SETUP_NEEDS_MACHINE,       // bad_option is used by machine dialects only
-  SETUP_NEEDS_UNITS,         // a machine dialect writes G20/G21
-  SETUP_NEEDS_FEED,          // a machine dialect refuses G1 without F
-  SETUP_NEEDS_DEPTH,         // a machine drills to a depth the user gives
-  SETUP_NEEDS_DWELL,         // --cycle=dwell without --dwell
-  SETUP_NEEDS_PECK,          // --cycle=peck without --peck
-  SETUP_RETRACT_RANGE,       // --retract not between the depth and safe Z
-  SETUP_CHANGE_Z_LOW,        // --change-z below the safe height
-  SETUP_TOO_MANY_PECKS,      // --peck gives more than kMaxPecksPerHole
-  SETUP_NOT_THIS_MACHINE,    // bad_option is not available on this dialect
-  SETUP_OPTION_NEEDS_UNITS,  // bad_option reads files at true scale
-  SETUP_HEIGHT_AT_DEPTH,     // bad_option's height is at or below the depth
+  SETUP_NEEDS_MACHINE,         // bad_option is used by machine dialects only
+  SETUP_NEEDS_UNITS,           // a machine dialect writes G20/G21
+  SETUP_NEEDS_FEED,            // a machine dialect refuses G1 without F
+  SETUP_NEEDS_DEPTH,           // a machine drills to a depth the user gives
+  SETUP_NEEDS_DWELL,           // --cycle=dwell without --dwell
+  SETUP_NEEDS_PECK,            // --cycle=peck without --peck
+  SETUP_RETRACT_RANGE,         // --retract not between the depth and safe Z
+  SETUP_CHANGE_Z_LOW,          // --change-z below the safe height
+  SETUP_TOO_MANY_PECKS,        // --peck gives more than kMaxPecksPerHole
+  SETUP_NOT_THIS_MACHINE,      // bad_option is not available on this dialect
+  SETUP_OPTION_NEEDS_UNITS,    // bad_option reads files at true scale
+  SETUP_HEIGHT_AT_DEPTH,       // bad_option's height is at or below the depth
+  SETUP_ALIGNMENT_NEEDS_AXIS,  // pins without --mirror or --alignment-axis
 };
 
 struct ScanResult {

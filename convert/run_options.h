@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/alignment.h"
 #include "board/bits.h"
 #include "board/drill_point.h"
 #include "board/length_unit.h"
@@ -55,6 +56,9 @@ struct RunOptions {
   std::optional<BitSettings> bits;      // --bits, --bit-tolerance, ...
   std::optional<double> bit_tolerance;  // default 0.1 mm
   std::optional<std::string> bit_file;  // --bit-file=FILE
+  // --alignment-holes=DIAMETER[,4] and --alignment-margin (default 5 mm).
+  AlignmentHoles alignment;
+  std::optional<double> alignment_margin;
   bool mill_larger = false;
   SlotMode slots = SLOTS_DRILL;
   bool slots_given = false;  // --slots named on the command line or file

@@ -696,3 +696,86 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alignment pins for a two-sided board: the front (--alignment-axis) and
+// the mirrored back put them at the same machine coordinates, symmetric
+// about the axis to the last digit, drilled first as a tool of their own
+// on LinuxCNC (through its interpreter) and GRBL alike, and drawn.
+TEST(BoardAlignment, FrontAndBackPinsStandOnOneAxis) {
+  const std::vector<std::string> common = {
+      "-i" QUENLITH_EXAMPLES "/board-PTH.drl",
+      "--add=" QUENLITH_EXAMPLES "/board-NPTH.drl",
+      "--units=mm",
+      "-z-1.8",
+      "-Z3",
+      "--feed=100",
+      "--origin=lower-left",
+      "--offset=10,10",
+      "--alignment-holes=3,4"};
+  const auto pins = [&](const std::string& side, const std::string& machine,
+                        std::string* program) {
+    CTempDir dir;
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {side, "--machine=" + machine, "-ojob.ngc",
+                             "--preview=job.svg", "--tool-table=job.tbl"});
+    if (machine == "grbl") {
+      args.pop_back();
+    }
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    *program = ReadFile(dir / "job.ngc");
+    EXPECT_NE(ReadFile(dir / "job.svg").find("3.000"), std::string::npos);
+    const std::string rs274 = FindOnPath("rs274");
+    if (machine == "linuxcnc" && !rs274.empty()) {
+      std::string canon;
+      EXPECT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0)
+          << ReadFile(dir / "interp.log");
+    }
+    // The first block's holes: the pins, before the first change back.
+    std::vector<std::string> first;
+    bool in_first = false;
+    for (const std::string& line : TextLines(*program)) {
+      if (line.find("M6") != std::string::npos || line.rfind("M0 (", 0) == 0) {
+        if (in_first) {
+          break;
+        }
+        in_first = true;
+      } else if (in_first && line.rfind("G98 G81 X", 0) == 0) {
+        first.push_back(line.substr(8, line.find(" Z") - 8));
+      } else if (in_first && (line.rfind("G0 X", 0) == 0 ||
+                              (line[0] == 'X' && line.find('Y') != 0))) {
+        first.push_back(line.substr(line[0] == 'X' ? 0 : 3));
+      }
+    }
+    std::sort(first.begin(), first.end());
+    return first;
+  };
+  std::string front_program, back_program, grbl_program;
+  const std::vector<std::string> front =
+      pins("--alignment-axis=x", "linuxcnc", &front_program);
+  const std::vector<std::string> back =
+      pins("--mirror=x", "linuxcnc", &back_program);
+  ASSERT_EQ(front.size(), 4u) << front_program;
+  EXPECT_EQ(front, back);
+  // X31.590: the axis; 5.000 and 58.180 symmetric about it; Y5.000 and
+  // 37.860 the margin beyond the holes.
+  EXPECT_EQ(front,
+            (std::vector<std::string>{"X31.590 Y37.860", "X31.590 Y5.000",
+                                      "X5.000 Y21.430", "X58.180 Y21.430"}));
+  EXPECT_NE(front_program, back_program);  // the board itself is mirrored
+  const std::vector<std::string> grbl =
+      pins("--mirror=x", "grbl", &grbl_program);
+  EXPECT_EQ(grbl, front);
+  // Without an axis the pins have nowhere to stand.
+  CTempDir dir;
+  std::vector<std::string> args = common;
+  args.emplace_back("-oout.nc");
+  const ProgramRun run = RunQuenlith(args, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.out.find("alignment holes stand on the axis"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -878,6 +878,7 @@ int ReadMotionLimits(Run* run) {
   motion.max_accel = options.accel.value_or(motion.max_accel);
   motion.junction_deviation =
       options.junction_deviation.value_or(motion.junction_deviation);
+  motion.spindle_wait = options.spindle_wait;
   return kExitSuccess;
 }
 

@@ -201,6 +201,16 @@ bool ApplyAlignmentMargin(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplySpindleWait(const std::string& value, ConvertSettings*,
+                      RunOptions* options) {
+  double seconds = 0;
+  if (!ReadLength(value, &seconds) || seconds < 0) {
+    return false;
+  }
+  options->spindle_wait = seconds;
+  return true;
+}
+
 bool ApplyBitFile(const std::string& value, ConvertSettings*,
                   RunOptions* options) {
   if (value.empty()) {
@@ -966,6 +976,23 @@ const LongOption kLongOptions[] = {
         /*needs=*/"",
         /*default_text=*/Figure(MotionLimits{}.junction_deviation),
         /*range=*/{},
+        /*machine_only=*/false,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"spindle-wait",
+        /*value=*/VALUE_REQUIRED,
+        /*value_help=*/"<seconds>",
+        /*help=*/
+        "how long the first feed after the spindle starts waits "
+        "for its speed, for the job time (a dwell before it counts)",
+        /*apply=*/ApplySpindleWait,
+        /*kind=*/KIND_NUMBER,
+        /*topic=*/TOPIC_JOB_TIME,
+        /*needs=*/"",
+        /*default_text=*/"1.4 on linuxcnc, 0 elsewhere",
+        /*range=*/"0 or more",
         /*machine_only=*/false,
         /*key=*/0,
         /*repeatable=*/false,

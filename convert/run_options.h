@@ -69,6 +69,7 @@ struct RunOptions {
   std::optional<std::array<double, 3>> rapid;  // --rapid=X,Y,Z
   std::optional<std::array<double, 3>> accel;  // --accel=X,Y,Z
   std::optional<double> junction_deviation;    // --junction-deviation
+  std::optional<double> spindle_wait;          // --spindle-wait, seconds
   std::optional<std::string> grbl_settings;    // --grbl-settings=FILE
   // What the job time uses: GRBL's defaults, the settings file, then
   // --rapid, --accel and --junction-deviation (set before the run).

@@ -72,6 +72,12 @@ struct Dialect {
   const char* set_work_z;
   size_t max_line_length;      // the longest line it reads; 0: no limit
   double default_change_z_mm;  // height of a bit change above the work zero
+  // What the job time knows of the controller's motion: the share of the
+  // set acceleration it reaches (LinuxCNC's planner takes 90 % on drilling
+  // moves), and how long its first feed after the spindle starts waits
+  // for the spindle to come to speed (--spindle-wait).
+  double accel_share;
+  double spindle_wait_seconds;
   // How the job time is worked out: the moves from rest to rest (LinuxCNC
   // in exact-stop mode), or GRBL's planner, which carries speed through
   // joints.

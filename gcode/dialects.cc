@@ -46,6 +46,8 @@ const Dialect kDialects[] = {
         /*set_work_z=*/"",
         /*max_line_length=*/0,
         /*default_change_z_mm=*/25.0,
+        /*accel_share=*/1.0,
+        /*spindle_wait_seconds=*/0.0,
         /*timed_exact_stop=*/false,
     },
     // LinuxCNC: M6 stops the spindle; T must be in the tool table, so
@@ -87,6 +89,8 @@ const Dialect kDialects[] = {
         /*set_work_z=*/"G10 L20 P0 Z",
         /*max_line_length=*/255,
         /*default_change_z_mm=*/25.0,
+        /*accel_share=*/0.9,
+        /*spindle_wait_seconds=*/1.4,
         /*timed_exact_stop=*/true,
     },
     // GRBL 1.1: no M6 and no canned cycles, T at most 255.
@@ -127,6 +131,8 @@ const Dialect kDialects[] = {
         /*set_work_z=*/"G10 L20 P0 Z",
         /*max_line_length=*/79,
         /*default_change_z_mm=*/25.0,
+        /*accel_share=*/1.0,
+        /*spindle_wait_seconds=*/0.0,
         /*timed_exact_stop=*/false,
     },
 };

@@ -139,7 +139,12 @@ CJobTimer::Vocabulary CJobTimer::VocabularyOf(const Dialect& dialect) {
 CJobTimer::CJobTimer(const MotionLimits& limits, const Dialect& dialect)
     : limits_(limits),
       model_(dialect.timed_exact_stop ? TIME_EXACT_STOP : TIME_GRBL_PLANNER),
-      words_(VocabularyOf(dialect)) {
+      words_(VocabularyOf(dialect)),
+      spindle_wait_(
+          limits.spindle_wait.value_or(dialect.spindle_wait_seconds)) {
+  for (double& accel : limits_.max_accel) {
+    accel *= dialect.accel_share;
+  }
   job_.blocks.push_back({});
 }
 
@@ -234,6 +239,9 @@ void CJobTimer::ReadStopsAndChanges(const std::vector<ProgramWord>& words,
       Is(words, words_.spindle_off) || Is(words, words_.program_end)) {
     Stop();
   }
+  if (Is(words, words_.spindle_on) && spindle_wait_ > 0) {
+    since_spindle_on_ = 0.0;
+  }
   double value = 0.0;
   if (tool_change || pause) {
     double tool = 0.0;
@@ -290,6 +298,9 @@ void CJobTimer::ReadMove(const std::vector<ProgramWord>& words) {
   const bool have_z = Has(words, 'Z', &z);
   if (!have_x && !have_y && !have_z) {
     return;
+  }
+  if (motion_ != 0) {
+    WaitForSpindle();
   }
   if (motion_ >= 81 && motion_ <= 83) {
     double value = 0.0;
@@ -350,8 +361,7 @@ void CJobTimer::ArcMove(const std::array<double, 3>& to, double i, double j) {
       60.0;
   if (nominal > 0) {
     const double seconds = MoveSeconds(length, 0, 0, nominal, accel);
-    job_.seconds += seconds;
-    job_.blocks.back().seconds += seconds;
+    AddSeconds(seconds);
   } else {
     job_.feed_unknown = true;
   }
@@ -471,10 +481,29 @@ void CJobTimer::CannedCycle(double x, double y, bool have_x, bool have_y) {
   StraightMove(at, true);
 }
 
-void CJobTimer::Dwell(double seconds) {
-  Stop();
+void CJobTimer::AddSeconds(double seconds) {
   job_.seconds += seconds;
   job_.blocks.back().seconds += seconds;
+  if (since_spindle_on_ >= 0) {
+    since_spindle_on_ += seconds;
+  }
+}
+
+// The controller's first feed after the spindle starts waits until it is
+// at speed; a dwell or the moves since the start count toward the wait.
+void CJobTimer::WaitForSpindle() {
+  if (since_spindle_on_ < 0) {
+    return;
+  }
+  Stop();
+  const double wait = std::max(0.0, spindle_wait_ - since_spindle_on_);
+  since_spindle_on_ = -1.0;
+  AddSeconds(wait);
+}
+
+void CJobTimer::Dwell(double seconds) {
+  Stop();
+  AddSeconds(seconds);
 }
 
 void CJobTimer::StartBlock(long tool) {
@@ -488,9 +517,8 @@ void CJobTimer::StartBlock(long tool) {
 
 void CJobTimer::Stop() {
   const double seconds = PlanPending();
-  job_.seconds += seconds;
-  job_.blocks.back().seconds += seconds;
   pending_.clear();
+  AddSeconds(seconds);
 }
 
 // The planner's two passes over the moves since the last stop: backwards

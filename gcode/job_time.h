@@ -6,6 +6,7 @@
 #define QUENLITH_GCODE_JOB_TIME_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ struct MotionLimits {
   std::array<double, 3> max_rate = {500, 500, 500};  // mm/min: $110..$112
   std::array<double, 3> max_accel = {10, 10, 10};    // mm/s^2: $120..$122
   double junction_deviation = 0.01;                  // mm: $11
+  // --spindle-wait: the wait for the spindle's speed, else the row's.
+  std::optional<double> spindle_wait;
 };
 
 enum TimeModel {
@@ -100,6 +103,8 @@ class CJobTimer : public ByteSink {
   void CannedCycle(double x, double y, bool have_x, bool have_y);
   void Dwell(double seconds);
   void Stop();  // the planner's buffer empties
+  void AddSeconds(double seconds);
+  void WaitForSpindle();  // before a feed move
   void StartBlock(long tool);
   double PlanPending();
 
@@ -142,6 +147,10 @@ class CJobTimer : public ByteSink {
   double cycle_old_z_ = 0.0;
   bool in_cycle_ = false;
   long pending_tool_ = 0;      // "T<n>" on a line before its "M6"
+  double spindle_wait_ = 0.0;  // for the first feed after a spindle start
+  // Seconds since the spindle started, while its first feed is to come;
+  // below 0 when no feed waits.
+  double since_spindle_on_ = -1.0;
   std::vector<Move> pending_;  // moves since the last stop
   JobTime job_;
 };

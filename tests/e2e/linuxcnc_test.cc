@@ -175,8 +175,10 @@ TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
 
 // The job time of the report, from the program as written, against a
 // second reckoning over the moves LinuxCNC's interpreter prints for the
-// same program (tests/linuxcnc/exact_stop_time.js), with the same machine
-// constants: within 1 % on real boards, for every drilling cycle.
+// same program (tests/linuxcnc/exact_stop_time.js), with the machine's
+// constants as its controller runs them (90 % of the set acceleration;
+// the spindle's wait left out, which the reckoning has no word for):
+// within 1 % on real boards, for every drilling cycle.
 TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
   const std::string rs274 = FindOnPath("rs274");
   if (rs274.empty() || FindOnPath("node").empty()) {
@@ -194,12 +196,13 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
     for (const char* cycle :
          {"--cycle=plain", "--cycle=dwell", "--cycle=peck"}) {
       CTempDir dir;
-      const ProgramRun run = RunQuenlith(
-          {"-i" + file, "-t", "--units=mm", "-z-1.6", "-Z3", "-ojob.ngc",
-           "--machine=linuxcnc", "--feed=100", "--spindle=10000",
-           "--tool-table=job.tbl", cycle, "--dwell=0.3", "--peck=0.5",
-           "--rapid=3000,2000,600", "--accel=200,150,50", "--report"},
-          dir.path());
+      const ProgramRun run =
+          RunQuenlith({"-i" + file, "-t", "--units=mm", "-z-1.6", "-Z3",
+                       "-ojob.ngc", "--machine=linuxcnc", "--feed=100",
+                       "--spindle=10000", "--tool-table=job.tbl", cycle,
+                       "--dwell=0.3", "--peck=0.5", "--rapid=3000,2000,600",
+                       "--accel=200,150,50", "--spindle-wait=0", "--report"},
+                      dir.path());
       if (run.exit_status != 0) {
         break;  // not a drill file
       }
@@ -212,7 +215,7 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
       ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0);
       const std::string line =
           "node '" QUENLITH_SOURCE_DIR
-          "/tests/linuxcnc/exact_stop_time.js' 3000,2000,600 200,150,50 <'" +
+          "/tests/linuxcnc/exact_stop_time.js' 3000,2000,600 180,135,45 <'" +
           dir / "canon.txt" + "' >'" + dir / "time.txt" + "'";
       ASSERT_EQ(std::system(line.c_str()), 0);
       const double second = std::stod(ReadFile(dir / "time.txt"));

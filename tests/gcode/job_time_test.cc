@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -86,11 +87,44 @@ TEST(JobTime, JointsCarryTheJunctionDeviationSpeed) {
 // back down to 0.254 mm above the last, and up to the height the cycle
 // began at (G98): 13.361 s, worked out move by move, after the 1.095 s of
 // the climb to Z3 from Z0 (2 sqrt(3 / 10)).
+// (LinuxCNC's planner reaches 90 % of the acceleration set: set at 10/0.9,
+// it moves at 10.)
 TEST(JobTime, PeckCycleExpandedAsLinuxCncRunsIt) {
+  MotionLimits limits;
+  limits.max_accel = {10 / 0.9, 10 / 0.9, 10 / 0.9};
   EXPECT_NEAR(Seconds("G21 G90 F120\nG0 Z3\nG98 G83 X10 Y0 Z-1.6 R1 Q0.6\n"
                       "G80\n",
-                      LinuxCnc()),
+                      LinuxCnc(), limits),
               14.456526, 1e-4);
+}
+
+// LinuxCNC's controller, as measured headless: 90 % of the set
+// acceleration on every move, and its first feed after M3 waits 1.4 s for
+// the spindle's speed, of which a dwell (or the moves) since M3 count.
+TEST(JobTime, LinuxCncAcceleratesAtNinetyPercentAndWaitsForTheSpindle) {
+  // 1 mm never reaches full speed: 2 sqrt(1 / 9) against 2 sqrt(1 / 10).
+  EXPECT_NEAR(Seconds("G21 G90\nG0 X1\n", LinuxCnc()), 2 * std::sqrt(1 / 9.0),
+              1e-9);
+  EXPECT_NEAR(Seconds("G21 G90\nG0 X1\n", Grbl()), 2 * std::sqrt(1 / 10.0),
+              1e-9);
+  const std::string feed = "G21 G90 F60\nG1 X1\n";
+  const double moving = Seconds(feed, LinuxCnc());
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\n", LinuxCnc()),
+              moving + 1.4, 1e-9);
+  // A dwell of 1 s after M3 leaves 0.4 s to wait; one of 2 s none.
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG4 P1\nG1 X1\n", LinuxCnc()),
+              moving + 1.4, 1e-9);
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG4 P2\nG1 X1\n", LinuxCnc()),
+              moving + 2, 1e-9);
+  // Only the first feed waits; --spindle-wait sets the wait.
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\nG1 X0\n", LinuxCnc()),
+              2 * moving + 1.4, 1e-9);
+  MotionLimits waits;
+  waits.spindle_wait = 3.0;
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\n", LinuxCnc(), waits),
+              moving + 3, 1e-9);
+  EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\n", Grbl()),
+              Seconds(feed, Grbl()), 1e-9);
 }
 
 // Tool changes start a block each and are counted, not timed; the blocks

@@ -960,8 +960,11 @@ TEST(MachineSlots, MilledInPassesDrilledNoCloserThanHalfTheBit) {
       << passes;
   EXPECT_NE(passes.find("G1 Z-1.600\r\nG1 X9.000 Y10.000\r\n"),
             std::string::npos);
+  std::vector<Point> full_depth;
+  EXPECT_EQ(GrblFault(passes, -1.6, false, &full_depth), "");
   mill.emplace_back("--mill-step=0.5");
   const std::string fine = program(mill);
+  EXPECT_EQ(GrblFault(fine, -1.6, false, &full_depth), "");
   EXPECT_EQ(CountOf(fine, "G1 Z-0.500\r\n"), 2u);
   EXPECT_EQ(CountOf(fine, "G1 Z-1.600\r\n"), 2u);
   // The plain list: one pass at full depth, as before.
@@ -1071,6 +1074,29 @@ TEST(MachineBits, EachToolRunsAtItsBitsFeedAndSpeed) {
                          "diameter, then name=, feed=, spindle=, peck= or "
                          "step= values\n");
   EXPECT_FALSE(FileExists(dir / "bad.nc"));
+}
+
+}  // namespace
+
+namespace {
+
+// The alignment pins' program passes GRBL's word list (their positions
+// are checked in BoardAlignment).
+TEST(MachineGrbl, AlignmentPinsPassTheWordList) {
+  for (const char* side : {"--alignment-axis=x", "--mirror=y"}) {
+    SCOPED_TRACE(side);
+    CTempDir dir;
+    const ProgramRun run =
+        RunQuenlith({"-i" QUENLITH_EXAMPLES "/board.drl", "-oout.nc",
+                     "--units=mm", "--machine=grbl", "--feed=100", "-z-1.6",
+                     "--alignment-holes=3,4", side},
+                    dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    std::vector<Point> full_depth;
+    EXPECT_EQ(GrblFault(ReadFile(dir / "out.nc"), -1.6, false, &full_depth),
+              "");
+    EXPECT_EQ(full_depth.size(), 7u + 4u);
+  }
 }
 
 }  // namespace

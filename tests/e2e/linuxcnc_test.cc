@@ -231,3 +231,66 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The job time against LinuxCNC's motion controller itself, recorded once
+// (tests/data/linuxcnc-sim/times.txt says how): the programs must still be
+// the ones measured, and the estimate, with the simulation's constants and
+// its spindle's wait at S10000, lands within 1 % of the controller's time;
+// the peck cycle, whose expansion the controller runs a little faster
+// (some 12 ms a peck), within 2 %.
+TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
+  const std::string dir = QUENLITH_TEST_DATA "/linuxcnc-sim/";
+  const std::string table = ReadFile(dir + "times.txt");
+  ASSERT_FALSE(table.empty());
+  int compared = 0;
+  for (const std::string& line : TextLines(table)) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string program;
+    fields >> program;
+    std::vector<std::string> options;
+    std::string word;
+    double milliseconds = 0;
+    while (fields >> word) {
+      if (word[0] == '-') {
+        options.push_back(word);
+      } else {
+        milliseconds = std::stod(word);
+      }
+    }
+    SCOPED_TRACE(program);
+    CTempDir work;
+    std::vector<std::string> args = {"-i" QUENLITH_EXAMPLES "/board.drl",
+                                     "-ojob.ngc",
+                                     "-tn",
+                                     "--units=mm",
+                                     "--machine=linuxcnc",
+                                     "--feed=120",
+                                     "--spindle=10000",
+                                     "-z-1.6",
+                                     "-Z3",
+                                     "--rapid=1828.8,1828.8,1828.8",
+                                     "--accel=508,508,508",
+                                     "--spindle-wait=1.895",
+                                     "--report=json"};
+    args.insert(args.end(), options.begin(), options.end());
+    const ProgramRun run = RunQuenlith(args, work.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    ASSERT_EQ(ReadFile(work / "job.ngc"), ReadFile(dir + program))
+        << "the program changed: measure it again";
+    const size_t at = run.out.find("\"seconds\": ");
+    ASSERT_NE(at, std::string::npos);
+    const double estimate = std::stod(run.out.substr(at + 11));
+    const double limit = program == "peck.ngc" ? 0.02 : 0.01;
+    EXPECT_NEAR(estimate / (milliseconds / 1000), 1.0, limit)
+        << estimate << " s against the controller's " << milliseconds / 1000;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3);
+}
+
+}  // namespace

@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// MinGW's own printf takes %zu (the C++ library asks for it): checked as
+// that printf, not the system's.
+#include <cstdio>
+#define QUENLITH_PRINTF_LIKE(pattern, first) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, pattern, first)))
+#elif defined(__GNUC__)
 #define QUENLITH_PRINTF_LIKE(pattern, first) \
   __attribute__((format(printf, pattern, first)))
 #else

@@ -53,17 +53,3 @@ void AddAlignmentTool(const std::vector<CDrillPoint>& pins, double diameter,
   }
   table->Swap(&with_pins);
 }
-
-HoleExtent TableExtent(const CToolTable& table) {
-  HoleExtent extent;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    for (const CDrillPoint& hole : table.holes(slot)) {
-      extent.Add(hole);
-    }
-    for (const SlotCut& cut : table.cuts(slot)) {
-      extent.Add(cut.start);
-      extent.Add(cut.end);
-    }
-  }
-  return extent;
-}

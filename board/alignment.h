@@ -32,7 +32,4 @@ std::vector<CDrillPoint> AlignmentPins(const HoleExtent& extent, bool on_x,
 void AddAlignmentTool(const std::vector<CDrillPoint>& pins, double diameter,
                       CToolTable* table);
 
-// The extent of every hole and slot end of `table`.
-HoleExtent TableExtent(const CToolTable& table);
-
 #endif  // QUENLITH_BOARD_ALIGNMENT_H_

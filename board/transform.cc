@@ -20,7 +20,11 @@ void ForEachPoint(CToolTable* table, Visit visit) {
 HoleExtent ExtentOf(const std::vector<BoardPart>& parts) {
   HoleExtent extent;
   for (const BoardPart& part : parts) {
-    ForEachPoint(part.table, [&](CDrillPoint* p) { extent.Add(*p); });
+    const HoleExtent own = TableExtent(*part.table);
+    if (own.any) {
+      extent.Add(own.low);
+      extent.Add(own.high);
+    }
   }
   return extent;
 }
@@ -40,6 +44,20 @@ void MirrorPart(const BoardPart& part, bool on_x, double axis) {
 }
 
 }  // namespace
+
+HoleExtent TableExtent(const CToolTable& table) {
+  HoleExtent extent;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    for (const CDrillPoint& hole : table.holes(slot)) {
+      extent.Add(hole);
+    }
+    for (const SlotCut& cut : table.cuts(slot)) {
+      extent.Add(cut.start);
+      extent.Add(cut.end);
+    }
+  }
+  return extent;
+}
 
 AppliedTransform TransformBoard(const BoardTransform& transform,
                                 const std::vector<BoardPart>& parts) {

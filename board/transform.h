@@ -9,6 +9,7 @@
 
 #include "board/drill_point.h"
 #include "board/file_scale.h"
+#include "board/hole_extent.h"
 #include "board/tool_table.h"
 
 enum MirrorAxis { MIRROR_NONE, MIRROR_X, MIRROR_Y };
@@ -41,6 +42,9 @@ struct BoardPart {
   CToolTable* table = nullptr;
   FileScale scale;
 };
+
+// The extent of every hole and slot end of `table`.
+HoleExtent TableExtent(const CToolTable& table);
 
 // Transforms every hole and slot end of every part, as one board: the
 // default axis and the origin are those of all parts' holes together.

@@ -15,6 +15,7 @@
 #include "board/limits.h"
 #include "board/merge.h"
 #include "board/tool_table.h"
+#include "board/transform.h"
 #include "board/work_area.h"
 #include "convert/exit_status.h"
 #include "convert/file_order_run.h"
@@ -1051,9 +1052,10 @@ ConversionResult Finish(const Diagnostics& d, ConversionResult result) {
   return result;
 }
 
-// What the option scan found wrong, in the command line's words.
-int ReportScanProblem(Diagnostics* d, const ScanResult& scan,
-                      const RunOptions& options) {
+}  // namespace
+
+int ReportOptionsProblem(Diagnostics* d, const ScanResult& scan,
+                         const RunOptions& options) {
   switch (scan.action) {
   case SCAN_NO_INPUT:
     return ReportNoInput(d);
@@ -1094,8 +1096,6 @@ int ReportScanProblem(Diagnostics* d, const ScanResult& scan,
   return kExitSuccess;
 }
 
-}  // namespace
-
 void WarnAboutArguments(Diagnostics* d, const RunOptions& options) {
   for (const std::string& argument : options.keys_without_number) {
     WarnKeyWithoutNumber(d, argument);
@@ -1103,11 +1103,6 @@ void WarnAboutArguments(Diagnostics* d, const RunOptions& options) {
   for (const std::string& argument : options.ignored_arguments) {
     WarnIgnoredArgument(d, argument);
   }
-}
-
-int ReportOptionsProblem(Diagnostics* d, const ScanResult& scan,
-                         const RunOptions& options) {
-  return ReportScanProblem(d, scan, options);
 }
 
 ConversionResult Convert(const ConvertSettings& settings,
@@ -1140,15 +1135,15 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
   if (scan.action != SCAN_RUN) {
     Diagnostics d(hooks.warning);
     WarnAboutArguments(&d, options);
-    ReportScanProblem(&d, scan, options);
+    ReportOptionsProblem(&d, scan, options);
     return Finish(d, {});
   }
   if (options.output_file_name.empty()) {
     options.output_file_name = DeriveOutputName(options.input_file_name);
   }
-  ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
-  Diagnostics d;
+  Diagnostics d(hooks.warning);
   WarnAboutArguments(&d, options);
+  ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
   result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
                          d.warnings().end());
   return result;

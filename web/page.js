@@ -44,7 +44,6 @@ const state = {
   nextId: 1,
   urls: [],
   timer: 0,
-  lastArgs: [],
 };
 
 const $ = (id) => document.getElementById(id);
@@ -255,7 +254,6 @@ function convert() {
     return;
   }
   const { files, args } = job();
-  state.lastArgs = args;
   state.running = state.nextId++;
   $('status').textContent = 'Converting…';
   $('progress').hidden = false;

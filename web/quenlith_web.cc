@@ -86,10 +86,6 @@ QUENLITH_EXPORT void qn_add_input(Session* session, const char* name,
   session->inputs->Add(name, std::string(bytes, static_cast<size_t>(size)));
 }
 
-QUENLITH_EXPORT void qn_clear_inputs(Session* session) {
-  session->inputs = std::make_unique<MemoryInputs>();
-}
-
 // Converts with `arguments`, one per line, as the command line takes them.
 // A failed run keeps no output. Returns the exit status.
 QUENLITH_EXPORT int qn_convert(Session* session, const char* arguments) {

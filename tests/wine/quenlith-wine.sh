@@ -13,18 +13,23 @@ for arg in "$@"; do
   esac
 done
 # The program always prints its banner first: a run that failed without
-# printing anything is Wine failing to start under load, and is retried.
-# Wine's own first-run messages on standard error are not the program's.
+# printing anything, or with Wine's own "ShellExecuteEx failed" in place of
+# the program's words, is Wine failing to start it under load, and is
+# retried. Wine's own first-run messages on standard error are not the
+# program's.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4; do
   wine "$exe" "${args[@]}" >"$out" 2>"$err"
   status=$?
-  if [ $status -eq 0 ] || [ -s "$out" ]; then
+  if [ $status -eq 0 ]; then
     break
   fi
-  sleep 1
+  if [ -s "$out" ] && ! grep -q 'ShellExecuteEx failed' "$out" "$err"; then
+    break
+  fi
+  sleep 2
 done
 cat "$out"
 grep -v -e '^wine: ' -e '^0[0-9a-f]*:\(err\|fixme\|warn\):' "$err" >&2

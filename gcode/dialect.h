@@ -72,15 +72,21 @@ struct Dialect {
   const char* set_work_z;
   size_t max_line_length;      // the longest line it reads; 0: no limit
   double default_change_z_mm;  // height of a bit change above the work zero
-  // What the job time knows of the controller's motion: the share of the
-  // set acceleration it reaches (LinuxCNC's planner takes 90 % on drilling
-  // moves), and how long its first feed after the spindle starts waits
-  // for the spindle to come to speed (--spindle-wait).
-  double accel_share;
+  // What the job time knows of the controller's motion, as its planner
+  // was measured running these programs: the share of the set
+  // acceleration a move reaches when it ends at a corner (LinuxCNC: 90 %),
+  // and when it is a G0 or G1 line at whose end the planner's queue stops
+  // for a dwell, the spindle, a change or the end (LinuxCNC: 50 %);
+  // how long its first feed after the spindle starts waits for the
+  // spindle to come to speed (--spindle-wait); and the controller's own
+  // time for a tool change, the operator's apart.
+  double corner_accel_share;
+  double stop_accel_share;
   double spindle_wait_seconds;
-  // How the job time is worked out: the moves from rest to rest (LinuxCNC
-  // in exact-stop mode), or GRBL's planner, which carries speed through
-  // joints.
+  double change_seconds;
+  // How the job time is worked out: a stop at every corner and reversal,
+  // straight-on joints taken at speed (LinuxCNC), or GRBL's planner, which
+  // carries speed through every joint up to the junction deviation.
   bool timed_exact_stop;
 };
 

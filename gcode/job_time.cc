@@ -138,13 +138,14 @@ CJobTimer::Vocabulary CJobTimer::VocabularyOf(const Dialect& dialect) {
 
 CJobTimer::CJobTimer(const MotionLimits& limits, const Dialect& dialect)
     : limits_(limits),
-      model_(dialect.timed_exact_stop ? TIME_EXACT_STOP : TIME_GRBL_PLANNER),
+      model_(dialect.timed_exact_stop ? TIME_STOP_AT_CORNERS
+                                      : TIME_GRBL_PLANNER),
       words_(VocabularyOf(dialect)),
+      corner_share_(dialect.corner_accel_share),
+      stop_share_(dialect.stop_accel_share),
+      change_seconds_(dialect.change_seconds),
       spindle_wait_(
           limits.spindle_wait.value_or(dialect.spindle_wait_seconds)) {
-  for (double& accel : limits_.max_accel) {
-    accel *= dialect.accel_share;
-  }
   job_.blocks.push_back({});
 }
 
@@ -168,7 +169,7 @@ JobTime CJobTimer::Finish() {
     ReadLine(partial_);
     partial_.clear();
   }
-  Stop();
+  StopQueue();
   return job_;
 }
 
@@ -237,7 +238,7 @@ void CJobTimer::ReadStopsAndChanges(const std::vector<ProgramWord>& words,
   const bool pause = Is(words, words_.pause);
   if (tool_change || pause || Is(words, words_.spindle_on) ||
       Is(words, words_.spindle_off) || Is(words, words_.program_end)) {
-    Stop();
+    StopQueue();
   }
   if (Is(words, words_.spindle_on) && spindle_wait_ > 0) {
     since_spindle_on_ = 0.0;
@@ -254,6 +255,9 @@ void CJobTimer::ReadStopsAndChanges(const std::vector<ProgramWord>& words,
                         &tool);
     }
     StartBlock(static_cast<long>(tool));
+    if (tool_change) {
+      AddSeconds(change_seconds_);
+    }
   } else if (Has(words, words_.tool_letter, &value) && words.size() == 1) {
     // "T<n>" alone, then "M6" on the next line (CHANGE_M6).
     pending_tool_ = static_cast<long>(value);
@@ -299,9 +303,6 @@ void CJobTimer::ReadMove(const std::vector<ProgramWord>& words) {
   if (!have_x && !have_y && !have_z) {
     return;
   }
-  if (motion_ != 0) {
-    WaitForSpindle();
-  }
   if (motion_ >= 81 && motion_ <= 83) {
     double value = 0.0;
     if (have_z) {
@@ -336,12 +337,13 @@ void CJobTimer::ReadMove(const std::vector<ProgramWord>& words) {
     ArcMove(to, i * scale_, j * scale_);
     return;
   }
-  StraightMove(to, motion_ == 0);
+  StraightMove(to, motion_ == 0, /*line=*/true);
 }
 
 // An arc is timed alone, from rest to rest, at its feed; (i, j) is its
 // centre from where it starts, in millimetres.
 void CJobTimer::ArcMove(const std::array<double, 3>& to, double i, double j) {
+  WaitForSpindle();
   const double radius = std::hypot(i, j);
   const double cx = position_[0] + i;
   const double cy = position_[1] + j;
@@ -355,7 +357,8 @@ void CJobTimer::ArcMove(const std::array<double, 3>& to, double i, double j) {
   }
   Stop();
   const double length = std::hypot(sweep * radius, to[2] - position_[2]);
-  const double accel = std::min(limits_.max_accel[0], limits_.max_accel[1]);
+  const double accel =
+      std::min(limits_.max_accel[0], limits_.max_accel[1]) * corner_share_;
   const double nominal =
       std::min(feed_, std::min(limits_.max_rate[0], limits_.max_rate[1])) /
       60.0;
@@ -368,8 +371,11 @@ void CJobTimer::ArcMove(const std::array<double, 3>& to, double i, double j) {
   position_ = to;
 }
 
-void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
+void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid,
+                             bool line) {
   Move move;
+  move.rapid = rapid;
+  move.line = line;
   double squared = 0.0;
   for (int axis = 0; axis < 3; ++axis) {
     move.delta[axis] = to[axis] - position_[axis];
@@ -380,7 +386,7 @@ void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
   if (move.length <= 0) {
     return;
   }
-  std::array<double, 3> unit;
+  std::array<double, 3>& unit = move.unit;
   for (int axis = 0; axis < 3; ++axis) {
     unit[axis] = move.delta[axis] / move.length;
   }
@@ -393,7 +399,18 @@ void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
   move.nominal = rate / 60.0;
   move.accel = LimitAlong(limits_.max_accel, unit);
   move.max_entry = 0.0;
-  if (model_ == TIME_GRBL_PLANNER && !pending_.empty()) {
+  if (model_ == TIME_STOP_AT_CORNERS) {
+    JoinAtCorner(&move);
+    if (!rapid) {
+      WaitForSpindle();
+    }
+    pending_.push_back(move);
+    return;
+  }
+  if (!rapid) {
+    WaitForSpindle();
+  }
+  if (!pending_.empty()) {
     const Move& before = pending_.back();
     double cos_theta = 0.0;
     std::array<double, 3> junction;
@@ -429,9 +446,32 @@ void CJobTimer::StraightMove(const std::array<double, 3>& to, bool rapid) {
     Stop();
   }
   pending_.push_back(move);
-  if (model_ == TIME_EXACT_STOP) {
-    Stop();
+}
+
+// LinuxCNC's planner, as it was measured running drilling programs: a
+// move followed straight on by one of its kind (rapid after rapid, feed
+// after feed) keeps its speed through the joint; every other joint is a
+// stop. A move that ends at a corner reaches only a share of the
+// acceleration; one that reverses, or is followed straight on by a move
+// of the other kind (a peck's rapid down, then its feed), all of it.
+void CJobTimer::JoinAtCorner(Move* move) {
+  if (pending_.empty()) {
+    return;
   }
+  Move& before = pending_.back();
+  double along = 0.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    along += before.unit[axis] * move->unit[axis];
+  }
+  constexpr double kStraight = 1.0 - 1e-9;
+  if (along > kStraight && before.rapid == move->rapid) {
+    move->max_entry = std::min(before.nominal, move->nominal);
+    return;
+  }
+  if (std::fabs(along) <= kStraight) {
+    before.accel *= corner_share_;
+  }
+  Stop();
 }
 
 // As LinuxCNC runs G81, G82 and G83: up to the R plane when below it, over
@@ -445,7 +485,7 @@ void CJobTimer::CannedCycle(double x, double y, bool have_x, bool have_y) {
   std::array<double, 3> at = position_;
   if (at[2] < cycle_r_) {
     at[2] = cycle_r_;
-    StraightMove(at, true);
+    StraightMove(at, true, /*line=*/false);
   }
   if (have_x) {
     at[0] = incremental_ ? at[0] + x : x;
@@ -453,32 +493,32 @@ void CJobTimer::CannedCycle(double x, double y, bool have_x, bool have_y) {
   if (have_y) {
     at[1] = incremental_ ? at[1] + y : y;
   }
-  StraightMove(at, true);
+  StraightMove(at, true, /*line=*/false);
   at[2] = cycle_r_;
-  StraightMove(at, true);
+  StraightMove(at, true, /*line=*/false);
   if (motion_ == 83 && cycle_q_ > 0) {
     double depth = cycle_r_;
     while (depth > cycle_z_) {
       const double next = std::max(cycle_z_, depth - cycle_q_);
       if (depth < cycle_r_) {
         at[2] = depth + kPeckClearanceMm;
-        StraightMove(at, true);
+        StraightMove(at, true, /*line=*/false);
       }
       at[2] = next;
-      StraightMove(at, false);
+      StraightMove(at, false, /*line=*/false);
       depth = next;
       at[2] = cycle_r_;
-      StraightMove(at, true);
+      StraightMove(at, true, /*line=*/false);
     }
   } else {
     at[2] = cycle_z_;
-    StraightMove(at, false);
+    StraightMove(at, false, /*line=*/false);
     if (motion_ == 82 && cycle_p_ > 0) {
       Dwell(cycle_p_);
     }
   }
   at[2] = retract_to_old_z_ ? std::max(cycle_old_z_, cycle_r_) : cycle_r_;
-  StraightMove(at, true);
+  StraightMove(at, true, /*line=*/false);
 }
 
 void CJobTimer::AddSeconds(double seconds) {
@@ -502,7 +542,7 @@ void CJobTimer::WaitForSpindle() {
 }
 
 void CJobTimer::Dwell(double seconds) {
-  Stop();
+  StopQueue();
   AddSeconds(seconds);
 }
 
@@ -513,6 +553,15 @@ void CJobTimer::StartBlock(long tool) {
   pending_tool_ = 0;
   ++job_.tool_changes;
   job_.blocks.push_back({tool, 0.0});
+}
+
+// The queue stops for a dwell, the spindle, a change or the end: a line
+// move at its end reaches only the row's share of the acceleration.
+void CJobTimer::StopQueue() {
+  if (!pending_.empty() && pending_.back().line) {
+    pending_.back().accel *= stop_share_;
+  }
+  Stop();
 }
 
 void CJobTimer::Stop() {

@@ -29,9 +29,10 @@ enum TimeModel {
   // deviation limit, every move able to slow down in time, a stop wherever
   // the planner's buffer empties (dwell, spindle, pause, tool change, end).
   TIME_GRBL_PLANNER,
-  // Every move from rest to rest, each axis within its limits: LinuxCNC in
-  // exact-stop mode.
-  TIME_EXACT_STOP,
+  // LinuxCNC's planner as measured on drilling programs: a stop at every
+  // corner and reversal, straight-on joints of one kind taken at speed,
+  // each axis within its limits.
+  TIME_STOP_AT_CORNERS,
 };
 
 // The values a GRBL setting may have for the timing to mean anything:
@@ -87,9 +88,12 @@ class CJobTimer : public ByteSink {
   struct Move {
     std::array<double, 3> delta;  // mm
     double length = 0.0;
-    double nominal = 0.0;  // mm/s
-    double accel = 0.0;    // mm/s^2
+    double nominal = 0.0;                    // mm/s
+    std::array<double, 3> unit = {0, 0, 0};  // its direction
+    double accel = 0.0;                      // mm/s^2
     double max_entry = 0.0;
+    bool rapid = false;
+    bool line = false;  // a G0 or G1 of the program, not a cycle's move
   };
 
   void ReadLine(std::string_view line);
@@ -99,10 +103,12 @@ class CJobTimer : public ByteSink {
   void ReadMotionMode(const std::vector<ProgramWord>& words);
   void ReadMove(const std::vector<ProgramWord>& words);
   void ArcMove(const std::array<double, 3>& to, double i, double j);
-  void StraightMove(const std::array<double, 3>& to, bool rapid);
+  void StraightMove(const std::array<double, 3>& to, bool rapid, bool line);
+  void JoinAtCorner(Move* move);
   void CannedCycle(double x, double y, bool have_x, bool have_y);
   void Dwell(double seconds);
-  void Stop();  // the planner's buffer empties
+  void Stop();       // the planner's buffer empties
+  void StopQueue();  // for a dwell, the spindle, a change or the end
   void AddSeconds(double seconds);
   void WaitForSpindle();  // before a feed move
   void StartBlock(long tool);
@@ -146,7 +152,10 @@ class CJobTimer : public ByteSink {
   double cycle_p_ = 0.0;
   double cycle_old_z_ = 0.0;
   bool in_cycle_ = false;
-  long pending_tool_ = 0;      // "T<n>" on a line before its "M6"
+  long pending_tool_ = 0;  // "T<n>" on a line before its "M6"
+  double corner_share_ = 1.0;
+  double stop_share_ = 1.0;
+  double change_seconds_ = 0.0;
   double spindle_wait_ = 0.0;  // for the first feed after a spindle start
   // Seconds since the spindle started, while its first feed is to come;
   // below 0 when no feed waits.

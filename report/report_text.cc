@@ -445,8 +445,8 @@ std::string JobTimeLines(const ReportInput& input) {
   const MotionLimits& m = input.motion;
   std::string text =
       "Job time: " + MinutesAndSeconds(time.seconds) + " (" +
-      (input.exact_stop ? std::string("every move from rest to rest, as "
-                                      "LinuxCNC in exact-stop mode")
+      (input.exact_stop ? std::string("LinuxCNC's planner: a stop at every "
+                                      "corner, straight on at speed")
                         : std::string("GRBL 1.1's planner, junction "
                                       "deviation ") +
                               Fixed3(m.junction_deviation) + " mm") +

@@ -175,9 +175,10 @@ TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
 
 // The job time of the report, from the program as written, against a
 // second reckoning over the moves LinuxCNC's interpreter prints for the
-// same program (tests/linuxcnc/exact_stop_time.js), with the machine's
-// constants as its controller runs them (90 % of the set acceleration;
-// the spindle's wait left out, which the reckoning has no word for):
+// same program (tests/linuxcnc/planner_time.js), which tells a cycle's
+// moves by the exact-path mode the interpreter puts them in, with the
+// controller's measured shares of the acceleration and time of a change
+// (the spindle's wait left out, which the reckoning has no word for):
 // within 1 % on real boards, for every drilling cycle.
 TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
   const std::string rs274 = FindOnPath("rs274");
@@ -215,13 +216,14 @@ TEST(LinuxCnc, JobTimeAgreesWithTheInterpretersMoves) {
       ASSERT_EQ(RunInterpreter(rs274, dir, "job.ngc", "job.tbl", &canon), 0);
       const std::string line =
           "node '" QUENLITH_SOURCE_DIR
-          "/tests/linuxcnc/exact_stop_time.js' 3000,2000,600 180,135,45 <'" +
+          "/tests/linuxcnc/planner_time.js' 3000,2000,600 200,150,50 0.9 0.5 "
+          "0.25 <'" +
           dir / "canon.txt" + "' >'" + dir / "time.txt" + "'";
       ASSERT_EQ(std::system(line.c_str()), 0);
       const double second = std::stod(ReadFile(dir / "time.txt"));
       EXPECT_NEAR(reported / second, 1.0, 0.01)
           << reported << " s against " << second << " s";
-      EXPECT_NE(run.out.find("exact-stop"), std::string::npos);
+      EXPECT_NE(run.out.find("LinuxCNC's planner"), std::string::npos);
       if (std::string(cycle) == "--cycle=peck") {
         ++boards;
       }
@@ -237,9 +239,7 @@ namespace {
 // The job time against LinuxCNC's motion controller itself, recorded once
 // (tests/data/linuxcnc-sim/times.txt says how): the programs must still be
 // the ones measured, and the estimate, with the simulation's constants and
-// its spindle's wait at S10000, lands within 1 % of the controller's time;
-// the peck cycle, whose expansion the controller runs a little faster
-// (some 12 ms a peck), within 2 %.
+// its spindle's wait at S10000, lands within 1 % of the controller's time.
 TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
   const std::string dir = QUENLITH_TEST_DATA "/linuxcnc-sim/";
   const std::string table = ReadFile(dir + "times.txt");
@@ -251,7 +251,8 @@ TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
     }
     std::istringstream fields(line);
     std::string program;
-    fields >> program;
+    std::string board;
+    fields >> program >> board;
     std::vector<std::string> options;
     std::string word;
     double milliseconds = 0;
@@ -264,9 +265,10 @@ TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
     }
     SCOPED_TRACE(program);
     CTempDir work;
-    std::vector<std::string> args = {"-i" QUENLITH_EXAMPLES "/board.drl",
+    const std::string input =
+        board == "board.drl" ? QUENLITH_EXAMPLES "/board.drl" : dir + board;
+    std::vector<std::string> args = {"-i" + input,
                                      "-ojob.ngc",
-                                     "-tn",
                                      "--units=mm",
                                      "--machine=linuxcnc",
                                      "--feed=120",
@@ -285,12 +287,11 @@ TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
     const size_t at = run.out.find("\"seconds\": ");
     ASSERT_NE(at, std::string::npos);
     const double estimate = std::stod(run.out.substr(at + 11));
-    const double limit = program == "peck.ngc" ? 0.02 : 0.01;
-    EXPECT_NEAR(estimate / (milliseconds / 1000), 1.0, limit)
+    EXPECT_NEAR(estimate / (milliseconds / 1000), 1.0, 0.01)
         << estimate << " s against the controller's " << milliseconds / 1000;
     ++compared;
   }
-  EXPECT_EQ(compared, 3);
+  EXPECT_EQ(compared, 6);
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ const Dialect kChangerRow = {
     /*set_work_z=*/"G110 L20 P0 Z",
     /*max_line_length=*/255,
     /*default_change_z_mm=*/25.0,
-    /*accel_share=*/0.9,
+    /*corner_accel_share=*/0.9,
+    /*stop_accel_share=*/0.5,
     /*spindle_wait_seconds=*/1.4,
+    /*change_seconds=*/0.25,
     /*timed_exact_stop=*/true,
 };
 
@@ -104,8 +106,10 @@ const Dialect kPauseRow = {
     /*set_work_z=*/"G110 L20 P0 Z",
     /*max_line_length=*/79,
     /*default_change_z_mm=*/25.0,
-    /*accel_share=*/1.0,
+    /*corner_accel_share=*/1.0,
+    /*stop_accel_share=*/1.0,
     /*spindle_wait_seconds=*/0.0,
+    /*change_seconds=*/0.0,
     /*timed_exact_stop=*/false,
 };
 

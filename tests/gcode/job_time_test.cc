@@ -82,31 +82,56 @@ TEST(JobTime, JointsCarryTheJunctionDeviationSpeed) {
   }
 }
 
-// LinuxCNC's G83 as it expands it, every move from rest to rest: over to
-// the hole and down to R, then pecks of 0.6 mm at F120, each out to R and
-// back down to 0.254 mm above the last, and up to the height the cycle
-// began at (G98): 13.361 s, worked out move by move, after the 1.095 s of
-// the climb to Z3 from Z0 (2 sqrt(3 / 10)).
-// (LinuxCNC's planner reaches 90 % of the acceleration set: set at 10/0.9,
-// it moves at 10.)
+// LinuxCNC's G83 as it expands it, at GRBL's default constants (10 mm/s^2,
+// 8.333 mm/s), with its planner's measured shares of the acceleration:
+// the climb to Z3 turns a corner into the rapid over to the hole, and that
+// one into the rapid down to R: 2 sqrt(3 / 9) and 2.126 s at 90 %. Then,
+// at all of it, the rapid down to R1 before the first feed, and pecks of
+// 0.6 mm at F120 (2 mm/s), each out to R and back down to 0.254 mm above
+// the last, every move reversing or following straight on by a move of
+// the other kind; the last retract goes on straight to the height the
+// cycle began at (G98) without a stop, 4.6 mm: 14.051 s, worked out move
+// by move.
 TEST(JobTime, PeckCycleExpandedAsLinuxCncRunsIt) {
-  MotionLimits limits;
-  limits.max_accel = {10 / 0.9, 10 / 0.9, 10 / 0.9};
   EXPECT_NEAR(Seconds("G21 G90 F120\nG0 Z3\nG98 G83 X10 Y0 Z-1.6 R1 Q0.6\n"
                       "G80\n",
-                      LinuxCnc(), limits),
-              14.456526, 1e-4);
+                      LinuxCnc()),
+              14.050609, 1e-5);
 }
 
-// LinuxCNC's controller, as measured headless: 90 % of the set
-// acceleration on every move, and its first feed after M3 waits 1.4 s for
-// the spindle's speed, of which a dwell (or the moves) since M3 count.
-TEST(JobTime, LinuxCncAcceleratesAtNinetyPercentAndWaitsForTheSpindle) {
-  // 1 mm never reaches full speed: 2 sqrt(1 / 9) against 2 sqrt(1 / 10).
-  EXPECT_NEAR(Seconds("G21 G90\nG0 X1\n", LinuxCnc()), 2 * std::sqrt(1 / 9.0),
-              1e-9);
+// LinuxCNC's planner, as measured headless: a move ending at a corner
+// reaches 90 % of the set acceleration, one that reverses all of it, and
+// a G0 or G1 at whose end the queue stops half of it; straight on, a move
+// keeps its speed into the next; a tool change takes 0.25 s.
+TEST(JobTime, LinuxCncPlannersSharesOfTheAcceleration) {
+  struct Case {
+    const char* what;
+    std::string program;
+    double seconds;
+  };
+  const double end = 2 * std::sqrt(1 / 5.0);  // 1 mm at 5 mm/s^2
+  const Case kCases[] = {
+      {"the end", "G21 G90\nG0 X1\n", end},
+      {"a reversal", "G21 G90\nG0 X1\nG0 X0\n", 2 * std::sqrt(0.1) + end},
+      {"a corner", "G21 G90\nG0 X1\nG0 Y1\n", 2 * std::sqrt(1 / 9.0) + end},
+      {"a dwell", "G21 G90\nG0 X1\nG4 P1\n", end + 1},
+      {"a spindle word", "G21 G90\nG0 X1\nM5\nG0 X0\n", 2 * end},
+      // At F60 (1 mm/s) 0.1 s up, 20 mm less 0.15 at speed, 0.2 s down.
+      {"straight on", "G21 G90 F60\nG1 X10\nG1 X20\n", 20.15},
+      {"a change", "G21 G90\nT1 M6\n", 0.25},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_NEAR(Seconds(c.program, LinuxCnc()), c.seconds, 1e-6) << c.what;
+  }
+  // GRBL: the whole acceleration and no time of its own for a change.
   EXPECT_NEAR(Seconds("G21 G90\nG0 X1\n", Grbl()), 2 * std::sqrt(1 / 10.0),
               1e-9);
+  EXPECT_NEAR(Seconds("G21 G90\nM0 (T1 0.800 mm)\n", Grbl()), 0, 1e-9);
+}
+
+// Its first feed after M3 waits 1.4 s for the spindle's speed, of which a
+// dwell (or the moves) since M3 count.
+TEST(JobTime, LinuxCncWaitsForTheSpindle) {
   const std::string feed = "G21 G90 F60\nG1 X1\n";
   const double moving = Seconds(feed, LinuxCnc());
   EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\n", LinuxCnc()),
@@ -118,7 +143,7 @@ TEST(JobTime, LinuxCncAcceleratesAtNinetyPercentAndWaitsForTheSpindle) {
               moving + 2, 1e-9);
   // Only the first feed waits; --spindle-wait sets the wait.
   EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\nG1 X0\n", LinuxCnc()),
-              2 * moving + 1.4, 1e-9);
+              Seconds("G21 G90 F60\nG1 X1\nG1 X0\n", LinuxCnc()) + 1.4, 1e-9);
   MotionLimits waits;
   waits.spindle_wait = 3.0;
   EXPECT_NEAR(Seconds("G21 G90 F60\nM3 S1000\nG1 X1\n", LinuxCnc(), waits),

@@ -49,15 +49,17 @@ double MoveSeconds(double length, double v0, double v1, double nominal,
          std::max(0.0, (peak - v1) / accel);
 }
 
-// The words of `line`, comments (from `open` to `close`) left out.
-std::vector<ProgramWord> WordsOf(std::string_view line,
-                                 std::string_view open = "(",
-                                 std::string_view close = ")") {
-  std::vector<ProgramWord> words;
+// The words of `line` into `words`, comments (from `open` to `close`)
+// left out. The timer reads every line of a program of a million holes:
+// the vector is the caller's, kept from line to line.
+void ReadWords(std::string_view line, std::string_view open,
+               std::string_view close, std::vector<ProgramWord>* words) {
+  words->clear();
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
-    if (!open.empty() && line.compare(i, open.size(), open) == 0) {
+    if (!open.empty() && c == open[0] &&
+        line.compare(i, open.size(), open) == 0) {
       const size_t end = line.find(close, i + open.size());
       i = end == std::string_view::npos ? line.size() : end + close.size();
       continue;
@@ -65,7 +67,7 @@ std::vector<ProgramWord> WordsOf(std::string_view line,
     if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
       double value = 0.0;
       const size_t used = ReadDecimal(line.substr(i + 1), &value);
-      words.push_back(
+      words->push_back(
           {static_cast<char>(std::toupper(static_cast<unsigned char>(c))),
            value});
       i += 1 + used;
@@ -73,7 +75,6 @@ std::vector<ProgramWord> WordsOf(std::string_view line,
     }
     ++i;
   }
-  return words;
 }
 
 bool Has(const std::vector<ProgramWord>& words, char letter, double* value) {
@@ -98,7 +99,8 @@ bool HasCode(const std::vector<ProgramWord>& words, char letter, double code) {
 }  // namespace
 
 CJobTimer::RowWord CJobTimer::FirstWord(const char* text) {
-  const std::vector<ProgramWord> words = WordsOf(text);
+  std::vector<ProgramWord> words;
+  ReadWords(text, "(", ")", &words);
   if (words.empty()) {
     return {};
   }
@@ -181,8 +183,8 @@ void CJobTimer::ReadLine(std::string_view line) {
   if (!words_.block_end.empty() && line == words_.block_end) {
     return;
   }
-  const std::vector<ProgramWord> words =
-      WordsOf(line, words_.comment_open, words_.comment_close);
+  ReadWords(line, words_.comment_open, words_.comment_close, &line_words_);
+  const std::vector<ProgramWord>& words = line_words_;
   if (words.empty()) {
     return;
   }

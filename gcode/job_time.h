@@ -138,7 +138,8 @@ class CJobTimer : public ByteSink {
   MotionLimits limits_;
   TimeModel model_;
   Vocabulary words_;
-  std::string partial_;  // a line not yet ended
+  std::string partial_;                  // a line not yet ended
+  std::vector<ProgramWord> line_words_;  // the words of the line read
   // The controller's state as the program sets it.
   std::array<double, 3> position_ = {0, 0, 0};  // mm
   double scale_ = 1.0;                          // mm per program unit

@@ -291,7 +291,7 @@ TEST(LinuxCnc, JobTimeAgreesWithTheMotionController) {
         << estimate << " s against the controller's " << milliseconds / 1000;
     ++compared;
   }
-  EXPECT_EQ(compared, 6);
+  EXPECT_EQ(compared, 7);
 }
 
 }  // namespace

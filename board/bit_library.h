@@ -34,4 +34,12 @@ bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
 // The row of `diameter` (as MapToBits left it on a slot), or nullptr.
 const BitRow* FindBit(const std::vector<BitRow>& bits, double diameter);
 
+// What `bit` (nullptr for none) gives of `field`, else `fallback`, the
+// command line's: BitOr(bit, &BitRow::feed, machine.feed).
+template <typename T>
+std::optional<T> BitOr(const BitRow* bit, std::optional<T> BitRow::*field,
+                       std::optional<T> fallback) {
+  return bit != nullptr && bit->*field ? bit->*field : fallback;
+}
+
 #endif  // QUENLITH_BOARD_BIT_LIBRARY_H_

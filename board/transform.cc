@@ -62,9 +62,7 @@ HoleExtent TableExtent(const CToolTable& table) {
 AppliedTransform TransformBoard(const BoardTransform& transform,
                                 const std::vector<BoardPart>& parts) {
   AppliedTransform applied;
-  const MirrorAxis axis_of = transform.mirror != MIRROR_NONE
-                                 ? transform.mirror
-                                 : transform.alignment_axis;
+  const MirrorAxis axis_of = transform.axis();
   if (axis_of != MIRROR_NONE) {
     const HoleExtent extent = ExtentOf(parts);
     const bool on_x = axis_of == MIRROR_X;

@@ -29,6 +29,10 @@ struct BoardTransform {
     return mirror != MIRROR_NONE || origin != ORIGIN_FILE || offset.x != 0 ||
            offset.y != 0;
   }
+  // The axis A stands on: the mirror's, else the pins'.
+  MirrorAxis axis() const {
+    return mirror != MIRROR_NONE ? mirror : alignment_axis;
+  }
 };
 
 // What was done, for the report.

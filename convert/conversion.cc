@@ -515,10 +515,7 @@ void AddAlignmentHoles(const Run& run, Job* job) {
   if (!(options.alignment.diameter > 0)) {
     return;
   }
-  const BoardTransform& transform = options.transform;
-  const bool on_x =
-      (transform.mirror != MIRROR_NONE ? transform.mirror
-                                       : transform.alignment_axis) == MIRROR_X;
+  const bool on_x = options.transform.axis() == MIRROR_X;
   AlignmentHoles holes = options.alignment;
   holes.margin = options.alignment_margin.value_or(
       FromMillimetres(kDefaultAlignmentMarginMm, options.output_unit));
@@ -711,11 +708,9 @@ int WriteSplitPrograms(const Run& run, const Job& job,
     // A program of its own for the bit: its start runs at the bit's feed
     // and speed.
     const BitRow* bit = FindBit(layout.bits, job.table.diameter(slot));
-    layout.machine.feed =
-        bit != nullptr && bit->feed ? bit->feed : tool_layout.machine.feed;
-    layout.machine.spindle = bit != nullptr && bit->spindle
-                                 ? bit->spindle
-                                 : tool_layout.machine.spindle;
+    layout.machine.feed = BitOr(bit, &BitRow::feed, tool_layout.machine.feed);
+    layout.machine.spindle =
+        BitOr(bit, &BitRow::spindle, tool_layout.machine.spindle);
     // Each program is run on its own, after its bit goes in.
     CJobTimer timer = TimerFor(run);
     CTeeSink timed(file, &timer);

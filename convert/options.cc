@@ -335,8 +335,7 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     }
   }
   if (options.alignment.diameter > 0 &&
-      options.transform.mirror == MIRROR_NONE &&
-      options.transform.alignment_axis == MIRROR_NONE) {
+      options.transform.axis() == MIRROR_NONE) {
     return SetupError(SETUP_ALIGNMENT_NEEDS_AXIS, "--alignment-holes");
   }
   if (generic) {

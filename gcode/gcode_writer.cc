@@ -49,8 +49,7 @@ bool CGCodeWriter::Start() {
 bool CGCodeWriter::BeginTool(const ToolBlock& tool) {
   // A bit of --bit-file pecks by its own depth: its block's holes are
   // written for it (and may take more room).
-  const std::optional<double> peck =
-      tool.bit != nullptr && tool.bit->peck ? tool.bit->peck : base_peck_;
+  const std::optional<double> peck = BitOr(tool.bit, &BitRow::peck, base_peck_);
   if (peck != text_.layout().machine.peck) {
     GCodeLayout layout = text_.layout();
     layout.machine.peck = peck;

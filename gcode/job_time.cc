@@ -616,15 +616,9 @@ bool SettingInRange(int setting, double value) {
 int ReadGrblSettings(std::string_view dump, MotionLimits* limits,
                      unsigned* bad_line) {
   int taken = 0;
-  unsigned number = 0;
-  while (!dump.empty()) {
-    const size_t end = dump.find('\n');
-    std::string_view line = dump.substr(0, end);
-    dump.remove_prefix(end == std::string_view::npos ? dump.size() : end + 1);
-    ++number;
-    line = TrimSpaceFront(line);
+  for (const auto& [number, line] : SettingLines(dump)) {
     const size_t equals = line.find('=');
-    if (line.empty() || line[0] != '$' || equals == std::string_view::npos) {
+    if (line[0] != '$' || equals == std::string_view::npos) {
       continue;
     }
     double setting_number = 0.0;

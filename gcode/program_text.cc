@@ -123,7 +123,7 @@ void CProgramText::AppendLine(const std::string& line, std::string* out) const {
 void CProgramText::AppendSpindleStart(const BitRow* bit,
                                       std::string* out) const {
   const std::optional<long> spindle =
-      bit != nullptr && bit->spindle ? bit->spindle : layout_.machine.spindle;
+      BitOr(bit, &BitRow::spindle, layout_.machine.spindle);
   if (!spindle) {
     return;
   }
@@ -189,9 +189,8 @@ void CProgramText::AppendToolChange(const ToolBlock& tool,
     bit += tool.bit->feed ? " F" + Fixed3(*tool.bit->feed) : "";
     bit += tool.bit->spindle ? " S" + Integer(*tool.bit->spindle) : "";
   }
-  const std::optional<double> feed = tool.bit != nullptr && tool.bit->feed
-                                         ? tool.bit->feed
-                                         : layout_.machine.feed;
+  const std::optional<double> feed =
+      BitOr(tool.bit, &BitRow::feed, layout_.machine.feed);
   if (has_m6) {
     AppendLine(dialect.tool_word + number + " " + dialect.tool_change, out);
   } else if (layout_.machine.change == CHANGE_M6) {
@@ -349,10 +348,8 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
   const double top = std::max(depth, std::min(TravelZ(), 0.0));
   // The plain list keeps its one pass unless --mill-step asks for more.
   const double step =
-      bit != nullptr && bit->step
-          ? *bit->step
-          : layout_.machine.mill_step.value_or(
-                layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
+      BitOr(bit, &BitRow::step, layout_.machine.mill_step)
+          .value_or(layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
   const long passes = PeckCount(top, depth, step > 0 ? step : top - depth);
   for (long i = 1; i <= passes; ++i) {
     const double z = i == passes

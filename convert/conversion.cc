@@ -130,6 +130,7 @@ std::vector<std::string> InputNames(const RunOptions& options) {
 struct FileReading {
   std::string name;
   int fitted = -1;  // the candidate to take; -1: judged alone
+  bool on_board = false;  // the fitted reading lies on the job's board
 };
 
 // With a survey (stored in *facts) the whole file is read first; --units
@@ -166,8 +167,11 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
   if (reading.fitted >= 0) {
     TakeReading(reading.fitted, &judged);
     judged.fitted = true;
+    judged.evidence = EVIDENCE_JOB;
     judged.rival = -1;
-    WarnFittedReading(run.d, reading.name, judged);
+    if (!reading.on_board) {
+      WarnFittedReading(run.d, reading.name, judged);
+    }
   } else {
     WarnAboutJudgement(run.d, judged);
   }
@@ -304,50 +308,52 @@ bool JudgeFile(const Run& run, const std::string& name, std::string* text,
   return true;
 }
 
-// In a merged job, a file that leaves its reading to be judged takes the
-// reading that puts its holes on the board of the files whose reading is
-// certain (declared digits or decimal points); with none certain, each is
-// judged alone, with a warning. Returns each file's reading.
+// In a merged job, a file whose reading its holes alone do not settle (a
+// sparse file of mounting holes, a reading in doubt) takes the reading
+// that puts its holes on the board of the files that are settled
+// (declared, or judged by their holes' spacing); with none settled, each
+// is judged alone. Returns each file's reading.
 std::vector<FileReading> FitReadings(const Run& run) {
   const std::vector<std::string> names = InputNames(run.options);
   std::vector<FileReading> readings;
   readings.reserve(names.size());
   for (const std::string& name : names) {
-    readings.push_back({name, -1});
+    readings.push_back({name, -1, false});
   }
   if (!run.options.output_unit || names.size() < 2) {
     return readings;
   }
   std::vector<JudgedReading> judged(names.size());
   HoleExtent board;
-  bool any_certain = false;
-  bool any_uncertain = false;
+  bool any_unsettled = false;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string text;
     if (!JudgeFile(run, names[i], &text, &judged[i])) {
       return readings;
     }
-    if (judged[i].certain) {
+    if (SettledAlone(judged[i])) {
       const HoleExtent extent = BoardExtentMm(text, judged[i].facts);
       if (extent.any) {
         board.Add(extent.low);
         board.Add(extent.high);
-        any_certain = true;
       }
-    } else if (!judged[i].candidates.empty()) {
-      any_uncertain = true;
+    } else {
+      any_unsettled = true;
     }
   }
-  if (!any_uncertain) {
-    return readings;
-  }
-  if (!any_certain) {
-    WarnNoCertainReading(run.d);
+  if (!any_unsettled || !board.any) {
     return readings;
   }
   for (size_t i = 0; i < names.size(); ++i) {
-    if (!judged[i].certain && !judged[i].candidates.empty()) {
-      readings[i].fitted = FitToBoard(judged[i], board);
+    if (!SettledAlone(judged[i])) {
+      readings[i].fitted = FitToBoard(judged[i], board, &readings[i].on_board);
+      // One or two holes of no named unit lie on the board in more than
+      // one reading: the fit is said, not taken for certain.
+      const int own = judged[i].preferred;
+      if (judged[i].judged_unit && own >= 0 &&
+          judged[i].candidates[own].holes < 3) {
+        readings[i].on_board = false;
+      }
     }
   }
   return readings;

@@ -596,12 +596,6 @@ void WarnFittedReading(Diagnostics* d, const std::string& file,
           "files");
 }
 
-void WarnNoCertainReading(Diagnostics* d) {
-  d->Warn(
-      "no file of this job says how to read its numbers: each is judged "
-      "alone, and they may not lie on one board at one scale");
-}
-
 void WarnNoHoles(Diagnostics* d, const std::string& input_name) {
   d->Warn(input_name + " holds no holes: the program drills nothing");
 }

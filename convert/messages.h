@@ -151,8 +151,6 @@ void WarnAboutJudgement(Diagnostics* d, const JudgedReading& judged);
 // A file of a merged job read to fit the other files' board.
 void WarnFittedReading(Diagnostics* d, const std::string& file,
                        const JudgedReading& judged);
-// A merged job of which no file's reading is certain.
-void WarnNoCertainReading(Diagnostics* d);
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(Diagnostics* d, const std::string& input_name);
 

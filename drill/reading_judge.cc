@@ -20,18 +20,26 @@ std::vector<LengthUnit> UnitsToTry(const DrillFileFacts& facts) {
   return {UNIT_MM, UNIT_INCH};
 }
 
-// Only numbers of varying lengths read differently with LZ and TZ.
+// Only numbers of varying lengths read differently with LZ and TZ; and
+// a writer that drops leading zeros never writes one, so numbers of
+// varying lengths that show one keep them (LZ).
+bool ZerosInDoubt(const DrillFileFacts& facts) {
+  return facts.declared_zeros == ZEROS_UNDECLARED &&
+         facts.min_plain_digits != facts.max_plain_digits &&
+         !facts.plain_with_leading_zero;
+}
+
 std::vector<ZeroMode> ZerosToTry(const DrillFileFacts& facts) {
-  if (facts.declared_zeros != ZEROS_UNDECLARED ||
-      facts.min_plain_digits == facts.max_plain_digits) {
+  if (!ZerosInDoubt(facts)) {
     return {EffectiveZeros(facts)};
   }
   return {ZEROS_LEADING_KEPT, ZEROS_TRAILING_KEPT};
 }
 
-// TZ numbers end at their last decimal: 2 to 6 decimals, fewer than the
-// longest number's digits. LZ numbers start at their first integer digit:
-// 1 to 4 integer digits, the rest of the longest number decimals.
+// TZ numbers end at their last decimal: 2 to 6 decimals, the integers
+// whatever the longest number leaves (at most 4). LZ numbers start at
+// their first integer digit: 1 to 4 integer digits, the decimals only a
+// name (the longest number's rest, or the unit's usual count).
 std::vector<NumberFormat> DigitsToTry(const DrillFileFacts& facts,
                                       LengthUnit unit, ZeroMode zeros) {
   if (facts.declared_format.known() || facts.plain_numbers == 0) {
@@ -40,14 +48,20 @@ std::vector<NumberFormat> DigitsToTry(const DrillFileFacts& facts,
   std::vector<NumberFormat> formats;
   const int longest = static_cast<int>(facts.max_plain_digits);
   const NumberFormat usual = DefaultFormat(unit);
-  for (int decimals = 2; decimals <= 6; ++decimals) {
-    const int integers = zeros == ZEROS_TRAILING_KEPT
-                             ? std::max(usual.integers, longest - decimals)
-                             : longest - decimals;
-    if (decimals < longest && integers >= 1 && integers <= 4) {
+  if (zeros == ZEROS_LEADING_KEPT) {
+    for (int integers = 1; integers <= 4; ++integers) {
       NumberFormat format;
       format.integers = integers;
-      format.decimals = decimals;
+      format.decimals = std::max(longest - integers, usual.decimals);
+      formats.push_back(format);
+    }
+    return formats;
+  }
+  for (int decimals = 2; decimals <= 6; ++decimals) {
+    NumberFormat format;
+    format.integers = std::max(usual.integers, longest - decimals);
+    format.decimals = decimals;
+    if (format.integers <= 4) {
       formats.push_back(format);
     }
   }
@@ -135,6 +149,15 @@ void Measure(std::string_view text, const DrillFileFacts& facts,
   candidate->holes = holes.size();
   const PairFigures pairs = MeasurePairs(holes);
   candidate->nearest = pairs.nearest;
+  double smallest = 0;
+  for (const RoundHole& hole : holes) {
+    if (hole.radius > 0 && (smallest == 0 || hole.radius < smallest)) {
+      smallest = hole.radius;
+    }
+  }
+  if (pairs.nearest > 0 && smallest > 0) {
+    candidate->spacing = pairs.nearest / (2 * smallest);
+  }
   candidate->overlaps = pairs.overlaps;
   const double size = std::max(candidate->width, candidate->height);
   candidate->passes = candidate->sizes_ok && pairs.overlaps == 0 &&
@@ -184,19 +207,134 @@ void MeasureJudged(std::string_view text, const DrillFileFacts& facts,
 
 // The reading a file's writer meant when it says nothing: its own
 // default where it is recognised, else 3:3 mm and 2:4 inch (one per unit
-// tried).
+// tried). A number that keeps its leading zeros is placed by its integer
+// digits alone, and one that keeps its trailing zeros by its decimals
+// alone: KiCad's LZ 3:2 is its 3:3.
 bool IsDefaultReading(const CandidateReading& c, const DrillFileFacts& facts) {
   const NumberFormat usual = EffectiveFormat(facts, c.unit);
-  return c.zeros == EffectiveZeros(facts) &&
-         c.digits.integers == usual.integers &&
-         c.digits.decimals == usual.decimals;
+  if (c.zeros != EffectiveZeros(facts)) {
+    return false;
+  }
+  // Where the file names no unit, the one its tool sizes look like.
+  if (!facts.declared_unit && c.unit != AssumedUnit(facts)) {
+    return false;
+  }
+  return c.zeros == ZEROS_LEADING_KEPT ? c.digits.integers == usual.integers
+                                       : c.digits.decimals == usual.decimals;
 }
 
-// How far apart two boards are in size, as a factor of 1 or more.
-double SizeRatio(const CandidateReading& a, const CandidateReading& b) {
-  const double small = std::min(Scale(a), Scale(b));
-  return small > 0 ? std::max(Scale(a), Scale(b)) / small : 0;
+// A file of this many holes or more lies as a board does: its closest
+// holes a few diameters apart. Fewer (a file of mounting holes) may lie
+// anywhere.
+constexpr size_t kSpacingEvidenceHoles = 16;
+// Closest holes farther apart than this many of the smallest tool's
+// diameters: a board read too large.
+constexpr double kBoardSpacing = 8.0;
+// A board larger than this, where a reading ten times smaller also gives
+// one, is more likely that smaller board.
+constexpr double kLargestLikelyBoard = 600.0;
+
+bool Spaced(const CandidateReading& c) {
+  return c.passes && c.spacing >= 0 && c.spacing < kBoardSpacing;
 }
+
+// Among the candidates `take` accepts, the one with the smallest board
+// (defaults first where `prefer_default`); -1 for none.
+template <typename Accept>
+int Smallest(const std::vector<CandidateReading>& candidates,
+             const DrillFileFacts& facts, bool prefer_default, Accept take) {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+    const CandidateReading& c = candidates[i];
+    if (!take(c)) {
+      continue;
+    }
+    if (best < 0) {
+      best = i;
+      continue;
+    }
+    const CandidateReading& b = candidates[best];
+    const bool c_default = prefer_default && IsDefaultReading(c, facts);
+    const bool b_default = prefer_default && IsDefaultReading(b, facts);
+    if (c_default != b_default ? c_default : Scale(c) < Scale(b)) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Takes the reading the evidence points to; sets evidence and rival.
+void ChooseReading(const DrillFileFacts& facts, JudgedReading* judged) {
+  const std::vector<CandidateReading>& all = judged->candidates;
+  const auto passes = [](const CandidateReading& c) { return c.passes; };
+  const int spaced = Smallest(all, facts, true, Spaced);
+  const int count_spaced =
+      static_cast<int>(std::count_if(all.begin(), all.end(), Spaced));
+  const int passing = Smallest(all, facts, false, passes);
+  const int by_default = Smallest(all, facts, false, [&](const auto& c) {
+    return c.passes && IsDefaultReading(c, facts);
+  });
+  const size_t holes = passing >= 0 ? all[passing].holes : 0;
+  if (holes >= kSpacingEvidenceHoles && spaced >= 0) {
+    judged->chosen = spaced;
+    judged->evidence = EVIDENCE_SPACING;
+    // Two readings that both space the holes as a board's (a unit in
+    // doubt) leave the doubt, unless the writer's default is one of them.
+    if (count_spaced > 1 && !IsDefaultReading(all[spaced], facts)) {
+      judged->rival = Smallest(all, facts, false, [&](const auto& c) {
+        return Spaced(c) && &c != &all[spaced];
+      });
+    }
+  } else if (by_default >= 0 && Scale(all[by_default]) <= kLargestLikelyBoard) {
+    judged->chosen = by_default;
+    judged->evidence = EVIDENCE_DEFAULT;
+  } else {
+    judged->chosen = passing;
+    judged->evidence = EVIDENCE_SMALLEST;
+    if (by_default >= 0) {
+      // The default gives a board too, only a very large one.
+      judged->chosen = Smallest(all, facts, false, [&](const auto& c) {
+        return c.passes && Scale(c) <= kLargestLikelyBoard;
+      });
+      if (judged->chosen < 0) {
+        judged->chosen = by_default;
+      }
+      if (judged->chosen != by_default) {
+        judged->rival = by_default;
+      }
+    } else {
+      judged->rival = Smallest(all, facts, false, [&](const auto& c) {
+        return c.passes && &c != &all[passing];
+      });
+    }
+  }
+  // A file that names no unit and no tool size leaves its unit to the
+  // board alone, which both units give: 2.54 apart, no evidence tells.
+  const CandidateReading& chosen = all[judged->chosen];
+  if (judged->rival < 0 && judged->judged_unit && facts.tool_sizes.empty()) {
+    double closest = 0;  // the other unit's board nearest in size
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+      const CandidateReading& c = all[i];
+      if (!c.passes || c.unit == chosen.unit || !(Scale(c) > 0)) {
+        continue;
+      }
+      const double ratio = std::max(Scale(c), Scale(chosen)) /
+                           std::min(Scale(c), Scale(chosen));
+      if (judged->rival < 0 || ratio < closest) {
+        judged->rival = i;
+        closest = ratio;
+      }
+    }
+  }
+  // The runner-up: the next plausible reading, for the report.
+  judged->runner_up = judged->rival;
+  if (judged->runner_up < 0) {
+    judged->runner_up = Smallest(all, facts, true, [&](const auto& c) {
+      return c.passes && &c != &all[judged->chosen];
+    });
+  }
+}
+
 
 }  // namespace
 
@@ -206,8 +344,7 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
   const bool has_plain = facts.sized_numbers > 0;
   judged.judged_unit = !facts.declared_unit && !facts.hole_size_unit &&
                        (facts.sized_numbers > 0 || facts.pointed_numbers > 0);
-  judged.judged_zeros = has_plain && facts.declared_zeros == ZEROS_UNDECLARED &&
-                        facts.min_plain_digits != facts.max_plain_digits;
+  judged.judged_zeros = has_plain && ZerosInDoubt(facts);
   judged.judged_digits = has_plain && !facts.declared_format.known();
   if (!judged.judged_unit && !judged.judged_zeros && !judged.judged_digits) {
     judged.certain = true;
@@ -235,30 +372,19 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
       }
     }
   }
-  // The writer's default wins where it gives a board: a sparse file (a
-  // few mounting holes) also gives a board at a tenth of its size.
-  for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
-    const CandidateReading& c = judged.candidates[i];
-    if (c.passes && IsDefaultReading(c, facts) &&
-        (judged.chosen < 0 ||
-         Scale(c) < Scale(judged.candidates[judged.chosen]))) {
-      judged.chosen = i;
-    }
+  const bool any_passes =
+      std::any_of(judged.candidates.begin(), judged.candidates.end(),
+                  [](const CandidateReading& c) { return c.passes; });
+  if (any_passes) {
+    ChooseReading(facts, &judged);
   }
-  const bool default_passed = judged.chosen >= 0;
-  for (int i = 0;
-       !default_passed && i < static_cast<int>(judged.candidates.size()); ++i) {
-    const CandidateReading& c = judged.candidates[i];
-    if (c.passes && (judged.chosen < 0 ||
-                     Scale(c) < Scale(judged.candidates[judged.chosen]))) {
-      judged.chosen = i;
-    }
-  }
-  // One hole gives no board to judge by: every reading passes alike.
+  // One hole gives no board to judge by: every reading passes alike. The
+  // default rules read it, unless the job's other files place it.
   if (judged.chosen >= 0 && judged.candidates[judged.chosen].holes < 2) {
-    judged.candidates.clear();
-    judged.chosen = -1;
-    judged.judged_unit = judged.judged_zeros = judged.judged_digits = false;
+    judged.preferred = judged.chosen;
+    judged.chosen = judged.rival = judged.runner_up = -1;
+    judged.evidence = EVIDENCE_NONE;
+    judged.lone_hole = true;
     return judged;
   }
   if (judged.chosen < 0) {
@@ -274,22 +400,7 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts) {
     }
     return judged;  // the default rules read it
   }
-  const CandidateReading& chosen = judged.candidates[judged.chosen];
-  // Another reading that gives a board as well is named: one near the
-  // chosen board's size, or one ten times or more away from it (which a
-  // reader may have meant).
-  for (const bool near : {true, false}) {
-    for (int i = 0;
-         judged.rival < 0 && i < static_cast<int>(judged.candidates.size());
-         ++i) {
-      const CandidateReading& c = judged.candidates[i];
-      const bool doubt =
-          near ? SizeRatio(c, chosen) < 3 : SizeRatio(c, chosen) >= 10;
-      if (i != judged.chosen && c.passes && Scale(c) > 0 && doubt) {
-        judged.rival = i;
-      }
-    }
-  }
+  judged.preferred = judged.chosen;
   TakeReading(judged.chosen, &judged);
   return judged;
 }
@@ -335,29 +446,82 @@ double BoxGap(const HoleExtent& a, const HoleExtent& b) {
   return std::hypot(dx, dy);
 }
 
+// How much two boxes are one: their common area over the area of both
+// (0 to 1), each grown by a margin of the board's size so that a row of
+// holes has an area. A reading ten times too large or too small shares a
+// hundredth of what the right one does.
+double BoxLikeness(const HoleExtent& a, const HoleExtent& board) {
+  const double margin =
+      0.02 * std::max(board.high.x - board.low.x, board.high.y - board.low.y) +
+      0.5;
+  const auto area = [](double x0, double y0, double x1, double y1) {
+    return std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0);
+  };
+  const double ax0 = a.low.x - margin, ay0 = a.low.y - margin;
+  const double ax1 = a.high.x + margin, ay1 = a.high.y + margin;
+  const double bx0 = board.low.x - margin, by0 = board.low.y - margin;
+  const double bx1 = board.high.x + margin, by1 = board.high.y + margin;
+  const double common =
+      area(std::max(ax0, bx0), std::max(ay0, by0), std::min(ax1, bx1),
+           std::min(ay1, by1));
+  const double both =
+      area(ax0, ay0, ax1, ay1) + area(bx0, by0, bx1, by1) - common;
+  return both > 0 ? common / both : 0;
+}
+
 }  // namespace
 
-int FitToBoard(const JudgedReading& judged, const HoleExtent& board) {
+bool SettledAlone(const JudgedReading& judged) {
+  return judged.certain ||
+         (judged.candidates.empty() && !judged.lone_hole) ||
+         (judged.evidence == EVIDENCE_SPACING && judged.rival < 0);
+}
+
+int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
+               bool* overlaps) {
+  // Only readings that give a board are weighed, where there are any.
+  const bool any_passes =
+      std::any_of(judged.candidates.begin(), judged.candidates.end(),
+                  [](const CandidateReading& c) { return c.passes; });
+  // The file's own reading stands where it lies on the board, or near
+  // it: a lone hole has no box to compare.
+  const int own = judged.chosen >= 0 ? judged.chosen : judged.preferred;
+  const double board_size =
+      std::max(board.high.x - board.low.x, board.high.y - board.low.y);
+  if (own >= 0 && judged.candidates[own].holes < 2 &&
+      judged.candidates[own].extent.any && judged.candidates[own].passes &&
+      BoxGap(judged.candidates[own].extent, board) <= 0.25 * board_size) {
+    if (overlaps != nullptr) {
+      *overlaps = true;
+    }
+    return own;
+  }
   int best = -1;
+  double best_likeness = 0;
   double best_gap = 0;
-  bool best_passes = false;
   for (int i = 0; i < static_cast<int>(judged.candidates.size()); ++i) {
     const CandidateReading& c = judged.candidates[i];
-    if (!c.extent.any) {
+    if (!c.extent.any || (any_passes && !c.passes)) {
       continue;
     }
+    // The box most like the board's; where none overlaps, the nearest;
+    // among equals the one the file alone would take.
+    const double likeness = BoxLikeness(c.extent, board);
     const double gap = BoxGap(c.extent, board);
-    // Overlapping first, then nearest; among equals a reading that gives
-    // a board, then the one the file alone would take.
     const bool better =
-        best < 0 || gap < best_gap ||
-        (gap == best_gap && ((c.passes && !best_passes) ||
-                             (c.passes == best_passes && i == judged.chosen)));
+        best < 0 ||
+        (likeness != best_likeness ? likeness > best_likeness
+         : gap != best_gap         ? gap < best_gap
+                                   : i == judged.chosen);
     if (better) {
       best = i;
+      best_likeness = likeness;
       best_gap = gap;
-      best_passes = c.passes;
     }
+  }
+  if (overlaps != nullptr) {
+    // Mounting holes stand beyond the parts' holes, near the edge.
+    *overlaps = best >= 0 && (best_likeness > 0 || best_gap <= 0.25 * board_size);
   }
   return best;
 }

@@ -28,10 +28,23 @@ struct CandidateReading {
   double nearest = -1.0;  // the closest two holes apart; -1 for none
   size_t overlaps = 0;
   size_t holes = 0;
+  // The closest two holes apart, in the smallest tool's diameters: a few
+  // on a board read at its scale (pins on 2.54 mm, vias between them),
+  // ten times more on one read ten times too large. -1 for none.
+  double spacing = -1.0;
   bool sizes_ok = true;  // every tool between the bounds
   bool passes = false;
   // Failed on the file's start: the figures are of the start alone.
   bool sampled = false;
+};
+
+// What decided a judged reading, strongest first.
+enum ReadingEvidence {
+  EVIDENCE_NONE,       // nothing judged: declared, or nothing to judge by
+  EVIDENCE_JOB,        // the reading that lays it on the job's board
+  EVIDENCE_SPACING,    // the one reading whose holes lie as a board's do
+  EVIDENCE_DEFAULT,    // the writer's own default, which gives a board
+  EVIDENCE_SMALLEST,   // the smallest board among the readings that pass
 };
 
 struct JudgedReading {
@@ -43,19 +56,31 @@ struct JudgedReading {
   std::vector<CandidateReading> candidates;  // empty when nothing judged
   int chosen = -1;  // the candidate read; -1: the default rules
   bool none_passed = false;
-  // Another passing reading: within a factor of 3 of the chosen one, or
-  // 10 or more away from it.
+  ReadingEvidence evidence = EVIDENCE_NONE;
+  // Another reading as plausible as the chosen one after all the
+  // evidence: the doubt a warning names. -1 when there is none.
   int rival = -1;
+  // The runner-up, named by the report whether in doubt or not; -1: none.
+  int runner_up = -1;
   // Chosen to fit the board of the job's other files (--add), not alone.
   bool fitted = false;
   // Nothing was left to judge: the file declares how to read it.
   bool certain = false;
+  // One hole alone, which every reading places alike: read by the
+  // default rules unless the job's other files place it.
+  bool lone_hole = false;
+  // The candidate the file alone would take; for a lone hole, the default
+  // reading's.
+  int preferred = -1;
 };
 
-// Judges `text` (surveyed as `facts`). The writer's default reading is
-// taken where it passes; otherwise, among the readings that pass, the one
-// with the smallest board: a reading ten times larger also passes but is
-// not the board. O(n log n) in the holes.
+// Judges `text` (surveyed as `facts`). Among the readings that give a
+// board (no two holes overlapping, tools a drill has, a board's extent):
+// on a file of many holes, the one whose holes lie as close as a board's
+// do (a reading ten times too large spaces them ten times too far); else
+// the writer's default (for LZ files only the integer digits matter, for
+// TZ files only the decimals); else the smallest board. A rival is named
+// only where two readings remain plausible. O(n log n) in the holes.
 JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts);
 
 // Makes `candidate` the reading of `judged`: its facts become the ones to
@@ -65,9 +90,15 @@ void TakeReading(int candidate, JudgedReading* judged);
 // Where the holes of `text` (read with `facts`) lie, in millimetres.
 HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts);
 
-// A file of a job whose reading is not certain takes the reading whose
-// holes overlap `board` (the files whose reading is certain), or else lie
-// nearest it. Returns the candidate, or -1 when there is none to take.
-int FitToBoard(const JudgedReading& judged, const HoleExtent& board);
+// True when the reading needs no other file to stand: declared, or
+// judged by its holes' spacing without doubt.
+bool SettledAlone(const JudgedReading& judged);
+
+// A file of a job whose reading is not settled takes the reading whose
+// holes overlap `board` (the settled files'), or else lie nearest it.
+// Returns the candidate, or -1 when there is none to take; *overlaps says
+// whether it lies on the board.
+int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
+               bool* overlaps = nullptr);
 
 #endif  // QUENLITH_DRILL_READING_JUDGE_H_

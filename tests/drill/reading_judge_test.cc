@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -96,16 +97,47 @@ TEST(JudgeReading, OneReadingGivesTheBoard) {
 // No tool sizes and 6-digit numbers: millimetres 3:3 and inches 2:4 are
 // 2.54 times apart and both give a board. The smaller is taken, and the
 // doubt is kept for a warning.
-TEST(JudgeReading, TwoReadingsWithinAFactorOfThreeAreInDoubt) {
+// No unit and no tool size: both units give the board, and nothing tells
+// them apart, so the doubt is named.
+TEST(JudgeReading, NoUnitAndNoToolSizeLeaveTheUnitInDoubt) {
   const std::string file = GridFile("", 2.54, 6, 3, true);
   const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
   ASSERT_GE(judged.chosen, 0);
   ASSERT_GE(judged.rival, 0);
-  EXPECT_EQ(judged.candidates[judged.chosen].unit, UNIT_MM);
-  EXPECT_EQ(judged.candidates[judged.rival].unit, UNIT_INCH);
-  EXPECT_NEAR(judged.candidates[judged.rival].width /
-                  judged.candidates[judged.chosen].width,
+  const CandidateReading& chosen = judged.candidates[judged.chosen];
+  const CandidateReading& rival = judged.candidates[judged.rival];
+  EXPECT_NE(chosen.unit, rival.unit);
+  EXPECT_NEAR(std::max(rival.width, chosen.width) /
+                  std::min(rival.width, chosen.width),
               2.54, 1e-9);
+}
+
+// A dense board written with 5 inch decimals and trailing zeros kept: the
+// default 2:4 also gives a board, ten times too large, whose closest holes
+// stand 25 mm apart for 0.8 mm tools. The spacing decides, with no doubt.
+TEST(JudgeReading, SpacingOverrulesTheDefaultDigits) {
+  const std::string file = GridFile("INCH,TZ\nT1C0.0315\n", 0.1, 0, 5, false);
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  ASSERT_GE(judged.chosen, 0);
+  EXPECT_EQ(judged.candidates[judged.chosen].digits.decimals, 5);
+  EXPECT_EQ(judged.evidence, EVIDENCE_SPACING);
+  EXPECT_EQ(judged.rival, -1);
+}
+
+// Leading zeros kept: only the integer digits place a number. KiCad's
+// sparse non-plated file (3:3, its last zero dropped) is its default
+// reading however many digits its widest number has.
+TEST(JudgeReading, LeadingZerosAreReadByTheirIntegerDigits) {
+  const std::string file =
+      "M48\nMETRIC,LZ\nT1C4.300\n%\nG90\nG05\nT1\nX07747Y-04445\n"
+      "X07747Y-13589\nX15875Y-04445\nX15875Y-13589\nX22987Y-04445\n"
+      "X22987Y-13589\nT0\nM30\n";
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  ASSERT_GE(judged.chosen, 0);
+  EXPECT_EQ(judged.candidates[judged.chosen].digits.integers, 3);
+  EXPECT_NEAR(judged.candidates[judged.chosen].width, 229.87 - 77.47, 1e-9);
+  EXPECT_EQ(judged.evidence, EVIDENCE_DEFAULT);
+  EXPECT_EQ(judged.rival, -1);
 }
 
 // What the file declares is never judged.
@@ -188,8 +220,12 @@ TEST(JudgeReading, SparseFileKeepsTheDefaultReading) {
   EXPECT_EQ(chosen.digits.integers, 3);
   EXPECT_EQ(chosen.digits.decimals, 3);
   EXPECT_NEAR(chosen.width, 229.87 - 77.47, 1e-9);
-  ASSERT_GE(judged.rival, 0);
-  EXPECT_NEAR(judged.candidates[judged.rival].width * 10, chosen.width, 1e-9);
+  // The reading ten times smaller gives a board too, but the writer's
+  // default leaves no doubt: it is the runner-up, and no warning names it.
+  EXPECT_EQ(judged.rival, -1);
+  ASSERT_GE(judged.runner_up, 0);
+  EXPECT_NEAR(judged.candidates[judged.runner_up].width * 10, chosen.width,
+              1e-9);
 }
 
 }  // namespace

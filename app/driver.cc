@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -159,10 +160,26 @@ std::vector<std::string> FilesRead(const RunOptions& options) {
   return read;
 }
 
+using WarningSink = std::function<void(const std::string&)>;
+
+// Every warning the run printed, in order, for the JSON document: the
+// option scan's, the conversion's and the commit's.
+struct WarningLog {
+  std::vector<std::string> heard;
+  WarningSink sink = [this](const std::string& text) {
+    heard.push_back(text);
+    PrintWarning(text);
+  };
+  WarningLog() = default;
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+};
+
 // Files of the split pattern that this run did not write: left by an
 // earlier run with other tools, and never deleted, but named.
 void WarnAboutOtherSplitFiles(const std::string& output,
-                              const std::vector<std::string>& written) {
+                              const std::vector<std::string>& written,
+                              const WarningSink& warn) {
   const SplitPattern pattern = SplitPatternOf(output);
   const std::filesystem::path stem(pattern.stem);
   const std::filesystem::path folder =
@@ -185,7 +202,7 @@ void WarnAboutOtherSplitFiles(const std::string& output,
     }
   }
   std::sort(others.begin(), others.end());
-  Diagnostics d(PrintWarning);
+  Diagnostics d(warn);
   for (const std::string& other : others) {
     WarnOtherSplitFile(&d, other);
   }
@@ -251,9 +268,8 @@ int FinishJsonReport(int status, bool document_written,
   while (!console.empty() && console.back() == '\n') {
     console.pop_back();
   }
-  // The report's document went out before the commit; a commit that
-  // failed after it says so on standard error alone, so that standard
-  // output never holds two documents.
+  // The report's document goes out only after the commit; where it did
+  // not, the error is the one document on standard output.
   if (!document_written) {
     (void)WriteToDescriptor(JsonDescriptor(route), JsonError(console, status));
   }
@@ -292,9 +308,9 @@ constexpr std::chrono::seconds kQuietRefine{2};
 
 // The console's side of a conversion: warnings at once, and a line at
 // every tenth of a refine once it has run for a while.
-ConversionHooks ConsoleHooks() {
+ConversionHooks ConsoleHooks(const WarningSink& warn) {
   ConversionHooks hooks;
-  hooks.warning = PrintWarning;
+  hooks.warning = warn;
   const auto begun = std::chrono::steady_clock::now();
   hooks.progress = [begun, shown = 0](ConversionStage stage,
                                       double share) mutable {
@@ -311,30 +327,37 @@ ConversionHooks ConsoleHooks() {
 // Converts, prints what the conversion says, and gives the outputs their
 // names. Returns the status.
 int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
-                 const ConsoleRoute& route, bool* json_written) {
+                 const ConsoleRoute& route, WarningLog* log,
+                 bool* json_written) {
   DiskInputs inputs(options.input_file_name);
   DiskOutputs outputs(&inputs, FilesRead(options), route.standard_output);
   const ConversionResult result =
-      Convert(settings, options, &inputs, &outputs, ConsoleHooks());
+      Convert(settings, options, &inputs, &outputs, ConsoleHooks(log->sink));
   if (result.status != kExitSuccess) {
     return PrintError(result.error);
   }
   if (!result.split_names.empty()) {
-    WarnAboutOtherSplitFiles(options.output_file_name, result.split_names);
+    WarnAboutOtherSplitFiles(options.output_file_name, result.split_names,
+                             log->sink);
   }
   if (!result.report.empty()) {
     PrintText(result.report);
   }
-  // A report that did not reach its reader fails the run before any output
-  // takes its name, the JSON document as the text.
-  if (options.report_json) {
-    if (!WriteToDescriptor(JsonDescriptor(route), result.report_json)) {
+  if (!ConsoleWritten()) {
+    return ReportConsoleFailed();
+  }
+  const int committed = CommitOutputs(options, result, outputs);
+  // The JSON document tells what became of the run: the report only once
+  // every output is in, else the error (FinishJsonReport). It holds every
+  // warning standard error showed.
+  if (committed == kExitSuccess && options.report_json) {
+    if (!WriteToDescriptor(JsonDescriptor(route),
+                           WithJsonWarnings(result.report_json, log->heard))) {
       return ReportConsoleFailed();
     }
     *json_written = true;
   }
-  return ConsoleWritten() ? CommitOutputs(options, result, outputs)
-                          : ReportConsoleFailed();
+  return committed;
 }
 
 }  // namespace
@@ -371,7 +394,8 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
     return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   }
   PrintText(BannerText());
-  Diagnostics scan_words(PrintWarning);
+  WarningLog log;
+  Diagnostics scan_words(log.sink);
   WarnAboutArguments(&scan_words, options);
   switch (scan.action) {
   case SCAN_HELP:
@@ -391,7 +415,7 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   int status =
       PrintError(&scan_words, ReportOptionsProblem(&scan_words, scan, options));
   if (scan.action == SCAN_RUN) {
-    status = ConvertFiles(*settings, options, route, &json_written);
+    status = ConvertFiles(*settings, options, route, &log, &json_written);
   }
   if (json) {
     return FinishJsonReport(status, json_written, route);

@@ -1050,6 +1050,9 @@ ConversionResult Finish(const Diagnostics& d, ConversionResult result) {
   result.status = d.error().status;
   result.error = d.error();
   result.warnings = d.warnings();
+  if (!result.report_json.empty()) {
+    result.report_json = WithJsonWarnings(result.report_json, result.warnings);
+  }
   return result;
 }
 
@@ -1147,5 +1150,8 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
   ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
   result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
                          d.warnings().end());
+  if (!result.report_json.empty()) {
+    result.report_json = WithJsonWarnings(result.report_json, result.warnings);
+  }
   return result;
 }

@@ -615,6 +615,19 @@ std::optional<double> BlockSeconds(const ReportInput& input, long written) {
 
 }  // namespace
 
+namespace {
+
+// The document's last field, and its end.
+std::string JsonWarningList(const std::vector<std::string>& warnings) {
+  std::string list = "\"warnings\": [";
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    list += (i > 0 ? ", " : "") + JsonString(warnings[i]);
+  }
+  return list + "]\n}\n";
+}
+
+}  // namespace
+
 std::string FormatJsonReport(const ReportInput& input) {
   const CToolTable& table = *input.ordered;
   const std::vector<SlotFigures> figures = ReportSlotFigures(input);
@@ -711,13 +724,17 @@ std::string FormatJsonReport(const ReportInput& input) {
   for (size_t i = 0; i < moved.size(); ++i) {
     json += (i > 0 ? ", " : "") + JsonString(moved[i]);
   }
-  json += "],\n  \"warnings\": [";
-  const std::vector<std::string> warnings = ReportWarnings(input);
-  for (size_t i = 0; i < warnings.size(); ++i) {
-    json += (i > 0 ? ", " : "") + JsonString(warnings[i]);
+  json += "],\n  ";
+  return json + JsonWarningList(ReportWarnings(input));
+}
+
+std::string WithJsonWarnings(const std::string& json,
+                             const std::vector<std::string>& warnings) {
+  const size_t list = json.rfind("\"warnings\": [");
+  if (list == std::string::npos) {
+    return json;
   }
-  json += "]\n}\n";
-  return json;
+  return json.substr(0, list) + JsonWarningList(warnings);
 }
 
 std::string JsonError(const std::string& message, int status) {

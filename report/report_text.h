@@ -35,6 +35,12 @@ std::vector<std::string> ReportWarnings(const ReportInput& input);
 // --report=json: the report's figures as one JSON document (described in
 // the man page), and what a failed run prints instead.
 std::string FormatJsonReport(const ReportInput& input);
+// The JSON document with its "warnings" list made `warnings`: every
+// warning of the run, as standard error shows them, whoever heard them
+// (the conversion, the option scan, the commit).
+std::string WithJsonWarnings(const std::string& json,
+                             const std::vector<std::string>& warnings);
+
 std::string JsonError(const std::string& message, int status);
 
 // The words of the --preview legend.

@@ -643,10 +643,11 @@ TEST(BoardMerge, OneFileTwiceIsRefusedAndSharedHolesWarn) {
 namespace {
 
 // A non-plated file that says nothing of its digits gives a board at a
-// tenth of its size as well as at its own; merged with a file whose
-// reading is certain, it takes the reading that lays its holes on that
-// file's board, and says so. With no file certain, each is judged alone,
-// with a warning.
+// tenth of its size as well as at its own. Alone it takes its writer's
+// default (LZ: three integer digits in millimetres); merged with a file
+// whose reading is certain, it takes the reading that lays its holes on
+// that file's board, which the report says. Neither is in doubt, so
+// neither warns.
 TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
   CTempDir dir;
   WriteFile(dir / "pth.drl",
@@ -661,8 +662,9 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
   const ProgramRun alone =
       RunQuenlith({"-inpth.drl", "-oalone.nc", "--units=mm", "-t"}, dir.path());
   ASSERT_EQ(alone.exit_status, 0);
-  EXPECT_NE(ReadFile(dir / "alone.nc").find("X7.747 Y-4.445"),
+  EXPECT_NE(ReadFile(dir / "alone.nc").find("X77.470 Y-44.450"),
             std::string::npos);
+  EXPECT_EQ(alone.err, "");
 
   const ProgramRun merged = RunQuenlith(
       {"-ipth.drl", "--add=npth.drl", "-omerged.nc", "--units=mm", "-t"},
@@ -670,10 +672,7 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
   ASSERT_EQ(merged.exit_status, 0);
   EXPECT_NE(ReadFile(dir / "merged.nc").find("X77.470 Y-44.450"),
             std::string::npos);
-  EXPECT_NE(merged.err.find("npth.drl does not say how to read its numbers: "
-                            "read as mm LZ 3:4 gives 152.400 x 91.440 mm"),
-            std::string::npos)
-      << merged.err;
+  EXPECT_EQ(merged.err, "");
 
   // The report says so too, for the input file.
   const ProgramRun report =
@@ -690,9 +689,8 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
       {"-inpth.drl", "--add=npth2.drl", "-onone.nc", "--units=mm", "-t"},
       dir.path());
   ASSERT_EQ(none.exit_status, 0);
-  EXPECT_NE(none.err.find("no file of this job says how to read its numbers"),
-            std::string::npos)
-      << none.err;
+  EXPECT_NE(ReadFile(dir / "none.nc").find("X77.470 Y-44.450"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -596,9 +596,7 @@ TEST(MachineSplit, FilesOfAnEarlierRunAreNamedNotDeleted) {
        "--machine=grbl", "--units=mm", "--feed=100", "--tool-change=split"},
       dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
-  // The sample does not declare its digits: a reading ten times larger is
-  // named first.
-  EXPECT_NE(run.err.find("\nquenlith: warning: board-T3-1.20mm.nc is left "
+  EXPECT_NE(run.err.find("quenlith: warning: board-T3-1.20mm.nc is left "
                          "from an earlier run with other tools; it was kept "
                          "and is not part of this job\n"),
             std::string::npos)

@@ -30,7 +30,7 @@ void Undo(std::vector<Step>* steps, const RenameStep& rename) {
 
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
-    const RenameStep& rename) {
+    const RenameStep& rename, const LastStep& last_step) {
   std::vector<Step> steps;
   for (const auto& [file, name] : files) {
     if (file->temp_path().empty()) {
@@ -64,6 +64,10 @@ CommitResult CommitAll(
     }
     step.renamed_in = true;
     step.file->MarkCommitted();
+  }
+  if (last_step && !last_step()) {
+    Undo(&steps, rename);
+    return {COMMIT_LAST_STEP_FAILED, ""};
   }
   for (const Step& step : steps) {
     if (step.backed_up) {

@@ -26,6 +26,7 @@ enum CommitStatus {
   COMMIT_OK,
   COMMIT_BACKUP_EXISTS,  // `name` (a backup's) is taken: nothing was touched
   COMMIT_FAILED,         // the output `name` could not be put in place
+  COMMIT_LAST_STEP_FAILED,  // every output was in, then put back
 };
 
 struct CommitResult {
@@ -33,12 +34,17 @@ struct CommitResult {
   std::string name;
 };
 
+// What runs once every new output is in and before the old ones are let
+// go (the report that tells of them): false puts every old output back.
+using LastStep = std::function<bool()>;
+
 // Commits `files` (each prepared, with the name it is reported by): after
 // it, every output is new (COMMIT_OK) or every one is as it was. Holds the
 // catchable signals for its length; one that came meanwhile ends the run
 // right after.
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
-    const RenameStep& rename = RenameReplacing);
+    const RenameStep& rename = RenameReplacing,
+    const LastStep& last_step = nullptr);
 
 #endif  // QUENLITH_APP_COMMIT_H_

@@ -211,7 +211,7 @@ void WarnAboutOtherSplitFiles(const std::string& output,
 // All outputs are prepared (on disk, closed) before any takes its name, so
 // that a failure leaves every old file as it was.
 int CommitOutputs(const RunOptions& options, const ConversionResult& result,
-                  const DiskOutputs& outputs) {
+                  const DiskOutputs& outputs, const LastStep& last_step) {
   std::vector<std::string> names;
   if (result.split_names.empty()) {
     names.push_back(options.output_file_name);
@@ -236,10 +236,12 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
       return PrintError(&d, ReportWriteFailed(&d, name));
     }
   }
-  const CommitResult commit = CommitAll(files);
+  const CommitResult commit = CommitAll(files, RenameReplacing, last_step);
   switch (commit.status) {
   case COMMIT_OK:
     return kExitSuccess;
+  case COMMIT_LAST_STEP_FAILED:
+    return ReportConsoleFailed();
   case COMMIT_BACKUP_EXISTS:
     return PrintError(&d, ReportBackupInTheWay(&d, commit.name));
   case COMMIT_FAILED:
@@ -346,18 +348,20 @@ int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
   if (!ConsoleWritten()) {
     return ReportConsoleFailed();
   }
-  const int committed = CommitOutputs(options, result, outputs);
-  // The JSON document tells what became of the run: the report only once
-  // every output is in, else the error (FinishJsonReport). It holds every
-  // warning standard error showed.
-  if (committed == kExitSuccess && options.report_json) {
-    if (!WriteToDescriptor(JsonDescriptor(route),
-                           WithJsonWarnings(result.report_json, log->heard))) {
-      return ReportConsoleFailed();
-    }
-    *json_written = true;
+  // The JSON document tells what became of the run: the report once every
+  // output is in, as the commit's last step (a reader that cannot take it
+  // gets the old outputs back), else the error (FinishJsonReport). It
+  // holds every warning standard error showed.
+  LastStep report;
+  if (options.report_json) {
+    report = [&] {
+      *json_written =
+          WriteToDescriptor(JsonDescriptor(route),
+                            WithJsonWarnings(result.report_json, log->heard));
+      return *json_written;
+    };
   }
-  return committed;
+  return CommitOutputs(options, result, outputs, report);
 }
 
 }  // namespace

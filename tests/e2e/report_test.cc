@@ -664,8 +664,8 @@ TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
   }
   if (!TestingWindowsBuild() && FileExists("/dev/full")) {
-    // The document is written, and its write checked, before the outputs
-    // take their names: a reader that cannot take it keeps the old ones.
+    // The document is written, and its write checked, as the commit's last
+    // step: a reader that cannot take it gets the old outputs back.
     CTempDir dir;
     WriteFile(dir / "board.drl", kTwoTools);
     WriteFile(dir / "board.nc", "old program\n");
@@ -678,6 +678,20 @@ TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
     EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\n");
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl", "board.nc"}));
   }
+  {
+    // A commit that fails (a backup in the way) answers with its error
+    // alone: never the success report with exit 1.
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kTwoTools);
+    WriteFile(dir / "board.nc", "old program\n");
+    WriteFile(dir / "board.nc.quenlith-old", "an earlier backup\n");
+    const ProgramRun run = RunQuenlith(
+        {"-iboard.drl", "-oboard.nc", "-t", "--report=json"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out.rfind("{\"error\": ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find("\"tools\""), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\n");
+  }
   if (!TestingWindowsBuild()) {  // Windows has no /dev/stdout
     CTempDir dir;
     WriteFile(dir / "board.drl", kTwoTools);
@@ -685,6 +699,55 @@ TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
         {"-iboard.drl", "-o/dev/stdout", "--report=json"}, dir.path());
     EXPECT_EQ(shared.exit_status, 1);
     EXPECT_EQ(shared.out.substr(0, 10), "{\"error\": ");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every warning standard error shows is in the JSON document's list, the
+// same text in the same order, whatever heard it: the option scan (an
+// ignored argument), the plain reading (the scale), the --units reading
+// (a file in doubt).
+TEST(ConvertReport, JsonListsEveryWarningStandardErrorShows) {
+  struct Case {
+    const char* label;
+    std::string file;
+    std::vector<std::string> args;
+  };
+  const Case kCases[] = {
+      {"ignored argument and scale", kTwoTools, {"-u2", "stray"}},
+      {"a reading in doubt",
+       "M48\nT1\n%\nT1\nX025400Y025400\nX050800Y025400\nX076200Y025400\n"
+       "X025400Y050800\nX050800Y050800\nX076200Y050800\n",
+       {"--units=mm"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.file);
+    std::vector<std::string> args = {"-iboard.drl", "-oboard.nc", "-t",
+                                     "--report=json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::string listed;
+    const std::string prefix = "quenlith: warning: ";
+    size_t from = 0;
+    while (from < run.err.size()) {
+      const size_t end = run.err.find('\n', from);
+      const std::string line = run.err.substr(from, end - from);
+      from = end == std::string::npos ? run.err.size() : end + 1;
+      if (line.rfind(prefix, 0) == 0) {
+        listed += (listed.empty() ? "" : ", ") +
+                  ("\"" + line.substr(prefix.size()) + "\"");
+      }
+    }
+    ASSERT_FALSE(listed.empty()) << run.err;
+    EXPECT_NE(run.out.find("\"warnings\": [" + listed + "]\n}"),
+              std::string::npos)
+        << run.out << "\n" << run.err;
   }
 }
 

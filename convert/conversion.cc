@@ -24,6 +24,7 @@
 #include "drill/drill_reader.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_reader.h"
+#include "drill/file_kind.h"
 #include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "gcode/gcode_writer.h"
@@ -83,6 +84,8 @@ int ReportReadError(Diagnostics* d, const ReadResult& result,
     return ReportTooManyTools(d, input_name, result.line);
   case READ_TOOL_RANGE:
     return ReportToolNumberRange(d, input_name, result.line);
+  case READ_NOT_A_DRILL_FILE:
+    return ReportNotADrillFile(d, input_name, result.kind);
   default:  // READ_IO_ERROR; READ_OK never reaches here
     return ReportReadFailed(d, input_name);
   }
@@ -129,17 +132,27 @@ std::vector<std::string> InputNames(const RunOptions& options) {
 // candidate that fits the board of the job's other files.
 struct FileReading {
   std::string name;
-  int fitted = -1;  // the candidate to take; -1: judged alone
+  int fitted = -1;        // the candidate to take; -1: judged alone
   bool on_board = false;  // the fitted reading lies on the job's board
 };
+
+// Slots are holes too: a file of slots alone drills them.
+bool NothingToDrill(const CToolTable& table) {
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (HasWork(table, slot)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // With a survey (stored in *facts) the whole file is read first; --units
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(const Run& run, ByteSource* input,
                      const FileReading& reading, CToolTable* table,
                      FileScale* scale, DrillFileFacts* facts,
-                     DrillReadNotes* notes,
-                     JudgedReading* judgement = nullptr) {
+                     DrillReadNotes* notes, JudgedReading* judgement = nullptr,
+                     DrillFileFacts* scale_facts = nullptr) {
   const RunOptions& options = run.options;
   scale->multiply = run.settings.unit;  // the plain reading's X * unit
   if (!NeedsSurvey(options)) {
@@ -151,10 +164,21 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
     return {READ_IO_ERROR, 0};
   }
   if (options.output_unit) {
+    // Reading a file as its writer meant needs a drill file: a Gerber, a
+    // binary or an empty file is refused, not drilled where it seems to
+    // say.
+    const FileKind kind = DetectFileKind(text);
+    if (kind != FILE_DRILL) {
+      return {READ_NOT_A_DRILL_FILE, 0, kind};
+    }
     EndLinesAtLoneCarriageReturns(&text);
   }
   *facts = SurveyDrillFile(text);
   if (!options.output_unit) {
+    // The scale the report names is the judge's, as --units reads it.
+    if (scale_facts != nullptr) {
+      *scale_facts = JudgedFacts(text, *facts);
+    }
     CStringSource source(text);
     return ReadDrillFile(&source, run.settings.unit, options.use_tools, table,
                          {}, notes);
@@ -184,6 +208,11 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
   ExcellonNotes excellon_notes;
   const ReadResult read =
       ReadExcellonFile(text, judged.facts, excellon, table, &excellon_notes);
+  // Text with no hole, no tool and no drill header is some other file.
+  if (read.ok() && facts->tool_sizes.empty() && NothingToDrill(*table) &&
+      text.find("M48") == std::string::npos) {
+    return {READ_NOT_A_DRILL_FILE, 0, FILE_NO_DRILL_CONTENT};
+  }
   PrintExcellonNotes(run.d, excellon_notes);
   return read;
 }
@@ -199,14 +228,10 @@ void WarnAboutReading(Diagnostics* d, const DrillReadNotes& notes,
   }
 }
 
-// Slots are holes too: a file of slots alone drills them.
-bool NothingToDrill(const CToolTable& table) {
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (HasWork(table, slot)) {
-      return false;
-    }
-  }
-  return true;
+// A file that is no drill file is named once for what it is (see
+// WarnAboutPlainReading), not also for the holes it lacks.
+bool IsDrillFile(const CRecordingSource& start) {
+  return DetectFileKind(start.WholeLines()) == FILE_DRILL;
 }
 
 // How much of the file's start the plain reading's scale is judged from:
@@ -226,10 +251,17 @@ void WarnAboutPlainReading(const Run& run, std::string_view start,
   if (run.options.output_unit) {
     return;
   }
+  // A file that is no drill file gets one word for it, not a warning for
+  // each line the reading cannot follow.
+  const FileKind kind = DetectFileKind(start);
+  if (kind != FILE_DRILL) {
+    WarnNotADrillFile(run.d, run.options.input_file_name, kind);
+    return;
+  }
   const DrillFileFacts start_facts = SurveyDrillFile(start);
   // No coordinate, no scale to judge by.
   if (start_facts.sized_numbers > 0 || start_facts.pointed_numbers > 0) {
-    const ScaleAdvice advice = AdviseScale(start_facts);
+    const ScaleAdvice advice = AdviseScale(JudgedFacts(start, start_facts));
     if (!SameUnit(run.settings.unit, advice.millimetre_unit) &&
         !SameUnit(run.settings.unit, advice.inch_unit)) {
       WarnScale(run.d, run.settings.unit, advice.millimetre_unit,
@@ -260,7 +292,8 @@ int RunInFileOrder(const Run& run, CLineLimitSource* input,
   if (!result.read.ok()) {
     return ReportReadError(run.d, result.read, *input, options.input_file_name);
   }
-  WarnAboutReading(run.d, result.notes, result.notes.holes == 0,
+  WarnAboutReading(run.d, result.notes,
+                   result.notes.holes == 0 && IsDrillFile(start),
                    options.input_file_name);
   WarnAboutPlainReading(run, start.WholeLines(), nullptr);
   if (!result.written) {
@@ -277,6 +310,9 @@ struct Job {
   std::vector<std::unique_ptr<CToolTable>> added;
   std::vector<FileScale> added_scales;
   DrillFileFacts facts;
+  // The facts with the judged reading filled in: what the scale advice and
+  // the diameters go by.
+  DrillFileFacts scale_facts;
   FileOrderFigures file_order;  // measured before ordering, for --report
   std::vector<double> diameters;
   std::vector<long> tool_numbers;  // the T word of each slot
@@ -392,11 +428,15 @@ int ReadBoard(const Run& run, CLineLimitSource* input,
   DrillReadNotes notes;
   const ReadResult read =
       ReadHoles(run, input, readings[0], &job->table, &job->scale, &job->facts,
-                &notes, &job->judged);
+                &notes, &job->judged, &job->scale_facts);
+  if (run.options.output_unit) {
+    job->scale_facts = job->judged.facts;
+  }
   if (!read.ok()) {
     return ReportReadError(run.d, read, *input, run.options.input_file_name);
   }
-  WarnAboutReading(run.d, notes, NothingToDrill(job->table),
+  WarnAboutReading(run.d, notes,
+                   NothingToDrill(job->table) && IsDrillFile(start),
                    run.options.input_file_name);
   WarnAboutPlainReading(run, start.WholeLines(),
                         NeedsSurvey(run.options) ? &job->facts : nullptr);
@@ -603,8 +643,9 @@ void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
     OrderHoles(&job->table, metric);
   }
   job->refined = options.refine && metric.mode != DIST_NONE;
-  job->diameters = SlotDiameters(job->table, job->facts, options.use_tools,
-                                 options.output_unit, run.settings.unit);
+  job->diameters =
+      SlotDiameters(job->table, job->scale_facts, options.use_tools,
+                    options.output_unit, run.settings.unit);
   if (options.setup.dialect->sets_modes) {
     job->tool_numbers = ToolNumbers(job->table, *options.setup.dialect,
                                     options.setup.keep_tool_numbers);
@@ -722,10 +763,13 @@ int WriteSplitPrograms(const Run& run, const Job& job,
     CTeeSink timed(file, &timer);
     ByteSink* program = Timed(run.options) ? static_cast<ByteSink*>(&timed)
                                            : static_cast<ByteSink*>(file);
+    std::optional<double> beyond;
     if (!WriteGCode(program, one, layout,
                     std::vector<long>(static_cast<size_t>(one.slot_count()),
-                                      job.tool_numbers[slot]))) {
-      return ReportWriteFailed(run.d, name);
+                                      job.tool_numbers[slot]),
+                    &beyond)) {
+      return beyond ? ReportCutBeyondLimit(run.d, *beyond, run.options)
+                    : ReportWriteFailed(run.d, name);
     }
     const JobTime part = timer.Finish();
     time->seconds += part.seconds;
@@ -746,6 +790,7 @@ ReportInput JobReport(const Run& run, const Job& job) {
   report.diameters = &job.diameters;
   report.file_order = &job.file_order;
   report.facts = &job.facts;
+  report.scale_facts = &job.scale_facts;
   report.refined = job.refined;
   report.use_tools = options.use_tools;
   report.output_unit = options.output_unit;
@@ -800,8 +845,10 @@ int WriteJob(const Run& run, Job* job_to_time, const Sinks& sinks) {
     CTeeSink timed(sinks.program, &timer);
     ByteSink* program =
         Timed(options) ? static_cast<ByteSink*>(&timed) : sinks.program;
-    if (!WriteGCode(program, job.table, layout, job.tool_numbers)) {
-      return ReportWriteFailed(run.d, options.output_file_name);
+    std::optional<double> beyond;
+    if (!WriteGCode(program, job.table, layout, job.tool_numbers, &beyond)) {
+      return beyond ? ReportCutBeyondLimit(run.d, *beyond, options)
+                    : ReportWriteFailed(run.d, options.output_file_name);
     }
     if (Timed(options)) {
       job_to_time->time = timer.Finish();
@@ -901,6 +948,20 @@ int ReadBitFile(Run* run) {
   }
   if (run->bit_rows.empty()) {
     return ReportBitFileEmpty(run->d, name);
+  }
+  // A bit's own peck or step that would take more than the limit of
+  // pecks or passes is the user's to mend before anything is written.
+  const double travel =
+      run->options.setup.retract.value_or(run->settings.higher_val);
+  const double depth = run->settings.lower_val;
+  for (const BitRow& row : run->bit_rows) {
+    if (row.peck && !StepsWithinLimit(travel, depth, *row.peck)) {
+      return ReportBitBeyondLimit(run->d, name, row.diameter, "peck");
+    }
+    if (row.step &&
+        !StepsWithinLimit(std::min(travel, 0.0), depth, *row.step)) {
+      return ReportBitBeyondLimit(run->d, name, row.diameter, "step");
+    }
   }
   BitSettings& bits =
       run->options.bits.emplace(run->options.bits.value_or(BitSettings()));

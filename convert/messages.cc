@@ -210,9 +210,10 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
     break;
   case SETUP_TOO_MANY_PECKS:
     d->Printf(
-        "Error: %s gives more than %ld pecks per hole from the R plane to "
-        "the depth (-z)\n",
-        option.c_str(), kMaxPecksPerHole);
+        "Error: %s gives more than %ld %s from the %s to the depth (-z)\n",
+        option.c_str(), kMaxPecksPerHole,
+        option == "--peck" ? "pecks per hole" : "milling passes",
+        option == "--peck" ? "R plane" : "work's surface (Z0)");
     return d->Fail(kExitUsage, option);  // the options alone make the count
   case SETUP_NOT_THIS_MACHINE:
     d->Printf("Error: option %s is not available with --machine=%s\n",
@@ -594,6 +595,71 @@ void WarnFittedReading(Diagnostics* d, const std::string& file,
           ReadingFigures(judged.candidates[judged.chosen]) +
           ", the reading that lays its holes on the board of the other "
           "files");
+}
+
+namespace {
+
+// What a file that is no drill file is, and where a drill file comes from.
+std::string NotADrillFileText(const std::string& name, FileKind kind) {
+  const std::string from =
+      "a drill file is the NC/Drill (Excellon) text your PCB tool's drill "
+      "export writes";
+  switch (kind) {
+  case FILE_GERBER:
+    return name +
+           " is a Gerber file, not a drill file: the holes are in "
+           "the drill file your PCB tool writes beside the Gerbers";
+  case FILE_BINARY:
+    return name + " is not a text file: " + from;
+  case FILE_UTF16:
+    return name +
+           " is not a text file but UTF-16: save it as ASCII or "
+           "UTF-8, as " +
+           from;
+  case FILE_EMPTY:
+    return name + " is empty: " + from;
+  case FILE_NO_DRILL_CONTENT:
+    return name + " holds no hole, no tool and no drill header: " + from;
+  case FILE_DRILL:
+    break;
+  }
+  return name;
+}
+
+}  // namespace
+
+int ReportNotADrillFile(Diagnostics* d, const std::string& name,
+                        FileKind kind) {
+  d->Printf("%s\n", NotADrillFileText(name, kind).c_str());
+  return d->Fail(kExitFailure, name);
+}
+
+void WarnNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind) {
+  d->Warn(NotADrillFileText(name, kind) +
+          "; the program drills what a plain reading finds in it");
+}
+
+int ReportCutBeyondLimit(Diagnostics* d, double bit_diameter,
+                         const RunOptions& options) {
+  d->Printf(
+      "Error: milling with the %s bit takes more than %ld passes down to the "
+      "depth (-z): give --mill-step (or the bit's step= in --bit-file), or "
+      "check the tool's size in the drill file\n",
+      (Fixed3(bit_diameter) +
+       (options.output_unit == UNIT_INCH ? " in" : " mm"))
+          .c_str(),
+      kMaxPecksPerHole);
+  return d->Fail(kExitFailure);
+}
+
+int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
+                         double diameter, const char* key) {
+  d->Printf(
+      "Error: %s: the %s bit's %s= gives more than %ld %s down to the depth "
+      "(-z)\n",
+      file.c_str(), Fixed3(diameter).c_str(), key, kMaxPecksPerHole,
+      std::string(key) == "peck" ? "pecks per hole" : "milling passes");
+  return d->Fail(kExitUsage, file);
 }
 
 void WarnNoHoles(Diagnostics* d, const std::string& input_name) {

@@ -17,6 +17,7 @@
 #include "convert/options.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
+#include "drill/file_kind.h"
 #include "preview/preview_svg.h"
 #include "report/report_input.h"
 
@@ -153,5 +154,16 @@ void WarnFittedReading(Diagnostics* d, const std::string& file,
                        const JudgedReading& judged);
 // An empty file, or one with nothing a reading takes for a hole.
 void WarnNoHoles(Diagnostics* d, const std::string& input_name);
+// A milled slot or hole whose bit would take more passes than the limit
+// down to the depth: refused, never capped.
+int ReportCutBeyondLimit(Diagnostics* d, double bit_diameter,
+                         const RunOptions& options);
+// A --bit-file bit whose peck= or step= (`key`) gives more than the limit.
+int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
+                         double diameter, const char* key);
+// A file given as a drill file that is none (a Gerber, a binary file, ...):
+// the reading as its writer meant refuses it; the plain reading warns.
+int ReportNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind);
+void WarnNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind);
 
 #endif  // QUENLITH_CONVERT_MESSAGES_H_

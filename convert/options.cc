@@ -1,5 +1,6 @@
 #include "convert/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -379,6 +380,13 @@ ScanResult CheckSetup(const GivenLongOptions& given,
               *setup.peck >
           static_cast<double>(kMaxPecksPerHole)) {
     return SetupError(SETUP_TOO_MANY_PECKS, "--peck");
+  }
+  // Milling passes go down from the work's surface (Z0).
+  if (setup.mill_step &&
+      !StepsWithinLimit(
+          std::min(setup.retract.value_or(settings.higher_val), 0.0),
+          settings.lower_val, *setup.mill_step)) {
+    return SetupError(SETUP_TOO_MANY_PECKS, "--mill-step");
   }
   if (setup.change_z && *setup.change_z < settings.higher_val) {
     return SetupError(SETUP_CHANGE_Z_LOW);

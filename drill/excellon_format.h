@@ -42,6 +42,7 @@ enum FormatSource {
   FORMAT_FILE_FORMAT,     // ;FILE_FORMAT=m:n
   FORMAT_BRACED_COMMENT,  // ;FORMAT={m:n/ ...}
   FORMAT_BANNER_COMMENT,  // ; Format : m.n / ...
+  FORMAT_JUDGED,          // none: judged from the board the numbers give
 };
 
 struct FormatDeclaration {

@@ -4,17 +4,21 @@
 
 #include <cstddef>
 
+#include "drill/file_kind.h"
+
 enum ReadStatus {
   READ_OK,
-  READ_IO_ERROR,        // the input could not be read to its end
-  READ_COORD_RANGE,     // a hole's X or Y is beyond kMaxMagnitude
-  READ_TOO_MANY_TOOLS,  // a tool beyond the table's slots was selected
-  READ_TOOL_RANGE,      // a tool number is negative or beyond 2147483647
+  READ_IO_ERROR,          // the input could not be read to its end
+  READ_COORD_RANGE,       // a hole's X or Y is beyond kMaxMagnitude
+  READ_TOO_MANY_TOOLS,    // a tool beyond the table's slots was selected
+  READ_TOOL_RANGE,        // a tool number is negative or beyond 2147483647
+  READ_NOT_A_DRILL_FILE,  // a Gerber, binary, UTF-16 or empty file: `kind`
 };
 
 struct [[nodiscard]] ReadResult {
   ReadStatus status = READ_OK;
   unsigned line = 0;  // 1-based line of the offending hole or tool, 0 if none
+  FileKind kind = FILE_DRILL;
   bool ok() const { return status == READ_OK; }
 };
 

@@ -318,8 +318,8 @@ void ChooseReading(const DrillFileFacts& facts, JudgedReading* judged) {
       if (!c.passes || c.unit == chosen.unit || !(Scale(c) > 0)) {
         continue;
       }
-      const double ratio = std::max(Scale(c), Scale(chosen)) /
-                           std::min(Scale(c), Scale(chosen));
+      const double ratio =
+          std::max(Scale(c), Scale(chosen)) / std::min(Scale(c), Scale(chosen));
       if (judged->rival < 0 || ratio < closest) {
         judged->rival = i;
         closest = ratio;
@@ -334,7 +334,6 @@ void ChooseReading(const DrillFileFacts& facts, JudgedReading* judged) {
     });
   }
 }
-
 
 }  // namespace
 
@@ -416,7 +415,12 @@ void TakeReading(int candidate, JudgedReading* judged) {
   }
   if (judged->judged_digits) {
     judged->facts.declared_format = chosen.digits;
+    judged->facts.format_source = FORMAT_JUDGED;
   }
+}
+
+DrillFileFacts JudgedFacts(std::string_view text, const DrillFileFacts& facts) {
+  return JudgeReading(text, facts).facts;
 }
 
 HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts) {
@@ -461,9 +465,8 @@ double BoxLikeness(const HoleExtent& a, const HoleExtent& board) {
   const double ax1 = a.high.x + margin, ay1 = a.high.y + margin;
   const double bx0 = board.low.x - margin, by0 = board.low.y - margin;
   const double bx1 = board.high.x + margin, by1 = board.high.y + margin;
-  const double common =
-      area(std::max(ax0, bx0), std::max(ay0, by0), std::min(ax1, bx1),
-           std::min(ay1, by1));
+  const double common = area(std::max(ax0, bx0), std::max(ay0, by0),
+                             std::min(ax1, bx1), std::min(ay1, by1));
   const double both =
       area(ax0, ay0, ax1, ay1) + area(bx0, by0, bx1, by1) - common;
   return both > 0 ? common / both : 0;
@@ -472,8 +475,7 @@ double BoxLikeness(const HoleExtent& a, const HoleExtent& board) {
 }  // namespace
 
 bool SettledAlone(const JudgedReading& judged) {
-  return judged.certain ||
-         (judged.candidates.empty() && !judged.lone_hole) ||
+  return judged.certain || (judged.candidates.empty() && !judged.lone_hole) ||
          (judged.evidence == EVIDENCE_SPACING && judged.rival < 0);
 }
 
@@ -509,10 +511,9 @@ int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
     const double likeness = BoxLikeness(c.extent, board);
     const double gap = BoxGap(c.extent, board);
     const bool better =
-        best < 0 ||
-        (likeness != best_likeness ? likeness > best_likeness
-         : gap != best_gap         ? gap < best_gap
-                                   : i == judged.chosen);
+        best < 0 || (likeness != best_likeness ? likeness > best_likeness
+                     : gap != best_gap         ? gap < best_gap
+                                               : i == judged.chosen);
     if (better) {
       best = i;
       best_likeness = likeness;
@@ -521,7 +522,8 @@ int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
   }
   if (overlaps != nullptr) {
     // Mounting holes stand beyond the parts' holes, near the edge.
-    *overlaps = best >= 0 && (best_likeness > 0 || best_gap <= 0.25 * board_size);
+    *overlaps =
+        best >= 0 && (best_likeness > 0 || best_gap <= 0.25 * board_size);
   }
   return best;
 }

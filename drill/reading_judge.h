@@ -40,11 +40,11 @@ struct CandidateReading {
 
 // What decided a judged reading, strongest first.
 enum ReadingEvidence {
-  EVIDENCE_NONE,       // nothing judged: declared, or nothing to judge by
-  EVIDENCE_JOB,        // the reading that lays it on the job's board
-  EVIDENCE_SPACING,    // the one reading whose holes lie as a board's do
-  EVIDENCE_DEFAULT,    // the writer's own default, which gives a board
-  EVIDENCE_SMALLEST,   // the smallest board among the readings that pass
+  EVIDENCE_NONE,      // nothing judged: declared, or nothing to judge by
+  EVIDENCE_JOB,       // the reading that lays it on the job's board
+  EVIDENCE_SPACING,   // the one reading whose holes lie as a board's do
+  EVIDENCE_DEFAULT,   // the writer's own default, which gives a board
+  EVIDENCE_SMALLEST,  // the smallest board among the readings that pass
 };
 
 struct JudgedReading {
@@ -86,6 +86,11 @@ JudgedReading JudgeReading(std::string_view text, const DrillFileFacts& facts);
 // Makes `candidate` the reading of `judged`: its facts become the ones to
 // read with.
 void TakeReading(int candidate, JudgedReading* judged);
+
+// The facts of `text` (surveyed as `facts`) with what the judge found
+// filled in: the one reading the plain reading's scale advice, the report
+// and --units all go by.
+DrillFileFacts JudgedFacts(std::string_view text, const DrillFileFacts& facts);
 
 // Where the holes of `text` (read with `facts`) lie, in millimetres.
 HoleExtent BoardExtentMm(std::string_view text, const DrillFileFacts& facts);

@@ -18,7 +18,7 @@ FileUnit UnitOf(const DrillFileFacts& facts) {
   return {AssumedUnit(facts), !facts.hole_size_unit};
 }
 
-const char* SourceName(FormatSource source) {
+std::string SourceName(FormatSource source) {
   switch (source) {
   case FORMAT_UNITS_LINE:
     return "the units line";
@@ -28,6 +28,8 @@ const char* SourceName(FormatSource source) {
     return ";FORMAT={m:n}";
   case FORMAT_BANNER_COMMENT:
     return "the Format comment";
+  case FORMAT_JUDGED:
+    return "the board the numbers give";
   case FORMAT_UNDECLARED:
     break;
   }
@@ -54,22 +56,33 @@ ScaleAdvice AdviseScale(const DrillFileFacts& facts) {
   ScaleAdvice advice;
   advice.file_unit = file.unit;
   advice.unit_guessed = file.guessed;
-  const int integers = inch ? 2 : 3;
+  // Leading zeros kept: a number's integer digits place its point, so
+  // numbers all of one length L scale by L minus those digits, whatever
+  // decimals a declaration names.
+  const int integers = facts.declared_format.known()
+                           ? facts.declared_format.integers
+                           : (inch ? 2 : 3);
+  const bool one_length_lz =
+      EffectiveZeros(facts) == ZEROS_LEADING_KEPT && facts.sized_numbers > 0 &&
+      facts.min_plain_digits == facts.max_plain_digits &&
+      static_cast<int>(facts.max_plain_digits) >= integers;
   if (facts.has_points()) {
     advice.decimals = -1;
     advice.reason = "coordinates with decimal points";
-  } else if (facts.declared_format.known()) {
-    advice.decimals = facts.declared_format.decimals;
-    advice.reason = Decimals(advice.decimals) + " declared by " +
-                    SourceName(facts.format_source);
-  } else if (facts.declared_zeros == ZEROS_LEADING_KEPT &&
-             facts.sized_numbers > 0 &&
-             facts.min_plain_digits == facts.max_plain_digits &&
-             static_cast<int>(facts.max_plain_digits) >= integers) {
+  } else if (one_length_lz) {
     advice.decimals = static_cast<int>(facts.max_plain_digits) - integers;
     advice.reason = "LZ with " + std::to_string(facts.max_plain_digits) +
                     " digits throughout, " + std::to_string(integers) +
                     " integer digits";
+    if (facts.format_source != FORMAT_UNDECLARED) {
+      advice.reason += " (" + SourceName(facts.format_source) + ")";
+    }
+  } else if (facts.declared_format.known()) {
+    advice.decimals = facts.declared_format.decimals;
+    advice.reason = Decimals(advice.decimals) +
+                    (facts.format_source == FORMAT_JUDGED ? " judged from "
+                                                          : " declared by ") +
+                    SourceName(facts.format_source);
   } else {
     advice.decimals = EffectiveFormat(facts, file.unit).decimals;
     advice.reason = facts.allegro_banner && inch

@@ -85,9 +85,12 @@ bool CGCodeWriter::Cut(const SlotCut& cut) {
     text_.AppendCycleEnd(&piece);
     cycle_active_ = false;
   }
-  text_.AppendCut(cut.start, cut.end,
-                  cut.diameter > 0 ? cut.diameter : block_.diameter, block_.bit,
-                  &piece);
+  const double diameter = cut.diameter > 0 ? cut.diameter : block_.diameter;
+  if (!text_.CutWithinLimit(diameter, block_.bit)) {
+    beyond_limit_ = diameter;
+    return ok_ = false;
+  }
+  text_.AppendCut(cut.start, cut.end, diameter, block_.bit, &piece);
   return Formatted(piece);
 }
 
@@ -97,6 +100,10 @@ bool CGCodeWriter::Hole(CDrillPoint hole) {
   }
   if (block_.mill_diameter > block_.diameter && block_.diameter > 0) {
     std::string piece;
+    if (!text_.HelixWithinLimit(block_.diameter)) {
+      beyond_limit_ = block_.diameter;
+      return ok_ = false;
+    }
     text_.AppendHelix(hole, block_.mill_diameter, block_.diameter, &piece);
     return Formatted(piece);
   }
@@ -121,7 +128,8 @@ bool CGCodeWriter::End() {
 
 bool WriteGCode(ByteSink* output, const CToolTable& table,
                 const GCodeLayout& layout,
-                const std::vector<long>& tool_numbers) {
+                const std::vector<long>& tool_numbers,
+                std::optional<double>* beyond_limit) {
   CGCodeWriter writer(layout, output);
   writer.Start();
   bool open = false;
@@ -152,11 +160,19 @@ bool WriteGCode(ByteSink* output, const CToolTable& table,
     }
     for (const CDrillPoint& hole : table.holes(slot)) {
       if (!writer.Hole(hole)) {
+        if (beyond_limit != nullptr) {
+          *beyond_limit = writer.beyond_limit();
+        }
         return false;
       }
     }
     for (const SlotCut& cut : table.cuts(slot)) {
-      writer.Cut(cut);
+      if (!writer.Cut(cut)) {
+        if (beyond_limit != nullptr) {
+          *beyond_limit = writer.beyond_limit();
+        }
+        return false;
+      }
     }
   }
   if (open) {

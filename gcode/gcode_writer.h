@@ -44,6 +44,9 @@ class CGCodeWriter {
   // appended at `out` (room: text().HoleRoom()); for writers that format
   // holes on other threads.
   const CProgramText& text() const { return text_; }
+  // The bit whose cut would take more passes than kMaxPecksPerHole, when
+  // writing stopped for it.
+  std::optional<double> beyond_limit() const { return beyond_limit_; }
 
  private:
   bool Flush();
@@ -57,15 +60,18 @@ class CGCodeWriter {
   ToolBlock block_;
   bool cycle_active_ = false;  // a canned cycle is modal after a hole
   bool ok_ = true;
+  std::optional<double> beyond_limit_;
 };
 
 // Writes the whole program for `table` to `output`: one block per slot in
 // slot order (holes in their stored order; slots without holes skipped
 // where the dialect says so), numbered by `tool_numbers` when given (one
 // per slot), else by the slots' own tools. Returns false when `output`
-// reports a write error.
+// reports a write error, or when a cut would take more passes than
+// kMaxPecksPerHole (its bit's diameter then in *beyond_limit).
 [[nodiscard]] bool WriteGCode(ByteSink* output, const CToolTable& table,
                               const GCodeLayout& layout,
-                              const std::vector<long>& tool_numbers = {});
+                              const std::vector<long>& tool_numbers = {},
+                              std::optional<double>* beyond_limit = nullptr);
 
 #endif  // QUENLITH_GCODE_GCODE_WRITER_H_

@@ -69,6 +69,12 @@ long PeckCount(double from, double depth, double peck) {
              : kMaxPecksPerHole;
 }
 
+bool StepsWithinLimit(double from, double depth, double step) {
+  return !(from > depth) ||
+         (step > 0 && std::ceil((from - depth) / step) <=
+                          static_cast<double>(kMaxPecksPerHole));
+}
+
 CProgramText::CProgramText(const GCodeLayout& layout) : layout_(layout) {
   const Dialect& dialect = *layout.machine.dialect;
   if (HasCannedCycles(dialect)) {
@@ -311,8 +317,7 @@ void CProgramText::AppendHelix(CDrillPoint center, double hole_diameter,
   const double radius = (hole_diameter - bit_diameter) / 2;
   const double pitch = bit_diameter / 2;
   const double depth = layout_.lower_val;
-  // The work surface is Z0; a helix above it cuts air.
-  const double top = std::max(depth, std::min(TravelZ(), 0.0));
+  const double top = CutTop();
   const std::string start =
       "X" + Fixed3(center.x + radius) + " Y" + Fixed3(center.y);
   const std::string around = " I" + Fixed3(-radius) + " J0.000";
@@ -345,11 +350,8 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
   // Passes of at most a step, down from the work's surface (Z0), to and
   // fro: each plunges where the one before ended.
   const double depth = layout_.lower_val;
-  const double top = std::max(depth, std::min(TravelZ(), 0.0));
-  // The plain list keeps its one pass unless --mill-step asks for more.
-  const double step =
-      BitOr(bit, &BitRow::step, layout_.machine.mill_step)
-          .value_or(layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
+  const double top = CutTop();
+  const double step = MillStep(bit_diameter, bit);
   const long passes = PeckCount(top, depth, step > 0 ? step : top - depth);
   for (long i = 1; i <= passes; ++i) {
     const double z = i == passes
@@ -359,6 +361,27 @@ void CProgramText::AppendCut(CDrillPoint start, CDrillPoint end,
     AppendLine("G1 " + XY(i % 2 == 1 ? end : start), out);
   }
   AppendLine("G0 Z" + Fixed3(TravelZ()), out);
+}
+
+// The work surface is Z0: a cut or a helix above it cuts air.
+double CProgramText::CutTop() const {
+  return std::max(layout_.lower_val, std::min(TravelZ(), 0.0));
+}
+
+// The plain list keeps its one pass unless --mill-step asks for more.
+double CProgramText::MillStep(double bit_diameter, const BitRow* bit) const {
+  return BitOr(bit, &BitRow::step, layout_.machine.mill_step)
+      .value_or(layout_.machine.dialect->sets_modes ? bit_diameter : 0.0);
+}
+
+bool CProgramText::CutWithinLimit(double bit_diameter,
+                                  const BitRow* bit) const {
+  const double step = MillStep(bit_diameter, bit);
+  return !(step > 0) || StepsWithinLimit(CutTop(), layout_.lower_val, step);
+}
+
+bool CProgramText::HelixWithinLimit(double bit_diameter) const {
+  return StepsWithinLimit(CutTop(), layout_.lower_val, bit_diameter / 2);
 }
 
 void CProgramText::AppendCycleEnd(std::string* out) const {

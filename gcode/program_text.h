@@ -36,6 +36,11 @@ constexpr long kMaxPecksPerHole = 1000;
 // (1 when there is nothing to peck); at most kMaxPecksPerHole.
 long PeckCount(double from, double depth, double peck);
 
+// True when going from `from` down to `depth`, `step` at a time, takes no
+// more than kMaxPecksPerHole steps: a cut beyond it is refused, never cut
+// with its last pass going the whole way.
+bool StepsWithinLimit(double from, double depth, double step);
+
 // A touch-off probes at this feed (mm/min), at most this far below the
 // tool-change height (mm), unless --probe-feed and --probe-depth say.
 constexpr double kDefaultProbeFeedMm = 50.0;
@@ -134,6 +139,10 @@ class CProgramText {
   void AppendCut(CDrillPoint start, CDrillPoint end, double bit_diameter,
                  const BitRow* bit, std::string* out) const;
   // Ends a canned cycle before moves of another kind.
+  // Whether a slot milled with `bit_diameter` (its bit `bit`, or none),
+  // or a hole milled round with it, takes passes within kMaxPecksPerHole.
+  bool CutWithinLimit(double bit_diameter, const BitRow* bit) const;
+  bool HelixWithinLimit(double bit_diameter) const;
   void AppendCycleEnd(std::string* out) const;
 
  private:
@@ -141,6 +150,8 @@ class CProgramText {
   // The spindle's start at the bit's speed, else the machine's.
   void AppendSpindleStart(const BitRow* bit, std::string* out) const;
   // The height between holes of one tool, which is also the R plane.
+  double CutTop() const;
+  double MillStep(double bit_diameter, const BitRow* bit) const;
   double TravelZ() const;
 
   GCodeLayout layout_;

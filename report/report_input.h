@@ -32,6 +32,8 @@ struct ReportInput {
   const std::vector<double>* diameters = nullptr;  // SlotDiameters
   const FileOrderFigures* file_order = nullptr;
   const DrillFileFacts* facts = nullptr;
+  // The facts with the judged reading filled in (the scale's).
+  const DrillFileFacts* scale_facts = nullptr;
   DistanceMetric velocities;
   bool refined = false;  // --refine moved the routes
   bool use_tools = false;

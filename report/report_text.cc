@@ -37,6 +37,12 @@ std::string UnitText(double unit) {
 
 namespace {
 
+// The facts the scale is judged by: the judged reading's where there is
+// one.
+const DrillFileFacts& ScaleFacts(const ReportInput& input) {
+  return input.scale_facts != nullptr ? *input.scale_facts : *input.facts;
+}
+
 std::string Percent(double before, double after) {
   if (!(before > 0)) {
     return "-";
@@ -86,7 +92,8 @@ std::string DiameterText(const ReportInput& input, int slot) {
     return "-";
   }
   return Fixed3(written) +
-         (AdviseScale(*input.facts).file_unit == UNIT_INCH ? " in" : " mm");
+         (AdviseScale(ScaleFacts(input)).file_unit == UNIT_INCH ? " in"
+                                                                : " mm");
 }
 
 // Each slot's travel, in file order and as ordered, from where its route
@@ -373,7 +380,7 @@ std::string ToolNumberLine(const ReportInput& input) {
 }
 
 std::string ScaleLine(const ReportInput& input) {
-  const ScaleAdvice advice = AdviseScale(*input.facts);
+  const ScaleAdvice advice = AdviseScale(ScaleFacts(input));
   return "Scale: -u" + UnitText(advice.millimetre_unit) +
          " gives millimetres, -u" + UnitText(advice.inch_unit) +
          " gives inches (" + advice.reason + ")\n";

@@ -1,7 +1,7 @@
 // On every real drill file of the corpus: the -u the report names for
-// millimetres reads the file as --units=mm does wherever the plain reading
-// can follow the file at all, and the report's warnings fire exactly where
-// it cannot.
+// millimetres reads the file as --units=mm does (one judge for both, the
+// judged reading filled in) wherever the plain reading can follow the file
+// at all, and the report's warnings fire exactly where it cannot.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "convert/messages.h"
 #include "drill/drill_reader.h"
 #include "drill/excellon_reader.h"
+#include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "report/report_text.h"
 #include "tests/e2e/run_program.h"
@@ -57,7 +58,7 @@ TEST(ScaleAdviceOnCorpus, NamedUnitReadsRightOrTheWarningsSayWhyNot) {
   for (const std::string& path : files) {
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string text = ReadFile(path);
-    const DrillFileFacts facts = SurveyDrillFile(text);
+    const DrillFileFacts facts = JudgedFacts(text, SurveyDrillFile(text));
     const std::vector<CDrillPoint> truth = DeclaredHoles(text, facts);
     if (truth.empty()) {
       continue;  // nothing to drill: any scale reads it right

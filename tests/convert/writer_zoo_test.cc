@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -148,8 +148,10 @@ const std::vector<Writer>& Writers() {
        }},
       {"OrCAD",
        {"; OrCAD NC drill"},
-       [](const Format& f) { return "; Format : " + std::to_string(f.integers) +
-                                    "." + std::to_string(f.decimals); },
+       [](const Format& f) {
+         return "; Format : " + std::to_string(f.integers) + "." +
+                std::to_string(f.decimals);
+       },
        StandardUnits},
       {"gEDA PCB",
        {"; gEDA PCB drill file"},
@@ -185,8 +187,9 @@ const std::vector<Writer>& Writers() {
       {"Allegro",
        {";LEADER: 12 ", ";HEADER: ", ";CODE  : ASCII "},
        [](const Format& f) {
-         return std::string(";T01 Holesize 1. = 8.000000 Tolerance = "
-                            "+3.000000/-3.000000 PLATED ") +
+         return std::string(
+                    ";T01 Holesize 1. = 8.000000 Tolerance = "
+                    "+3.000000/-3.000000 PLATED ") +
                 (f.inch ? "MILS" : "MM") + " Quantity = 1";
        },
        StandardUnits,
@@ -407,13 +410,12 @@ Case RunCase(const Writer& w, const Format& f, Header header, bool comment,
   MemoryOutputs outputs;
   const ConversionResult run = ConvertArguments(args, &inputs, &outputs);
   const std::string* program = outputs.Find("out.nc");
-  const double resolution =
-      f.zeros == Z_DECIMAL
-          ? 0.001
-          : std::pow(10.0, -f.decimals) * (f.inch ? 25.4 : 1.0);
-  const bool right = run.status == 0 && program != nullptr &&
-                     SameHoles(truth, ProgramHoles(*program),
-                               resolution / 2 + 0.0011);
+  const double resolution = f.zeros == Z_DECIMAL ? 0.001
+                                                 : std::pow(10.0, -f.decimals) *
+                                                       (f.inch ? 25.4 : 1.0);
+  const bool right =
+      run.status == 0 && program != nullptr &&
+      SameHoles(truth, ProgramHoles(*program), resolution / 2 + 0.0011);
   if (!run.warnings.empty()) {
     result.score = WARNED;
     result.detail = run.warnings.front();
@@ -507,12 +509,14 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
               counts[RIGHT], counts[WARNED], counts[SILENT_WRONG]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, WriterMatrix, testing::Range(size_t{0}, Writers().size()),
-    [](const testing::TestParamInfo<size_t>& info) {
-      std::string name = Writers()[info.param].name;
-      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Writers, WriterMatrix,
+                         testing::Range(size_t{0}, Writers().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           std::string name = Writers()[info.param].name;
+                           name.erase(
+                               std::remove(name.begin(), name.end(), ' '),
+                               name.end());
+                           return name;
+                         });
 
 }  // namespace

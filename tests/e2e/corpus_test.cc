@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drill/file_kind.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -178,6 +179,15 @@ TEST(Corpus, EveryFileReadsAsDeclared) {
     SCOPED_TRACE(file);
     CTempDir dir;
     std::vector<std::string> file_order;
+    // A Gerber or a binary file among them is refused for what it is.
+    if (DetectFileKind(ReadFile(file)) != FILE_DRILL) {
+      const ProgramRun run =
+          RunQuenlith({"-i" + file, "-oout.nc", "--units=mm"}, dir.path());
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_NE(run.out.find("not a drill file"), std::string::npos) << run.out;
+      EXPECT_TRUE(dir.List().empty());
+      continue;
+    }
     for (const char* ordering : {"-snone", "-s2d"}) {
       const ProgramRun run = RunQuenlith(
           {"-i" + file, "-oout.nc", "--units=mm", ordering}, dir.path());

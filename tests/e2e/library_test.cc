@@ -13,6 +13,7 @@
 #include "convert/conversion.h"
 #include "convert/memory_files.h"
 #include "convert/messages.h"
+#include "report/report_text.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -106,6 +107,17 @@ Outcome RunLibrary(
                                    : result.report + result.report_json;
   for (const std::string& warning : result.warnings) {
     outcome.err += WarningText(warning);
+  }
+  // A failed --report=json run answers on standard output with the error
+  // as a document, the error's lines on standard error.
+  if (result.status != 0 &&
+      std::find(args.begin(), args.end(), "--report=json") != args.end()) {
+    std::string text = result.error.text;
+    while (!text.empty() && text.back() == '\n') {
+      text.pop_back();
+    }
+    outcome.out = JsonError(text, result.status);
+    outcome.err += result.error.text;
   }
   // A failed run leaves nothing behind, as the program's commit does.
   if (result.status == 0) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "drill/drill_survey.h"
+#include "drill/file_kind.h"
+#include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/svg_frame.h"
@@ -439,10 +441,13 @@ TEST(ScaleWarning, FiresExactlyWhereTheDefaultScaleIsNeither) {
   size_t quiet = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    const DrillFileFacts facts = SurveyDrillFile(ReadFile(file));
+    const std::string text = ReadFile(file);
+    const DrillFileFacts facts = JudgedFacts(text, SurveyDrillFile(text));
     const ScaleAdvice advice = AdviseScale(facts);
+    // A file that is no drill file is named for that instead.
     const bool has_numbers =
-        facts.sized_numbers > 0 || facts.pointed_numbers > 0;
+        DetectFileKind(text) == FILE_DRILL &&
+        (facts.sized_numbers > 0 || facts.pointed_numbers > 0);
     const bool neither = has_numbers &&
                          !SameUnit(0.001, advice.millimetre_unit) &&
                          !SameUnit(0.001, advice.inch_unit);
@@ -747,7 +752,8 @@ TEST(ConvertReport, JsonListsEveryWarningStandardErrorShows) {
     ASSERT_FALSE(listed.empty()) << run.err;
     EXPECT_NE(run.out.find("\"warnings\": [" + listed + "]\n}"),
               std::string::npos)
-        << run.out << "\n" << run.err;
+        << run.out << "\n"
+        << run.err;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -375,10 +376,17 @@ TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
       {"X1Y1\nX-Y2\nXINF\n",
        {},
        "board.drl line 2: a coordinate without digits is read as 0\n"},
-      {"", {}, "board.drl holds no holes: the program drills nothing\n"},
+      // A file that is no drill file is named once for what it is.
+      {"",
+       {},
+       "board.drl is empty: a drill file is the NC/Drill (Excellon) text "
+       "your PCB tool's drill export writes; the program drills what a "
+       "plain reading finds in it\n"},
       {std::string("\x01\x02\xff\xfe", 4),
        {"-snone"},
-       "board.drl holds no holes: the program drills nothing\n"},
+       "board.drl is not a text file: a drill file is the NC/Drill "
+       "(Excellon) text your PCB tool's drill export writes; the program "
+       "drills what a plain reading finds in it\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.warning);
@@ -564,6 +572,82 @@ TEST(SafetyHeights, AMachineNeedsItsDepth) {
   // The plain list keeps its default depth, without a word.
   run = RunQuenlith({"-iboard.drl", "-oplain.nc"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A cut whose pecks or passes would pass the limit is refused before
+// anything is written, never capped with its last pass going the whole
+// way: exit 2 where an option or a bit file's line asks for it, exit 1
+// where the drill file's tool does.
+TEST(SafetyLimits, CutsBeyondTheLimitAreRefusedNotCapped) {
+  const std::string slot =
+      "M48\nMETRIC,TZ\nT1C0.800\n%\nT1\nX1.0Y1.0G85X5.0Y1.0\nM30\n";
+  const std::string tiny_slot =
+      "M48\nMETRIC,TZ\nT1C0.001\n%\nT1\nX1.0Y1.0G85X5.0Y1.0\nM30\n";
+  const std::vector<std::string> machine = {
+      "-oo.nc", "-t", "--units=mm", "--machine=grbl", "--feed=100", "-z-1.8"};
+  struct Case {
+    const char* label;
+    std::string drill;
+    std::string bits;  // --bit-file's text, or none
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"a bit's peck",
+       slot,
+       "0.8 peck=1e-9\n1.0\n",
+       {"--cycle=peck", "--peck=0.5"},
+       2,
+       "bits.txt: the 0.800 bit's peck="},
+      {"a bit's step",
+       slot,
+       "0.8 step=1e-9\n",
+       {"--slots=mill"},
+       2,
+       "bits.txt: the 0.800 bit's step="},
+      {"--mill-step",
+       slot,
+       "",
+       {"--slots=mill", "--mill-step=0.001"},
+       2,
+       "--mill-step gives more than 1000 milling passes"},
+      {"a 0.001 mm tool milled",
+       tiny_slot,
+       "",
+       {"--slots=mill"},
+       1,
+       "milling with the 0.001 mm bit takes more than 1000 passes"},
+      {"a slot a metre deep",
+       slot,
+       "",
+       {"--slots=mill", "-z-1000"},
+       1,
+       "milling with the 0.800 mm bit takes more than 1000 passes"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.drill);
+    std::vector<std::string> args = {"-iboard.drl"};
+    args.insert(args.end(), machine.begin(), machine.end());
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> left = {"board.drl"};
+    if (!c.bits.empty()) {
+      WriteFile(dir / "bits.txt", c.bits);
+      args.push_back("--bit-file=bits.txt");
+      left.push_back("bits.txt");
+    }
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, c.status) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.List(), left);
+  }
 }
 
 }  // namespace

@@ -170,3 +170,71 @@ TEST(ConvertUnits, EveryLineEndReadsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Gerber, a binary, a UTF-16, an empty or a drill-less text file given
+// as the drill file: read as its writer meant (--units, a machine), it is
+// refused with what it is (exit 1, nothing written); the plain reading
+// keeps its bytes and status and says it once.
+TEST(ConvertUnits, WhatIsNoDrillFileIsRefusedOrNamedOnce) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"Gerber",
+       "%FSLAX26Y26*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX1000000Y1000000D03*\n"
+       "X2000000Y1000000D03*\nM02*\n",
+       "board.drl is a Gerber file, not a drill file"},
+      {"binary",
+       std::string("T\a\x02\x80T\x04\x08\x80#\x01v\0\0\x02", 14) +
+           std::string(40, '\x02') + "X1Y1\n",
+       "board.drl is not a text file"},
+      {"UTF-16",
+       std::string("\xff\xfeX\0"
+                   "1\0"
+                   "Y\0"
+                   "1\0\n\0",
+                   12),
+       "board.drl is not a text file but UTF-16"},
+      {"empty", "", "board.drl is empty"},
+      {"no drill content", "hello\nworld\n",
+       "board.drl holds no hole, no tool and no drill header"},
+  };
+  const std::vector<std::vector<std::string>> kStrictRuns = {
+      {"--units=mm"},
+      {"--units=mm", "--machine=grbl", "--feed=100", "-z-1.8"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    for (const std::vector<std::string>& extra : kStrictRuns) {
+      CTempDir dir;
+      WriteFile(dir / "board.drl", c.bytes);
+      std::vector<std::string> args = {"-iboard.drl", "-oboard.nc", "-t"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const ProgramRun run = RunQuenlith(args, dir.path());
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+      EXPECT_EQ(dir.List(), std::vector<std::string>{"board.drl"});
+    }
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.bytes);
+    const ProgramRun plain =
+        RunQuenlith({"-iboard.drl", "-oboard.nc", "-t"}, dir.path());
+    EXPECT_EQ(plain.exit_status, 0);
+    // The plain reading sees text with no hole in it as such.
+    const std::string says = std::string(c.label) == "no drill content"
+                                 ? "board.drl holds no holes"
+                                 : c.says;
+    size_t mentions = 0;
+    for (size_t at = plain.err.find(says); at != std::string::npos;
+         at = plain.err.find(says, at + 1)) {
+      ++mentions;
+    }
+    EXPECT_EQ(mentions, 1u) << plain.err;
+  }
+}
+
+}  // namespace

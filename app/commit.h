@@ -24,8 +24,8 @@ using RenameStep =
 
 enum CommitStatus {
   COMMIT_OK,
-  COMMIT_BACKUP_EXISTS,  // `name` (a backup's) is taken: nothing was touched
-  COMMIT_FAILED,         // the output `name` could not be put in place
+  COMMIT_BACKUP_EXISTS,     // `name` (a backup's) is taken: nothing was touched
+  COMMIT_FAILED,            // the output `name` could not be put in place
   COMMIT_LAST_STEP_FAILED,  // every output was in, then put back
 };
 

@@ -234,6 +234,10 @@ bool IsDrillFile(const CRecordingSource& start) {
   return DetectFileKind(start.WholeLines()) == FILE_DRILL;
 }
 
+// How much of the file's start the judge reads for the plain reading's
+// scale warning.
+constexpr size_t kPlainJudgeBytes = size_t{32} * 1024;
+
 // How much of the file's start the plain reading's scale is judged from:
 // its header and some ten thousand coordinates, so that a file read as a
 // stream needs no second pass.
@@ -261,7 +265,12 @@ void WarnAboutPlainReading(const Run& run, std::string_view start,
   const DrillFileFacts start_facts = SurveyDrillFile(start);
   // No coordinate, no scale to judge by.
   if (start_facts.sized_numbers > 0 || start_facts.pointed_numbers > 0) {
-    const ScaleAdvice advice = AdviseScale(JudgedFacts(start, start_facts));
+    // The judge looks at the first few thousand holes: enough to tell a
+    // board's spacing, and a streamed million-hole run pays nothing for it.
+    const std::string_view judged_start =
+        start.substr(0, start.rfind('\n', kPlainJudgeBytes) + 1);
+    const ScaleAdvice advice =
+        AdviseScale(JudgedFacts(judged_start, SurveyDrillFile(judged_start)));
     if (!SameUnit(run.settings.unit, advice.millimetre_unit) &&
         !SameUnit(run.settings.unit, advice.inch_unit)) {
       WarnScale(run.d, run.settings.unit, advice.millimetre_unit,

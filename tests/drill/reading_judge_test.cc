@@ -107,9 +107,9 @@ TEST(JudgeReading, NoUnitAndNoToolSizeLeaveTheUnitInDoubt) {
   const CandidateReading& chosen = judged.candidates[judged.chosen];
   const CandidateReading& rival = judged.candidates[judged.rival];
   EXPECT_NE(chosen.unit, rival.unit);
-  EXPECT_NEAR(std::max(rival.width, chosen.width) /
-                  std::min(rival.width, chosen.width),
-              2.54, 1e-9);
+  EXPECT_NEAR(
+      std::max(rival.width, chosen.width) / std::min(rival.width, chosen.width),
+      2.54, 1e-9);
 }
 
 // A dense board written with 5 inch decimals and trailing zeros kept: the

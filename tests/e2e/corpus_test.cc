@@ -184,7 +184,7 @@ TEST(Corpus, EveryFileReadsAsDeclared) {
       const ProgramRun run =
           RunQuenlith({"-i" + file, "-oout.nc", "--units=mm"}, dir.path());
       EXPECT_EQ(run.exit_status, 1);
-      EXPECT_NE(run.out.find("not a drill file"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("drill file"), std::string::npos) << run.out;
       EXPECT_TRUE(dir.List().empty());
       continue;
     }

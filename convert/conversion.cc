@@ -228,12 +228,6 @@ void WarnAboutReading(Diagnostics* d, const DrillReadNotes& notes,
   }
 }
 
-// A file that is no drill file is named once for what it is (see
-// WarnAboutPlainReading), not also for the holes it lacks.
-bool IsDrillFile(const CRecordingSource& start) {
-  return DetectFileKind(start.WholeLines()) == FILE_DRILL;
-}
-
 // How much of the file's start the judge reads for the plain reading's
 // scale warning.
 constexpr size_t kPlainJudgeBytes = size_t{32} * 1024;
@@ -251,13 +245,12 @@ constexpr size_t kScaleSampleBytes = size_t{512} * 1024;
 // when there is one, else from the file's start, so that a file read as a
 // stream needs no second pass.
 void WarnAboutPlainReading(const Run& run, std::string_view start,
-                           const DrillFileFacts* whole) {
+                           FileKind kind, const DrillFileFacts* whole) {
   if (run.options.output_unit) {
     return;
   }
   // A file that is no drill file gets one word for it, not a warning for
   // each line the reading cannot follow.
-  const FileKind kind = DetectFileKind(start);
   if (kind != FILE_DRILL) {
     WarnNotADrillFile(run.d, run.options.input_file_name, kind);
     return;
@@ -301,10 +294,13 @@ int RunInFileOrder(const Run& run, CLineLimitSource* input,
   if (!result.read.ok()) {
     return ReportReadError(run.d, result.read, *input, options.input_file_name);
   }
+  // A file that is no drill file is named once for what it is, not also
+  // for the holes it lacks.
+  const FileKind kind = DetectFileKind(start.WholeLines());
   WarnAboutReading(run.d, result.notes,
-                   result.notes.holes == 0 && IsDrillFile(start),
+                   result.notes.holes == 0 && kind == FILE_DRILL,
                    options.input_file_name);
-  WarnAboutPlainReading(run, start.WholeLines(), nullptr);
+  WarnAboutPlainReading(run, start.WholeLines(), kind, nullptr);
   if (!result.written) {
     return ReportWriteFailed(run.d, options.output_file_name);
   }
@@ -392,13 +388,6 @@ std::vector<FileReading> FitReadings(const Run& run) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (!SettledAlone(judged[i])) {
       readings[i].fitted = FitToBoard(judged[i], board, &readings[i].on_board);
-      // One or two holes of no named unit lie on the board in more than
-      // one reading: the fit is said, not taken for certain.
-      const int own = judged[i].preferred;
-      if (judged[i].judged_unit && own >= 0 &&
-          judged[i].candidates[own].holes < 3) {
-        readings[i].on_board = false;
-      }
     }
   }
   return readings;
@@ -444,10 +433,11 @@ int ReadBoard(const Run& run, CLineLimitSource* input,
   if (!read.ok()) {
     return ReportReadError(run.d, read, *input, run.options.input_file_name);
   }
+  const FileKind kind = DetectFileKind(start.WholeLines());
   WarnAboutReading(run.d, notes,
-                   NothingToDrill(job->table) && IsDrillFile(start),
+                   NothingToDrill(job->table) && kind == FILE_DRILL,
                    run.options.input_file_name);
-  WarnAboutPlainReading(run, start.WholeLines(),
+  WarnAboutPlainReading(run, start.WholeLines(), kind,
                         NeedsSurvey(run.options) ? &job->facts : nullptr);
   return ReadAddedFiles(run, readings, job);
 }

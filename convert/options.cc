@@ -376,9 +376,8 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   // The pecks come from the options alone: a count beyond the limit is the
   // user's to mend before anything is written.
   if (setup.cycle == CYCLE_PECK &&
-      (setup.retract.value_or(settings.higher_val) - settings.lower_val) /
-              *setup.peck >
-          static_cast<double>(kMaxPecksPerHole)) {
+      !StepsWithinLimit(setup.retract.value_or(settings.higher_val),
+                        settings.lower_val, *setup.peck)) {
     return SetupError(SETUP_TOO_MANY_PECKS, "--peck");
   }
   // Milling passes go down from the work's surface (Z0).

@@ -490,11 +490,15 @@ int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
   const int own = judged.chosen >= 0 ? judged.chosen : judged.preferred;
   const double board_size =
       std::max(board.high.x - board.low.x, board.high.y - board.low.y);
+  // One or two holes of no named unit lie on the board in more than one
+  // reading: their fit is not taken for certain.
+  const bool few_of_no_unit =
+      judged.judged_unit && own >= 0 && judged.candidates[own].holes < 3;
   if (own >= 0 && judged.candidates[own].holes < 2 &&
       judged.candidates[own].extent.any && judged.candidates[own].passes &&
       BoxGap(judged.candidates[own].extent, board) <= 0.25 * board_size) {
     if (overlaps != nullptr) {
-      *overlaps = true;
+      *overlaps = !few_of_no_unit;
     }
     return own;
   }
@@ -522,8 +526,8 @@ int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
   }
   if (overlaps != nullptr) {
     // Mounting holes stand beyond the parts' holes, near the edge.
-    *overlaps =
-        best >= 0 && (best_likeness > 0 || best_gap <= 0.25 * board_size);
+    *overlaps = best >= 0 && !few_of_no_unit &&
+                (best_likeness > 0 || best_gap <= 0.25 * board_size);
   }
   return best;
 }

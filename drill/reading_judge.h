@@ -102,7 +102,7 @@ bool SettledAlone(const JudgedReading& judged);
 // A file of a job whose reading is not settled takes the reading whose
 // holes overlap `board` (the settled files'), or else lie nearest it.
 // Returns the candidate, or -1 when there is none to take; *overlaps says
-// whether it lies on the board.
+// whether it lies on the board without doubt.
 int FitToBoard(const JudgedReading& judged, const HoleExtent& board,
                bool* overlaps = nullptr);
 

@@ -27,6 +27,7 @@
 
 #include "convert/conversion.h"
 #include "convert/memory_files.h"
+#include "tests/test_sizes.h"
 
 namespace {
 
@@ -467,6 +468,11 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
   }
   std::array<int, 3> counts = {0, 0, 0};
   std::set<std::string> warned;
+  std::set<std::string> run;
+  // The sanitizer builds, ten times slower, try the fewest and the most
+  // mounting holes; the plain build tries every count.
+  const std::vector<int> mountings =
+      kSanitizedBuild ? std::vector<int>{1, 6} : std::vector<int>{1, 2, 4, 6};
   // QUENLITH_MATRIX_CASES=FOLDER lists every case with its score there,
   // a file per writer.
   const char* dump_folder = std::getenv("QUENLITH_MATRIX_CASES");
@@ -478,11 +484,12 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
     for (const Header header : {H_FULL, H_MINIMAL, H_NONE}) {
       for (const bool comment : {true, false}) {
         for (int files = 1; files <= 3; ++files) {
-          for (const int mounting : {1, 2, 4, 6}) {
+          for (const int mounting : mountings) {
             const Case c = RunCase(w, f, header, comment, files, mounting);
             if (c.name.empty()) {
               continue;
             }
+            run.insert(c.name);
             ++counts[c.score];
             if (dump.is_open()) {
               static const char* kScores[] = {"right", "warned",
@@ -502,7 +509,7 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
     }
   }
   for (const std::string& doubt : doubts) {
-    EXPECT_TRUE(warned.count(doubt) > 0)
+    EXPECT_TRUE(run.count(doubt) == 0 || warned.count(doubt) > 0)
         << doubt << " no longer warns: remove it from reading_doubts.txt";
   }
   std::printf("%-10s right %d, warned %d, silent wrong %d\n", w.name,

@@ -469,10 +469,16 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
   std::array<int, 3> counts = {0, 0, 0};
   std::set<std::string> warned;
   std::set<std::string> run;
-  // The sanitizer builds, ten times slower, try the fewest and the most
-  // mounting holes; the plain build tries every count.
+  // The sanitizer builds, ten times slower, try a sixth of the cases: the
+  // fewest and the most mounting holes, one file and three, format
+  // comments given. The plain build tries every case.
   const std::vector<int> mountings =
       kSanitizedBuild ? std::vector<int>{1, 6} : std::vector<int>{1, 2, 4, 6};
+  const std::vector<int> file_counts =
+      kSanitizedBuild ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3};
+  const std::vector<bool> comments = kSanitizedBuild
+                                         ? std::vector<bool>{true}
+                                         : std::vector<bool>{true, false};
   // QUENLITH_MATRIX_CASES=FOLDER lists every case with its score there,
   // a file per writer.
   const char* dump_folder = std::getenv("QUENLITH_MATRIX_CASES");
@@ -482,8 +488,8 @@ TEST_P(WriterMatrix, EveryCaseReadAtItsTrueScale) {
   }
   for (const Format& f : Formats()) {
     for (const Header header : {H_FULL, H_MINIMAL, H_NONE}) {
-      for (const bool comment : {true, false}) {
-        for (int files = 1; files <= 3; ++files) {
+      for (const bool comment : comments) {
+        for (const int files : file_counts) {
           for (const int mounting : mountings) {
             const Case c = RunCase(w, f, header, comment, files, mounting);
             if (c.name.empty()) {

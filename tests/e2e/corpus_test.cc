@@ -237,7 +237,15 @@ TEST(Corpus, WindowsBuildWritesTheSameBytes) {
       args[1] = "-olinux.nc";
       const ProgramRun linux = RunNativeQuenlith(args, dir.path());
       EXPECT_EQ(windows.exit_status, linux.exit_status);
-      EXPECT_EQ(windows.out, linux.out);
+      // A message that names the input names it as Wine's Z: drive has it.
+      std::string windows_name = "Z:" + file;
+      std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
+      std::string windows_out = windows.out;
+      for (size_t at = windows_out.find(windows_name); at != std::string::npos;
+           at = windows_out.find(windows_name, at + file.size())) {
+        windows_out.replace(at, windows_name.size(), file);
+      }
+      EXPECT_EQ(windows_out, linux.out);
       EXPECT_EQ(ReadFile(dir / "windows.nc"), ReadFile(dir / "linux.nc"));
     }
   }

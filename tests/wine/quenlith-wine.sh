@@ -17,11 +17,19 @@ done
 # the program's words, is Wine failing to start it under load, and is
 # retried. Wine's own first-run messages on standard error are not the
 # program's.
+# Debian's wine script always takes the 32-bit loader where it is
+# installed; on a kernel that runs no 32-bit programs (ia32 emulation off)
+# that loader cannot start, and a 64-bit program goes to wine64 itself.
+wine=wine
+if [ -x /usr/lib/wine/wine64 ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  wine=/usr/lib/wine/wine64
+  export WINELOADER=$wine
+fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3 4; do
-  wine "$exe" "${args[@]}" >"$out" 2>"$err"
+  "$wine" "$exe" "${args[@]}" >"$out" 2>"$err"
   status=$?
   if [ $status -eq 0 ]; then
     break

@@ -14,6 +14,7 @@
 #include "convert/memory_files.h"
 #include "convert/messages.h"
 #include "report/report_text.h"
+#include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -64,6 +65,16 @@ std::vector<std::pair<std::string, std::string>> FilesMade(
 
 // `inputs`: the names and bytes of the files the run reads, all in one
 // folder.
+std::string WithoutRefineProgress(const std::string& err) {
+  std::string kept;
+  for (const std::string& line : TextLines(err)) {
+    if (line.rfind("quenlith: refining the routes: ", 0) != 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
 Outcome RunProgram(
     const std::vector<std::string>& args,
     const std::vector<std::pair<std::string, std::string>>& inputs) {
@@ -88,6 +99,9 @@ Outcome RunProgram(
   if (banner != std::string::npos) {
     console.erase(banner, Banner().size());
   }
+  // So are the refine's progress lines, shown only once a refine has run
+  // for a while: how many there are depends on the machine's speed.
+  outcome.err = WithoutRefineProgress(outcome.err);
   outcome.files = FilesMade(dir, names);
   return outcome;
 }

@@ -99,6 +99,49 @@ std::string ValidUtf8(std::string_view text) {
   return valid;
 }
 
+namespace {
+
+void AppendEscapedByte(unsigned char byte, std::string* out) {
+  switch (byte) {
+  case '\n':
+    *out += "\\n";
+    return;
+  case '\r':
+    *out += "\\r";
+    return;
+  case '\t':
+    *out += "\\t";
+    return;
+  default:
+    break;
+  }
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+  *out += escaped;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) {
+  std::string visible;
+  visible.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) {
+      AppendEscapedByte(byte, &visible);
+      AppendEscapedByte(static_cast<unsigned char>(text[++i]), &visible);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendEscapedByte(byte, &visible);
+    } else {
+      visible += text[i];
+    }
+  }
+  return visible;
+}
+
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
   for (const char c : ValidUtf8(text)) {
@@ -120,6 +163,11 @@ std::string JsonString(const std::string& text) {
 std::vector<NumberedLine> SettingLines(std::string_view text) {
   std::vector<NumberedLine> lines;
   unsigned number = 0;
+  // Editors on Windows start a UTF-8 file with a byte order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
   for (std::string_view rest = text; !rest.empty();) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

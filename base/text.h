@@ -22,6 +22,12 @@ size_t EditDistance(std::string_view a, std::string_view b);
 // UTF-8 to be read at all.
 std::string ValidUtf8(std::string_view text);
 
+// `text` as a message may repeat it on a terminal: every control
+// character (C0, DEL and UTF-8's C1) written out as \n, \r, \t or \xHH,
+// so that a line end cannot break a message's line and an escape cannot
+// reach the terminal. Everything else, a backslash too, stays.
+std::string VisibleText(std::string_view text);
+
 // The lines of a settings file kept by hand (a machine file, a bit file):
 // each with '#' to its end left out and trimmed, the blank ones skipped,
 // with its number counted from 1.

@@ -15,6 +15,11 @@
 // How far beyond the holes the pins stand, unless --alignment-margin says.
 constexpr double kDefaultAlignmentMarginMm = 5.0;
 
+// The pins a drill can make and a board can be flipped onto: from a fine
+// locating pin to a dowel.
+constexpr double kMinAlignmentPinMm = 0.1;
+constexpr double kMaxAlignmentPinMm = 25.0;
+
 struct AlignmentHoles {
   double diameter = 0;  // in the table's unit; 0 for none
   int count = 2;        // 2 or 4

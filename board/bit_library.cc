@@ -51,10 +51,25 @@ bool ApplyValue(std::string_view word, BitRow* bit) {
   return field != nullptr && Positive(value, field);
 }
 
+// The name of each name=value after the diameter: the first one given
+// twice, or "" when none is.
+std::string_view KeyGivenTwice(const std::vector<std::string_view>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string_view key = words[i].substr(0, words[i].find('='));
+    for (size_t j = 1; j < i; ++j) {
+      if (words[j].substr(0, words[j].find('=')) == key) {
+        return key;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
-                    unsigned* bad_line) {
+                    BitFileProblem* problem) {
+  std::vector<unsigned> lines;  // of each bit, for a diameter given twice
   for (const auto& [number, line] : SettingLines(text)) {
     std::vector<std::string_view> words;
     for (std::string_view rest_of_line = line; !rest_of_line.empty();) {
@@ -69,12 +84,26 @@ bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
     for (size_t i = 1; ok && i < words.size(); ++i) {
       ok = ApplyValue(words[i], &bit);
     }
+    problem->line = number;
     if (!ok) {
-      *bad_line = number;
+      problem->problem = BIT_LINE_NOT_A_BIT;
+      return false;
+    }
+    const std::string_view twice = KeyGivenTwice(words);
+    if (!twice.empty()) {
+      problem->problem = BIT_LINE_KEY_TWICE;
+      problem->key = std::string(twice);
+      return false;
+    }
+    if (const BitRow* same = FindBit(*bits, bit.diameter)) {
+      problem->problem = BIT_LINE_DIAMETER_TWICE;
+      problem->first_line = lines[static_cast<size_t>(same - bits->data())];
       return false;
     }
     bits->push_back(bit);
+    lines.push_back(number);
   }
+  *problem = {};
   return true;
 }
 

@@ -25,11 +25,26 @@ struct BitRow {
   std::optional<double> step;  // the deepest one milling pass cuts
 };
 
-// Reads `text`. Returns false at the first line that is not a bit (a
-// diameter that is no number greater than 0, an unknown name, a value out
-// of range), with *bad_line its number, counted from 1.
+enum BitLineProblem {
+  BIT_LINE_OK,
+  BIT_LINE_NOT_A_BIT,      // no diameter above 0, an unknown name, a bad value
+  BIT_LINE_KEY_TWICE,      // one name= given twice on the line: `key`
+  BIT_LINE_DIAMETER_TWICE  // a diameter of an earlier line: `first_line`
+};
+
+// Where and why a bit file is refused. Lines are counted from 1.
+struct BitFileProblem {
+  BitLineProblem problem = BIT_LINE_OK;
+  unsigned line = 0;
+  std::string key;          // BIT_LINE_KEY_TWICE
+  unsigned first_line = 0;  // BIT_LINE_DIAMETER_TWICE
+};
+
+// Reads `text`. Returns false at the first line that is not a bit, or that
+// says one thing twice (which of the two was meant is not known), with
+// *problem saying where and why.
 bool ReadBitLibrary(std::string_view text, std::vector<BitRow>* bits,
-                    unsigned* bad_line);
+                    BitFileProblem* problem);
 
 // The row of `diameter` (as MapToBits left it on a slot), or nullptr.
 const BitRow* FindBit(const std::vector<BitRow>& bits, double diameter);

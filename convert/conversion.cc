@@ -71,9 +71,11 @@ bool Cancelled(const Run& run) {
 }
 
 // `input` tells a line too long apart from a read error.
+// `facts`, the file's survey, names the tool of READ_UNUSABLE_SIZE.
 int ReportReadError(Diagnostics* d, const ReadResult& result,
                     const CLineLimitSource& input,
-                    const std::string& input_name) {
+                    const std::string& input_name,
+                    const DrillFileFacts& facts = {}) {
   if (input.too_long()) {
     return ReportLineTooLong(d, input_name, input.line());
   }
@@ -86,6 +88,10 @@ int ReportReadError(Diagnostics* d, const ReadResult& result,
     return ReportToolNumberRange(d, input_name, result.line);
   case READ_NOT_A_DRILL_FILE:
     return ReportNotADrillFile(d, input_name, result.kind);
+  case READ_UNUSABLE_SIZE:
+    return ReportUnusableToolSize(d, input_name, facts);
+  case READ_BAD_NUMBER:
+    return ReportUnreadableNumber(d, input_name, result.line);
   default:  // READ_IO_ERROR; READ_OK never reaches here
     return ReportReadFailed(d, input_name);
   }
@@ -183,6 +189,14 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
     return ReadDrillFile(&source, run.settings.unit, options.use_tools, table,
                          {}, notes);
   }
+  // A machine drills every tool with a bit of its size: a size no drill
+  // has is the file's mistake, to be mended before anything is cut.
+  if (facts->unusable_size_line != 0) {
+    if (options.setup.dialect->sets_modes) {
+      return {READ_UNUSABLE_SIZE, facts->unusable_size_line};
+    }
+    WarnUnusableToolSize(run.d, *facts);
+  }
   ExcellonSettings excellon;
   excellon.output_unit = *options.output_unit;
   excellon.use_tools = options.use_tools;
@@ -212,6 +226,15 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
   if (read.ok() && facts->tool_sizes.empty() && NothingToDrill(*table) &&
       text.find("M48") == std::string::npos) {
     return {READ_NOT_A_DRILL_FILE, 0, FILE_NO_DRILL_CONTENT};
+  }
+  // Passed over, the number leaves its hole where the one before was: a
+  // machine would drill it there.
+  if (read.ok() && options.setup.dialect->sets_modes) {
+    for (const ExcellonWarning& warning : excellon_notes.warnings) {
+      if (warning.kind == WARN_BAD_NUMBER) {
+        return {READ_BAD_NUMBER, warning.line};
+      }
+    }
   }
   PrintExcellonNotes(run.d, excellon_notes);
   return read;
@@ -270,9 +293,12 @@ void WarnAboutPlainReading(const Run& run, std::string_view start,
                 advice.inch_unit);
     }
   }
-  for (const std::string& warning :
-       PlainReadingWarnings(whole ? *whole : start_facts)) {
+  const DrillFileFacts& facts = whole ? *whole : start_facts;
+  for (const std::string& warning : PlainReadingWarnings(facts)) {
     run.d->Warn(warning);
+  }
+  if (facts.unusable_size_line != 0) {
+    WarnUnusableToolSize(run.d, facts);
   }
 }
 
@@ -411,7 +437,7 @@ int ReadAddedFiles(const Run& run, const std::vector<FileReading>& readings,
         ReadHoles(run, &input, readings[i + 1], job->added.back().get(),
                   &job->added_scales.back(), &facts, &notes);
     if (!read.ok()) {
-      return ReportReadError(run.d, read, input, name);
+      return ReportReadError(run.d, read, input, name, facts);
     }
     WarnAboutReading(run.d, notes, NothingToDrill(*job->added.back()), name);
   }
@@ -431,7 +457,8 @@ int ReadBoard(const Run& run, CLineLimitSource* input,
     job->scale_facts = job->judged.facts;
   }
   if (!read.ok()) {
-    return ReportReadError(run.d, read, *input, run.options.input_file_name);
+    return ReportReadError(run.d, read, *input, run.options.input_file_name,
+                           job->facts);
   }
   const FileKind kind = DetectFileKind(start.WholeLines());
   WarnAboutReading(run.d, notes,
@@ -554,11 +581,12 @@ int CheckWorkArea(const Run& run, const CToolTable& table,
 
 // A two-sided board's pins, on the axis the back is mirrored about, where
 // the board now lies (after its origin and offset): drilled first, as a
-// tool of their own.
-void AddAlignmentHoles(const Run& run, Job* job) {
+// tool of their own. A pin beyond the coordinate limit (a margin of a
+// kilometre) fails the run, as a hole moved there does.
+int AddAlignmentHoles(const Run& run, Job* job) {
   const RunOptions& options = run.options;
   if (!(options.alignment.diameter > 0)) {
-    return;
+    return kExitSuccess;
   }
   const bool on_x = options.transform.axis() == MIRROR_X;
   AlignmentHoles holes = options.alignment;
@@ -568,6 +596,11 @@ void AddAlignmentHoles(const Run& run, Job* job) {
                       (on_x ? job->transform.shift.x : job->transform.shift.y);
   const std::vector<CDrillPoint> pins =
       AlignmentPins(TableExtent(job->table), on_x, axis, holes);
+  for (const CDrillPoint& pin : pins) {
+    if (!WithinLimits(pin.x) || !WithinLimits(pin.y)) {
+      return ReportPinOutOfRange(run.d, pin);
+    }
+  }
   AddAlignmentTool(pins, holes.diameter, &job->table);
   // What the report knows per slot moves one on.
   if (!job->merged_diameters.empty()) {
@@ -577,6 +610,7 @@ void AddAlignmentHoles(const Run& run, Job* job) {
   if (!job->bits.sizes.empty()) {
     job->bits.sizes.insert(job->bits.sizes.begin(), {holes.diameter});
   }
+  return kExitSuccess;
 }
 
 // Mirror, origin and offset, the files merged, then bits, then slots: the
@@ -601,7 +635,9 @@ int PrepareBoard(const Run& run, Job* job) {
       return ReportBitProblem(run.d, job->bits, bits.tolerance);
     }
   }
-  AddAlignmentHoles(run, job);
+  if (const int failed = AddAlignmentHoles(run, job)) {
+    return failed;
+  }
   job->slots = ApplySlotMode(
       options.slots, options.output_unit.value_or(UNIT_MM),
       options.setup.dialect->sets_modes ? SPACING_HALF_BIT_AT_LEAST
@@ -913,10 +949,10 @@ int ReadMotionLimits(Run* run) {
             ReadSettingsFile(*run, name, "GRBL settings", &dump)) {
       return failed;
     }
-    unsigned bad_line = 0;
-    const int taken = ReadGrblSettings(dump, &motion, &bad_line);
+    GrblSettingProblem problem;
+    const int taken = ReadGrblSettings(dump, &motion, &problem);
     if (taken < 0) {
-      return ReportGrblSettingRange(run->d, name, bad_line);
+      return ReportGrblSettingRange(run->d, name, problem);
     }
     if (taken == 0) {
       WarnNoGrblSettings(run->d, name);
@@ -941,9 +977,9 @@ int ReadBitFile(Run* run) {
   if (const int failed = ReadSettingsFile(*run, name, "bit file", &text)) {
     return failed;
   }
-  unsigned bad_line = 0;
-  if (!ReadBitLibrary(text, &run->bit_rows, &bad_line)) {
-    return ReportBitFileLine(run->d, name, bad_line);
+  BitFileProblem problem;
+  if (!ReadBitLibrary(text, &run->bit_rows, &problem)) {
+    return ReportBitFileLine(run->d, name, problem);
   }
   if (run->bit_rows.empty()) {
     return ReportBitFileEmpty(run->d, name);

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/text.h"
+
 Diagnostics::Diagnostics(std::function<void(const std::string&)> on_warning)
     : on_warning_(std::move(on_warning)) {}
 
+// A warning is one line, whatever user text it repeats.
 void Diagnostics::Warn(const std::string& text) {
-  warnings_.push_back(text);
+  warnings_.push_back(VisibleText(text));
   if (on_warning_) {
-    on_warning_(text);
+    on_warning_(warnings_.back());
   }
 }
 

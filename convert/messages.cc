@@ -26,6 +26,14 @@
 #define QUENLITH_HOMEPAGE "https://quenlith.org/"
 #endif
 
+namespace {
+
+// A name or argument the user gave, as an error repeats it: one line, no
+// terminal escapes.
+std::string Shown(const std::string& text) { return VisibleText(text); }
+
+}  // namespace
+
 std::string BannerText() {
   return std::string("Quenlith v0.1.1\n") + QUENLITH_HOMEPAGE + "\n";
 }
@@ -44,58 +52,60 @@ int ReportJsonSharesStandardOutput(Diagnostics* d) {
 // "writeing" is kept as it has always been printed: scripts match on it.
 int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name) {
   d->Printf("Error opening source file \"%s\" for reading\n",
-            input_name.c_str());
+            Shown(input_name).c_str());
   return d->Fail(kExitFailure, input_name);
 }
 
 int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name) {
-  d->Printf("Error opening file \"%s\" for writeing\n", output_name.c_str());
+  d->Printf("Error opening file \"%s\" for writeing\n",
+            Shown(output_name).c_str());
   return d->Fail(kExitFailure, output_name);
 }
 
 int ReportReadFailed(Diagnostics* d, const std::string& input_name) {
-  d->Printf("Error reading source file \"%s\"\n", input_name.c_str());
+  d->Printf("Error reading source file \"%s\"\n", Shown(input_name).c_str());
   return d->Fail(kExitFailure, input_name);
 }
 
 int ReportWriteFailed(Diagnostics* d, const std::string& output_name) {
-  d->Printf("Error writing file \"%s\"\n", output_name.c_str());
+  d->Printf("Error writing file \"%s\"\n", Shown(output_name).c_str());
   return d->Fail(kExitFailure, output_name);
 }
 
 int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,
                           unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: coordinate out of range\n",
-            input_name.c_str(), line);
+            Shown(input_name).c_str(), line);
   return d->Fail(kExitFailure, input_name);
 }
 
 int ReportLineTooLong(Diagnostics* d, const std::string& input_name,
                       unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: line longer than 1 MiB\n",
-            input_name.c_str(), line);
+            Shown(input_name).c_str(), line);
   return d->Fail(kExitFailure, input_name);
 }
 
 int ReportTooManyTools(Diagnostics* d, const std::string& input_name,
                        unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: more than 256 tools\n",
-            input_name.c_str(), line);
+            Shown(input_name).c_str(), line);
   return d->Fail(kExitFailure, input_name);
 }
 
 int ReportOptionRange(Diagnostics* d, const std::string& option) {
-  d->Printf("Error: value of option %s is out of range\n", option.c_str());
+  d->Printf("Error: value of option %s is out of range\n",
+            Shown(option).c_str());
   return d->Fail(kExitFailure, option);
 }
 
 int ReportUnknownOption(Diagnostics* d, const std::string& option,
                         const std::string& nearest) {
   if (nearest.empty()) {
-    d->Printf("unknown option %s\n", option.c_str());
+    d->Printf("unknown option %s\n", Shown(option).c_str());
   } else {
-    d->Printf("unknown option %s; did you mean %s?\n", option.c_str(),
-              nearest.c_str());
+    d->Printf("unknown option %s; did you mean %s?\n", Shown(option).c_str(),
+              Shown(nearest).c_str());
   }
   return d->Fail(kExitUsage, option);
 }
@@ -103,7 +113,7 @@ int ReportUnknownOption(Diagnostics* d, const std::string& option,
 int ReportValueApart(Diagnostics* d, const std::string& option,
                      const std::string& joined) {
   d->Printf("Error: option %s takes its value after '=', as in %s\n",
-            option.c_str(), joined.c_str());
+            Shown(option).c_str(), Shown(joined).c_str());
   return d->Fail(kExitFailure, option);
 }
 
@@ -112,7 +122,7 @@ int ReportSameInputTwice(Diagnostics* d, const std::string& first,
   d->Printf(
       "Error: %s and %s are one file; merged with itself, every hole would "
       "be drilled twice\n",
-      first.c_str(), second.c_str());
+      Shown(first).c_str(), Shown(second).c_str());
   return d->Fail(kExitUsage, second);
 }
 
@@ -125,7 +135,7 @@ void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
 }
 
 int ReportValueUnwanted(Diagnostics* d, const std::string& option) {
-  d->Printf("Error: option %s takes no value\n", option.c_str());
+  d->Printf("Error: option %s takes no value\n", Shown(option).c_str());
   return d->Fail(kExitFailure, option);
 }
 
@@ -174,7 +184,7 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
   switch (problem) {
   case SETUP_NEEDS_MACHINE:
     d->Printf("Error: option %s is for a machine dialect: give %s\n",
-              option.c_str(), MachineChoices().c_str());
+              Shown(option).c_str(), MachineChoices().c_str());
     break;
   case SETUP_NEEDS_UNITS:
     d->Printf(
@@ -211,19 +221,19 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
   case SETUP_TOO_MANY_PECKS:
     d->Printf(
         "Error: %s gives more than %ld %s from the %s to the depth (-z)\n",
-        option.c_str(), kMaxPecksPerHole,
+        Shown(option).c_str(), kMaxPecksPerHole,
         option == "--peck" ? "pecks per hole" : "milling passes",
         option == "--peck" ? "R plane" : "work's surface (Z0)");
     return d->Fail(kExitUsage, option);  // the options alone make the count
   case SETUP_NOT_THIS_MACHINE:
     d->Printf("Error: option %s is not available with --machine=%s\n",
-              option.c_str(), machine);
+              Shown(option).c_str(), machine);
     break;
   case SETUP_OPTION_NEEDS_UNITS:
     d->Printf(
         "Error: %s works on files read at their true scale: give --units=mm "
         "or --units=inch\n",
-        option.c_str());
+        Shown(option).c_str());
     break;
   case SETUP_ALIGNMENT_NEEDS_AXIS:
     d->Printf(
@@ -244,8 +254,8 @@ int ReportHeightAtDepth(Diagnostics* d, const std::string& option,
   d->Printf(
       "Error: %s%s%s is at or below the drilling depth -z%s: a rapid move "
       "at that height would cut through the board\n",
-      option.c_str(), option[1] == '-' ? "=" : "", Fixed3(height).c_str(),
-      Fixed3(depth).c_str());
+      Shown(option).c_str(), option[1] == '-' ? "=" : "",
+      Fixed3(height).c_str(), Fixed3(depth).c_str());
   return d->Fail(kExitUsage, option);
 }
 
@@ -256,21 +266,36 @@ void WarnHeightAtDepth(Diagnostics* d, const std::string& option, double height,
           ": a rapid move at that height cuts through the board");
 }
 
-int ReportBitFileLine(Diagnostics* d, const std::string& file, unsigned line) {
-  d->Printf(
-      "Error in bit file \"%s\" line %u: a bit is its diameter, then "
-      "name=, feed=, spindle=, peck= or step= values\n",
-      file.c_str(), line);
+int ReportBitFileLine(Diagnostics* d, const std::string& file,
+                      const BitFileProblem& problem) {
+  d->Printf("Error in bit file \"%s\" line %u: ", Shown(file).c_str(),
+            problem.line);
+  switch (problem.problem) {
+  case BIT_LINE_KEY_TWICE:
+    d->Printf("%s= is given twice; give each value once\n",
+              Shown(problem.key).c_str());
+    break;
+  case BIT_LINE_DIAMETER_TWICE:
+    d->Printf("the bit of line %u has this diameter too; give each bit once\n",
+              problem.first_line);
+    break;
+  default:
+    d->Printf(
+        "a bit is its diameter, then name=, feed=, spindle=, peck= or step= "
+        "values\n");
+    break;
+  }
   return d->Fail(kExitFailure, file);
 }
 
 int ReportBitFileEmpty(Diagnostics* d, const std::string& file) {
-  d->Printf("Error: the bit file \"%s\" names no bit\n", file.c_str());
+  d->Printf("Error: the bit file \"%s\" names no bit\n", Shown(file).c_str());
   return d->Fail(kExitFailure, file);
 }
 
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file) {
-  d->Printf("Error opening machine file \"%s\" for reading\n", file.c_str());
+  d->Printf("Error opening machine file \"%s\" for reading\n",
+            Shown(file).c_str());
   return d->Fail(kExitFailure, file);
 }
 
@@ -279,7 +304,7 @@ int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
   d->Printf(
       "Error in source file \"%s\" line %u: tool number out of range (0 to "
       "2147483647)\n",
-      input_name.c_str(), line);
+      Shown(input_name).c_str(), line);
   return d->Fail(kExitFailure, input_name);
 }
 
@@ -291,13 +316,29 @@ int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole) {
   return d->Fail(kExitFailure, "--offset");
 }
 
+int ReportPinOutOfRange(Diagnostics* d, CDrillPoint pin) {
+  d->Printf(
+      "Error: --alignment-holes and --alignment-margin put a pin at X%s Y%s, "
+      "beyond a million units\n",
+      FigureText(pin.x).c_str(), FigureText(pin.y).c_str());
+  return d->Fail(kExitFailure, "--alignment-margin");
+}
+
 int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
-                           unsigned line) {
+                           const GrblSettingProblem& problem) {
+  const unsigned line = problem.line;
+  if (problem.unreadable) {
+    d->Printf(
+        "Error in GRBL settings \"%s\" line %u: its value cannot be read as "
+        "a number\n",
+        Shown(file).c_str(), line);
+    return d->Fail(kExitFailure, file);
+  }
   d->Printf(
       "Error in GRBL settings \"%s\" line %u: value out of range (rates "
       "%g to %g mm/min, accelerations %g to %g mm/s^2, junction deviation "
       "up to %g mm)\n",
-      file.c_str(), line, kMinGrblRate, kMaxGrblRate, kMinGrblAccel,
+      Shown(file).c_str(), line, kMinGrblRate, kMaxGrblRate, kMinGrblAccel,
       kMaxGrblAccel, kMaxJunctionDeviation);
   return d->Fail(kExitFailure, file);
 }
@@ -306,7 +347,7 @@ int ReportSplitToStream(Diagnostics* d, const std::string& output) {
   d->Printf(
       "Error: --tool-change=split writes one file per tool beside %s, which "
       "is a stream: name a file with -o\n",
-      output.c_str());
+      Shown(output).c_str());
   return d->Fail(kExitUsage, output);
 }
 
@@ -314,21 +355,21 @@ int ReportBackupInTheWay(Diagnostics* d, const std::string& backup) {
   d->Printf(
       "Error: \"%s\" is in the way: it may be an old output an earlier run "
       "was cut off from putting back; nothing was replaced\n",
-      backup.c_str());
+      Shown(backup).c_str());
   return d->Fail(kExitFailure, backup);
 }
 
 int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,
                                  const std::string& file) {
   d->Printf("Error: the %s \"%s\" could not be read to its end\n", what,
-            file.c_str());
+            Shown(file).c_str());
   return d->Fail(kExitFailure, file);
 }
 
 int ReportSettingsFileTooLarge(Diagnostics* d, const char* what,
                                const std::string& file) {
   d->Printf("Error: the %s \"%s\" holds more than %zu bytes\n", what,
-            file.c_str(), kMaxSettingsFileBytes);
+            Shown(file).c_str(), kMaxSettingsFileBytes);
   return d->Fail(kExitFailure, file);
 }
 
@@ -336,11 +377,12 @@ int ReportMachineFileUnknown(Diagnostics* d, const std::string& file,
                              unsigned line, const std::string& name,
                              const std::string& nearest) {
   if (nearest.empty()) {
-    d->Printf("machine file %s line %u: unknown option %s\n", file.c_str(),
-              line, name.c_str());
+    d->Printf("machine file %s line %u: unknown option %s\n",
+              Shown(file).c_str(), line, Shown(name).c_str());
   } else {
     d->Printf("machine file %s line %u: unknown option %s; did you mean %s?\n",
-              file.c_str(), line, name.c_str(), nearest.c_str());
+              Shown(file).c_str(), line, Shown(name).c_str(),
+              Shown(nearest).c_str());
   }
   return d->Fail(kExitUsage, file);
 }
@@ -350,14 +392,14 @@ int ReportMachineFileBadValue(Diagnostics* d, const std::string& file,
   d->Printf(
       "Error in machine file \"%s\" line %u: value of option %s is out of "
       "range\n",
-      file.c_str(), line, option.c_str());
+      Shown(file).c_str(), line, Shown(option).c_str());
   return d->Fail(kExitFailure, file);
 }
 
 int ReportMachineFileRepeated(Diagnostics* d, const std::string& file,
                               unsigned line, const std::string& name) {
   d->Printf("Error in machine file \"%s\" line %u: %s is given twice\n",
-            file.c_str(), line, name.c_str());
+            Shown(file).c_str(), line, Shown(name).c_str());
   return d->Fail(kExitFailure, file);
 }
 
@@ -487,7 +529,7 @@ int ReportBitProblem(Diagnostics* d, const BitResult& result,
       "Error: no bit within %s of a %s hole; the nearest bits are %s "
       "(--bits, --bit-tolerance, --mill-larger)\n",
       Fixed3(tolerance).c_str(), Fixed3(result.diameter).c_str(),
-      nearest.c_str());
+      Shown(nearest).c_str());
   return d->Fail(kExitFailure, "--bits");
 }
 
@@ -628,6 +670,39 @@ std::string NotADrillFileText(const std::string& name, FileKind kind) {
 
 }  // namespace
 
+namespace {
+
+std::string UnusableToolSizeText(const DrillFileFacts& facts) {
+  return "tool T" + std::to_string(facts.unusable_size_tool) +
+         " is given the size " + facts.unusable_size + ", which no drill has";
+}
+
+}  // namespace
+
+int ReportUnreadableNumber(Diagnostics* d, const std::string& name,
+                           unsigned line) {
+  d->Printf(
+      "Error in source file \"%s\" line %u: a number that cannot be read; "
+      "the hole's place is not known\n",
+      Shown(name).c_str(), line);
+  return d->Fail(kExitFailure, name);
+}
+
+void WarnUnusableToolSize(Diagnostics* d, const DrillFileFacts& facts) {
+  d->Warn(LineText(facts.unusable_size_line) + ": " +
+          UnusableToolSizeText(facts) + "; its holes are drilled all the same");
+}
+
+int ReportUnusableToolSize(Diagnostics* d, const std::string& name,
+                           const DrillFileFacts& facts) {
+  d->Printf(
+      "Error in source file \"%s\" line %u: %s; mend it in the drill "
+      "file\n",
+      Shown(name).c_str(), facts.unusable_size_line,
+      Shown(UnusableToolSizeText(facts)).c_str());
+  return d->Fail(kExitFailure, name);
+}
+
 int ReportNotADrillFile(Diagnostics* d, const std::string& name,
                         FileKind kind) {
   d->Printf("%s\n", NotADrillFileText(name, kind).c_str());
@@ -657,7 +732,7 @@ int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
   d->Printf(
       "Error: %s: the %s bit's %s= gives more than %ld %s down to the depth "
       "(-z)\n",
-      file.c_str(), Fixed3(diameter).c_str(), key, kMaxPecksPerHole,
+      Shown(file).c_str(), Fixed3(diameter).c_str(), key, kMaxPecksPerHole,
       std::string(key) == "peck" ? "pecks per hole" : "milling passes");
   return d->Fail(kExitUsage, file);
 }

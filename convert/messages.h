@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/bit_library.h"
 #include "board/bits.h"
 #include "board/slots.h"
 #include "convert/diagnostics.h"
@@ -18,6 +19,7 @@
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
 #include "drill/file_kind.h"
+#include "gcode/job_time.h"
 #include "preview/preview_svg.h"
 #include "report/report_input.h"
 
@@ -76,7 +78,8 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
                        const std::string& option, const char* machine);
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file);
 // A --bit-file line that is not a bit, or a file with none (exit 1).
-int ReportBitFileLine(Diagnostics* d, const std::string& file, unsigned line);
+int ReportBitFileLine(Diagnostics* d, const std::string& file,
+                      const BitFileProblem& problem);
 int ReportBitFileEmpty(Diagnostics* d, const std::string& file);
 // A safe, retract, change or end height at or below the depth: refused
 // for a machine (exit 2), said for the plain list of moves.
@@ -89,9 +92,11 @@ int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
                           unsigned line);
 // The board's move put a hole beyond kMaxMagnitude (exit 1).
 int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole);
+// An alignment pin beyond kMaxMagnitude.
+int ReportPinOutOfRange(Diagnostics* d, CDrillPoint pin);
 // A "$$" line whose value the timing cannot use (exit 1).
 int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
-                           unsigned line);
+                           const GrblSettingProblem& problem);
 // Split programs asked for beside a stream, such as -o/dev/stdout (exit 2).
 int ReportSplitToStream(Diagnostics* d, const std::string& output);
 // The name an old output is moved aside to is taken (exit 1).
@@ -163,6 +168,14 @@ int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
                          double diameter, const char* key);
 // A file given as a drill file that is none (a Gerber, a binary file, ...):
 // the reading as its writer meant refuses it; the plain reading warns.
+// A tool size no drill has (DrillFileFacts::unusable_size_line): said in
+// a reading that drills without the size, refused under a machine.
+// For a machine, a coordinate that cannot be read (X1.2.3) is refused.
+int ReportUnreadableNumber(Diagnostics* d, const std::string& name,
+                           unsigned line);
+void WarnUnusableToolSize(Diagnostics* d, const DrillFileFacts& facts);
+int ReportUnusableToolSize(Diagnostics* d, const std::string& name,
+                           const DrillFileFacts& facts);
 int ReportNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind);
 void WarnNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind);
 

@@ -477,12 +477,13 @@ bool ApplyRefine(const std::string& value, ConvertSettings*,
   for (char c : value) {
     digits_only = digits_only && c >= '0' && c <= '9';
   }
-  if (!digits_only || value == "0") {
+  if (!digits_only) {
     return ReadSwitch(value, &options->refine);
   }
+  // "0" is no effort, not a switch: "no" turns the refine off.
   unsigned effort = 0;
   std::from_chars(value.data(), value.data() + value.size(), effort);
-  if (effort > kMaxRefineEffort) {
+  if (effort < 1 || effort > kMaxRefineEffort) {
     return false;
   }
   options->refine = true;
@@ -768,7 +769,8 @@ const LongOption kLongOptions[] = {
         /*topic=*/TOPIC_BOARD,
         /*needs=*/"--units and --mirror or --alignment-axis",
         /*default_text=*/{},
-        /*range=*/{},
+        /*range=*/"a diameter of " + Figure(kMinAlignmentPinMm) + " to " +
+            Figure(kMaxAlignmentPinMm) + " mm",
         /*machine_only=*/false,
         /*key=*/0,
         /*repeatable=*/false,

@@ -10,6 +10,8 @@
 #include "base/byte_stream.h"
 #include "base/decimal.h"
 #include "base/text.h"
+#include "board/alignment.h"
+#include "board/length_unit.h"
 #include "board/limits.h"
 #include "convert/option_table.h"
 #include "gcode/program_text.h"
@@ -303,6 +305,14 @@ ScanResult SetupError(SetupProblem problem, std::string option = {}) {
   return error;
 }
 
+// The pins' diameter, given in the unit of the program, within what a
+// drill makes.
+bool AlignmentPinDrillable(const RunOptions& options) {
+  const double mm = ToMillimetres(options.alignment.diameter,
+                                  options.output_unit.value_or(UNIT_MM));
+  return mm >= kMinAlignmentPinMm && mm <= kMaxAlignmentPinMm;
+}
+
 // What the machine dialects need to write a program that runs as it
 // stands, and options the dialect in use has no words for.
 ScanResult CheckSetup(const GivenLongOptions& given,
@@ -334,6 +344,9 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     if (options.slots_given) {
       return SetupError(SETUP_OPTION_NEEDS_UNITS, "--slots");
     }
+  }
+  if (options.alignment.diameter > 0 && !AlignmentPinDrillable(options)) {
+    return MakeScan(SCAN_BAD_VALUE, "--alignment-holes");
   }
   if (options.alignment.diameter > 0 &&
       options.transform.axis() == MIRROR_NONE) {

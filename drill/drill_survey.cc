@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_stream.h"
+#include "board/length_unit.h"
 #include "drill/drill_line.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
@@ -82,8 +83,36 @@ void SurveyNumber(std::string_view value, unsigned line,
   }
 }
 
-void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
+// The first C word no drill could have. A size is read in the unit the
+// file declared before it; with none yet, as millimetres, which gives the
+// smaller size.
+void SurveyUnusableSize(const ToolWord& word, const ExcellonLine& line,
+                        unsigned number, DrillFileFacts* facts) {
+  if (facts->unusable_size_line != 0) {
+    return;
+  }
+  const double mm = facts->declared_unit == UNIT_INCH
+                        ? word.diameter * kMillimetresPerInch
+                        : word.diameter;
+  std::string written = word.unusable_diameter;
+  if (written.empty() && mm > kMaxToolDiameterMm) {
+    for (const ExcellonWord& parameter : line.words) {
+      if (parameter.letter == 'C') {
+        written = "C" + std::string(parameter.value);
+      }
+    }
+  }
+  if (!written.empty()) {
+    facts->unusable_size_line = number;
+    facts->unusable_size_tool = word.tool;
+    facts->unusable_size = written;
+  }
+}
+
+void SurveyToolSize(const ExcellonLine& line, unsigned number,
+                    DrillFileFacts* facts) {
   const ToolWord word = ReadToolWord(line);
+  SurveyUnusableSize(word, line, number, facts);
   // Beyond kMaxToolDefinitions the reading stops; the survey keeps no more.
   if (word.diameter > 0 && facts->tool_sizes.size() < kMaxToolDefinitions) {
     facts->tool_sizes.emplace(word.tool, word.diameter);  // the first stays
@@ -93,7 +122,7 @@ void SurveyToolSize(const ExcellonLine& line, DrillFileFacts* facts) {
 void SurveyCodes(const ExcellonLine& line, unsigned number,
                  FirstLineByLength first_line, DrillFileFacts* facts) {
   if (line.words.front().letter == 'T') {
-    SurveyToolSize(line, facts);
+    SurveyToolSize(line, number, facts);
   }
   bool offset_line = false;
   for (const ExcellonWord& word : line.words) {

@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "drill/excellon_format.h"
+
+// No drill is larger: a tool size beyond it is a wrong number.
+constexpr double kMaxToolDiameterMm = 100.0;
 
 struct DrillFileFacts {
   std::optional<LengthUnit> declared_unit;   // the first units line or M71/M72
@@ -42,6 +46,13 @@ struct DrillFileFacts {
   // Tool diameters as written (file units), at each tool's first
   // definition, by tool number.
   std::map<int32_t, double> tool_sizes;
+
+  // The first tool whose C word no drill could have: no size (C0, Cnan)
+  // or one over kMaxToolDiameterMm in the unit declared so far (in
+  // millimetres where none is). Line 0 when every size is one.
+  unsigned unusable_size_line = 0;
+  int32_t unusable_size_tool = 0;
+  std::string unusable_size;  // the C word as written
 
   bool has_points() const { return pointed_numbers > 0; }
   // The diameter the file gives `tool`, or 0.

@@ -131,16 +131,45 @@ bool ToolNumberInRange(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The C word as the line writes it: its number, or where there is none
+// the letters after the C (CNAN, CINF).
+std::string WrittenSize(std::string_view text) {
+  const size_t c = text.find('C');
+  if (c == std::string_view::npos) {
+    return "C";
+  }
+  size_t end = c + 1;
+  while (end < text.size() &&
+         std::string_view("0123456789.+-").find(text[end]) !=
+             std::string_view::npos) {
+    ++end;
+  }
+  if (end == c + 1) {
+    while (end < text.size() && text[end] >= 'A' && text[end] <= 'Z') {
+      ++end;
+    }
+  }
+  return std::string(text.substr(c, end - c));
+}
+
+}  // namespace
+
 ToolWord ReadToolWord(const ExcellonLine& line) {
   ToolWord word;
   word.tool = ReadToolNumber(line.words.front().value);
   word.in_range = ToolNumberInRange(line.words.front().value);
   for (const ExcellonWord& parameter : line.words) {
+    if (parameter.letter != 'C') {
+      continue;
+    }
     double diameter = 0.0;
-    if (parameter.letter == 'C' &&
-        ReadDecimal(parameter.value, &diameter) > 0 &&
+    if (ReadDecimal(parameter.value, &diameter) > 0 &&
         std::isfinite(diameter) && diameter > 0) {
       word.diameter = diameter;
+    } else {
+      word.unusable_diameter = WrittenSize(line.text);
     }
   }
   return word;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "drill/excellon_line.h"
 
@@ -38,6 +39,9 @@ struct ToolWord {
   double diameter = 0.0;  // in the file's unit
   // The number is written as 0 to 2147483647: not negative, not saturated.
   bool in_range = true;
+  // A C word whose value is no size at all (C0, C-0.5, Cnan, C): as
+  // written, empty when there is none.
+  std::string unusable_diameter;
 };
 
 // More distinct tools than this in one file are no drill file: a tool

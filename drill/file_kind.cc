@@ -57,6 +57,7 @@ bool LooksLikeGerber(std::string_view start) {
 }
 
 FileKind DetectFileKind(std::string_view start) {
+  const bool holds_nul = start.find('\0') != std::string_view::npos;
   start = start.substr(0, kLookedAt);
   if (std::all_of(start.begin(), start.end(), IsSpace)) {
     return FILE_EMPTY;
@@ -67,8 +68,11 @@ FileKind DetectFileKind(std::string_view start) {
   const size_t binary = std::count_if(start.begin(), start.end(), [](char c) {
     return IsBinaryByte(static_cast<unsigned char>(c));
   });
-  // A stray control byte is a damaged text; several make a binary file.
-  if ((binary >= 2 && binary * 10 >= start.size()) || binary > 16) {
+  // A stray control byte is a damaged text; several make a binary file,
+  // and so does a single NUL anywhere, which no text holds and which would
+  // cut a number short.
+  if ((binary >= 2 && binary * 10 >= start.size()) || binary > 16 ||
+      holds_nul) {
     return FILE_BINARY;
   }
   return LooksLikeGerber(start) ? FILE_GERBER : FILE_DRILL;

@@ -13,6 +13,8 @@ enum ReadStatus {
   READ_TOO_MANY_TOOLS,    // a tool beyond the table's slots was selected
   READ_TOOL_RANGE,        // a tool number is negative or beyond 2147483647
   READ_NOT_A_DRILL_FILE,  // a Gerber, binary, UTF-16 or empty file: `kind`
+  READ_UNUSABLE_SIZE,     // for a machine: a tool size no drill has
+  READ_BAD_NUMBER,        // for a machine: a coordinate that cannot be read
 };
 
 struct [[nodiscard]] ReadResult {

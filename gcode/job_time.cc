@@ -611,37 +611,50 @@ bool SettingInRange(int setting, double value) {
   return value >= kMinGrblAccel && value <= kMaxGrblAccel;
 }
 
+// The setting "$<n>=" names, or -1 for a line that is no setting.
+int SettingNumber(std::string_view name) {
+  name = TrimSpace(name);
+  double number = 0.0;
+  if (name.empty() || ReadDecimal(name, &number) != name.size()) {
+    return -1;
+  }
+  // Compared before the cast: "$1e30=5" names no setting.
+  return number >= 0 && number <= 1000 ? static_cast<int>(number) : -1;
+}
+
+bool IsTimedSetting(int setting) {
+  return setting == 11 || (setting >= 110 && setting <= 112) ||
+         (setting >= 120 && setting <= 122);
+}
+
 }  // namespace
 
 int ReadGrblSettings(std::string_view dump, MotionLimits* limits,
-                     unsigned* bad_line) {
+                     GrblSettingProblem* problem) {
+  GrblSettingProblem unused;
+  GrblSettingProblem& found = problem != nullptr ? *problem : unused;
   int taken = 0;
   for (const auto& [number, line] : SettingLines(dump)) {
     const size_t equals = line.find('=');
     if (line[0] != '$' || equals == std::string_view::npos) {
       continue;
     }
-    double setting_number = 0.0;
+    const int setting = SettingNumber(line.substr(1, equals - 1));
+    if (!IsTimedSetting(setting)) {
+      continue;
+    }
+    // A value may be followed by GRBL's own note: "$110=500 (x max rate)".
     double value = 0.0;
-    if (ReadDecimal(line.substr(1, equals - 1), &setting_number) !=
-            equals - 1 ||
-        ReadDecimal(line.substr(equals + 1), &value) == 0 || !(value > 0)) {
-      continue;
+    const std::string_view value_text = TrimSpace(line.substr(equals + 1));
+    if (ReadDecimal(value_text, &value) == 0 || !std::isfinite(value)) {
+      found = {number, true};
+      return -1;
     }
-    // Compared before the cast: "$1e30=5" names no setting.
-    if (!(setting_number >= 0 && setting_number <= 1000)) {
-      continue;
-    }
-    const int setting = static_cast<int>(setting_number);
-    const bool timed = setting == 11 || (setting >= 110 && setting <= 112) ||
-                       (setting >= 120 && setting <= 122);
-    if (!timed) {
+    if (setting == 11 && value == 0) {
       continue;
     }
     if (!SettingInRange(setting, value)) {
-      if (bad_line != nullptr) {
-        *bad_line = number;
-      }
+      found = {number, false};
       return -1;
     }
     if (setting >= 110 && setting <= 112) {

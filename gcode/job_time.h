@@ -43,12 +43,19 @@ constexpr double kMinGrblAccel = 0.01;
 constexpr double kMaxGrblAccel = 1e6;
 constexpr double kMaxJunctionDeviation = 10;
 
+// Why a line of a "$$" dump is refused.
+struct GrblSettingProblem {
+  unsigned line = 0;        // counted from 1
+  bool unreadable = false;  // no number at all, else one out of range
+};
+
 // Reads the lines of a GRBL "$$" dump that the timing uses ($110..$112
 // rates, $120..$122 accelerations, $11 junction deviation) into `limits`.
-// Returns how many it took, or -1 when one of them is outside the values
-// above: *bad_line (when given) is then its line, counted from 1.
+// Returns how many it took, or -1 when the value of one of them is no
+// number or outside the values above: *problem (when given) says which
+// line. GRBL's own "$11=0" is taken as leaving the default.
 int ReadGrblSettings(std::string_view dump, MotionLimits* limits,
-                     unsigned* bad_line = nullptr);
+                     GrblSettingProblem* problem = nullptr);
 
 // The time of one tool's block: from its tool change (or the start) to the
 // next.

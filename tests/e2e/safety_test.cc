@@ -582,72 +582,225 @@ namespace {
 // anything is written, never capped with its last pass going the whole
 // way: exit 2 where an option or a bit file's line asks for it, exit 1
 // where the drill file's tool does.
-TEST(SafetyLimits, CutsBeyondTheLimitAreRefusedNotCapped) {
-  const std::string slot =
-      "M48\nMETRIC,TZ\nT1C0.800\n%\nT1\nX1.0Y1.0G85X5.0Y1.0\nM30\n";
+// The faults a run must refuse rather than write a wrong program for: each
+// row its files, options, exit status and what the error says; every row
+// leaves the folder holding its inputs alone. The next option that shapes
+// a cut, or the next kind of bad input, joins the table.
+struct Fault {
+  const char* label;
+  std::vector<std::pair<std::string, std::string>> files;  // beside board.drl
+  std::string drill;                                       // board.drl
+  std::vector<std::string> args;
+  int status;
+  const char* says;  // on standard output, where errors go
+};
+
+const std::vector<std::string> kGrbl = {
+    "-oo.nc", "-t", "--units=mm", "--machine=grbl", "--feed=100", "-z-1.8"};
+constexpr char kSlot[] =
+    "M48\nMETRIC,TZ\nT1C0.800\n%\nT1\nX1.0Y1.0G85X5.0Y1.0\nM30\n";
+
+std::vector<std::string> Joined(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
+  std::vector<std::string> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+void ExpectRefused(const Fault& fault) {
+  SCOPED_TRACE(fault.label);
+  CTempDir dir;
+  WriteFile(dir / "board.drl", fault.drill);
+  std::vector<std::string> left = {"board.drl"};
+  for (const auto& [name, text] : fault.files) {
+    WriteFile(dir / name, text);
+    left.push_back(name);
+  }
+  const ProgramRun run =
+      RunQuenlith(Joined({"-iboard.drl"}, fault.args), dir.path());
+  EXPECT_EQ(run.exit_status, fault.status) << run.out << run.err;
+  EXPECT_NE(run.out.find(fault.says), std::string::npos) << run.out;
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(dir.List(), left);
+}
+
+TEST(SafetyFaults, CutsBeyondTheLimitAreRefusedNotCapped) {
   const std::string tiny_slot =
       "M48\nMETRIC,TZ\nT1C0.001\n%\nT1\nX1.0Y1.0G85X5.0Y1.0\nM30\n";
-  const std::vector<std::string> machine = {
-      "-oo.nc", "-t", "--units=mm", "--machine=grbl", "--feed=100", "-z-1.8"};
-  struct Case {
-    const char* label;
-    std::string drill;
-    std::string bits;  // --bit-file's text, or none
-    std::vector<std::string> args;
-    int status;
-    const char* says;
-  };
-  const Case kCases[] = {
+  const Fault kFaults[] = {
       {"a bit's peck",
-       slot,
-       "0.8 peck=1e-9\n1.0\n",
-       {"--cycle=peck", "--peck=0.5"},
+       {{"bits.txt", "0.8 peck=1e-9\n1.0\n"}},
+       kSlot,
+       Joined(kGrbl, {"--cycle=peck", "--peck=0.5", "--bit-file=bits.txt"}),
        2,
        "bits.txt: the 0.800 bit's peck="},
       {"a bit's step",
-       slot,
-       "0.8 step=1e-9\n",
-       {"--slots=mill"},
+       {{"bits.txt", "0.8 step=1e-9\n"}},
+       kSlot,
+       Joined(kGrbl, {"--slots=mill", "--bit-file=bits.txt"}),
        2,
        "bits.txt: the 0.800 bit's step="},
       {"--mill-step",
-       slot,
-       "",
-       {"--slots=mill", "--mill-step=0.001"},
+       {},
+       kSlot,
+       Joined(kGrbl, {"--slots=mill", "--mill-step=0.001"}),
        2,
        "--mill-step gives more than 1000 milling passes"},
       {"a 0.001 mm tool milled",
+       {},
        tiny_slot,
-       "",
-       {"--slots=mill"},
+       Joined(kGrbl, {"--slots=mill"}),
        1,
        "milling with the 0.001 mm bit takes more than 1000 passes"},
       {"a slot a metre deep",
-       slot,
-       "",
-       {"--slots=mill", "-z-1000"},
+       {},
+       kSlot,
+       Joined(kGrbl, {"--slots=mill", "-z-1000"}),
        1,
        "milling with the 0.800 mm bit takes more than 1000 passes"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.label);
-    CTempDir dir;
-    WriteFile(dir / "board.drl", c.drill);
-    std::vector<std::string> args = {"-iboard.drl"};
-    args.insert(args.end(), machine.begin(), machine.end());
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    std::vector<std::string> left = {"board.drl"};
-    if (!c.bits.empty()) {
-      WriteFile(dir / "bits.txt", c.bits);
-      args.push_back("--bit-file=bits.txt");
-      left.push_back("bits.txt");
-    }
-    const ProgramRun run = RunQuenlith(args, dir.path());
-    EXPECT_EQ(run.exit_status, c.status) << run.out;
-    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(dir.List(), left);
+  for (const Fault& fault : kFaults) {
+    ExpectRefused(fault);
   }
+}
+
+// Values beyond what the documents allow, and files a machine must not be
+// given as they stand.
+TEST(SafetyFaults, ValuesAndFilesNoMachineCanTakeAreRefused) {
+  constexpr char kMetric[] =
+      "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1.0Y1.0\nX2.0Y2.0\nM30\n";
+  const std::vector<std::string> pins = {"-oo.nc", "--units=mm", "--mirror=x"};
+  const Fault kFaults[] = {
+      {"a pin a kilometre away",
+       {},
+       kMetric,
+       Joined(pins, {"--alignment-holes=3", "--alignment-margin=1e6"}),
+       1,
+       "put a pin at X"},
+      {"a pin of 1e-9",
+       {},
+       kMetric,
+       Joined(pins, {"--alignment-holes=1e-9"}),
+       1,
+       "value of option --alignment-holes is out of range"},
+      {"a pin of a kilometre",
+       {},
+       kMetric,
+       Joined(pins, {"--alignment-holes=1e6"}),
+       1,
+       "value of option --alignment-holes is out of range"},
+      {"no refine effort",
+       {},
+       kMetric,
+       {"-oo.nc", "--refine=0"},
+       1,
+       "value of option --refine is out of range"},
+      {"a tool of size 0",
+       {},
+       "M48\nMETRIC,TZ\nT1C0\n%\nT1\nX1.0Y1.0\nM30\n",
+       kGrbl,
+       1,
+       "line 3: tool T1 is given the size C0, which no drill has"},
+      {"a tool of size nan",
+       {},
+       "M48\nMETRIC,TZ\nT1C0.8\nT2Cnan\n%\nT2\nX1.0Y1.0\nM30\n",
+       kGrbl,
+       1,
+       "line 4: tool T2 is given the size CNAN"},
+      {"a tool a kilometre wide",
+       {},
+       "M48\nMETRIC,TZ\nT1C1000000000\n%\nT1\nX1.0Y1.0\nM30\n",
+       Joined(kGrbl, {"--tool-change=split"}),
+       1,
+       "tool T1 is given the size C1000000000"},
+      {"a NUL in a number",
+       {},
+       std::string("M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1") + '\0' +
+           "000Y1.0\nX2.0Y2.0\nM30\n",
+       {"-oo.nc", "--units=mm"},
+       1,
+       "is not a text file"},
+      {"a number that cannot be read",
+       {},
+       "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1.2.3Y1.0\nM30\n",
+       kGrbl,
+       1,
+       "line 6: a number that cannot be read"},
+      {"a bit given twice",
+       {{"bits.txt", "0.8 feed=10\n1.0\n0.80 feed=20\n"}},
+       kMetric,
+       Joined(kGrbl, {"--bit-file=bits.txt"}),
+       1,
+       "line 3: the bit of line 1 has this diameter too"},
+      {"a bit's value given twice",
+       {{"bits.txt", "0.8 feed=10 feed=20\n"}},
+       kMetric,
+       Joined(kGrbl, {"--bit-file=bits.txt"}),
+       1,
+       "line 1: feed= is given twice"},
+      {"a $$ value that is no number",
+       {{"grbl.txt", "$110=500\n$111=abc\n"}},
+       kMetric,
+       {"-oo.nc", "--units=mm", "--grbl-settings=grbl.txt", "--report"},
+       1,
+       "\"grbl.txt\" line 2: its value cannot be read as a number"},
+  };
+  for (const Fault& fault : kFaults) {
+    ExpectRefused(fault);
+  }
+}
+
+// A file kept by hand on Windows starts with a byte order mark; it is
+// read as the same file without one.
+TEST(SafetyFaults, SettingsFilesMayStartWithAByteOrderMark) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1.0Y1.0\nM30\n");
+  WriteFile(dir / "bits.txt",
+            "\xEF\xBB\xBF"
+            "0.8 feed=42\n");
+  WriteFile(dir / "grbl.cfg",
+            "\xEF\xBB\xBF"
+            "feed = 100\n");
+  WriteFile(dir / "grbl.txt", "\xEF\xBB\xBF$110=500\n");
+  const ProgramRun run =
+      RunQuenlith(Joined({"-iboard.drl", "-oo.nc", "-t", "--units=mm",
+                          "--machine=grbl", "-z-1.8", "--config=grbl.cfg",
+                          "--bit-file=bits.txt", "--grbl-settings=grbl.txt"},
+                         {}),
+                  dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_NE(ReadFile(dir / "o.nc").find("F42"), std::string::npos);
+  EXPECT_EQ(run.err.find("has no $110"), std::string::npos) << run.err;
+}
+
+// Text the user typed is repeated in a message as it can be seen: a line
+// end or a terminal escape in it cannot break the message's one line.
+TEST(SafetyWarnings, ControlCharactersInArgumentsAreShownEscaped) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const ProgramRun run = RunQuenlith(
+      {"-iboard.drl", "-oo.nc", "- + 3\n", "\x1b[31mred"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_NE(run.err.find("ignored '- + 3\\n'\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1b[31mred"), std::string::npos) << run.err;
+}
+
+// The plain reading drills what it finds, with a word for what no drill
+// could be: its bytes stay as they were.
+TEST(SafetyWarnings, SizesNoDrillHasAreSaidInThePlainReading) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC,TZ\nT1C-0.5\n%\nT1\nX1000Y1000\nM30\n");
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "-oo.nc"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_NE(run.err.find("quenlith: warning: line 3: tool T1 is given the size "
+                         "C-0.5, which no drill has; its holes are drilled all "
+                         "the same\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(ReadFile(dir / "o.nc").find("X1.000 Y1.000"), std::string::npos);
 }
 
 }  // namespace

@@ -200,9 +200,36 @@ TEST(GrblSettings, RatesAccelerationsAndJunctionDeviation) {
   EXPECT_EQ(limits.max_rate, (std::array<double, 3>{5000, 4000, 600}));
   EXPECT_EQ(limits.max_accel, (std::array<double, 3>{200, 150, 50}));
   EXPECT_EQ(limits.junction_deviation, 0.02);
-  MotionLimits untouched;
-  EXPECT_EQ(ReadGrblSettings("$110=abc\n$120=-5\n$$\n", &untouched), 0);
-  EXPECT_EQ(untouched.max_rate, MotionLimits().max_rate);
+  // Spaces about the '=' are a hand's; GRBL's own $11=0 keeps the default.
+  MotionLimits spaced;
+  EXPECT_EQ(ReadGrblSettings("$110 = 500\n$11=0\n", &spaced), 1);
+  EXPECT_EQ(spaced.max_rate[0], 500);
+  EXPECT_EQ(spaced.junction_deviation, MotionLimits().junction_deviation);
+}
+
+// A value the timing would use but cannot read is the dump's fault, at its
+// line: never taken as a dump that has no such line.
+TEST(GrblSettings, AValueThatIsNoNumberOrOutOfRangeNamesItsLine) {
+  const struct {
+    const char* dump;
+    unsigned line;
+    bool unreadable;
+  } kCases[] = {
+      {"$110=abc\n", 1, true},
+      {"$0=1\n$110=nan\n", 2, true},
+      {"$120=\n", 1, true},
+      {"$111=inf\n", 1, true},
+      {"$110=500\n$120=-5\n", 2, false},
+      {"$112=0\n", 1, false},
+      {"$11=50\n", 1, false},
+  };
+  for (const auto& c : kCases) {
+    MotionLimits untouched;
+    GrblSettingProblem problem;
+    EXPECT_EQ(ReadGrblSettings(c.dump, &untouched, &problem), -1) << c.dump;
+    EXPECT_EQ(problem.line, c.line) << c.dump;
+    EXPECT_EQ(problem.unreadable, c.unreadable) << c.dump;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/commit.h"
 
+#include "app/commit_journal.h"
 #include "app/temp_registry.h"
 
 namespace {
@@ -13,24 +14,56 @@ struct Step {
 };
 
 // Puts back what the commit did so far, the new files out and the old
-// ones in.
-void Undo(std::vector<Step>* steps, const RenameStep& rename) {
+// ones in. Returns the old outputs that could not be put back.
+std::vector<StrandedOutput> Undo(std::vector<Step>* steps,
+                                 const RenameStep& rename) {
+  std::vector<StrandedOutput> stranded;
   for (auto step = steps->rbegin(); step != steps->rend(); ++step) {
     if (step->renamed_in && !step->backed_up) {
       // A new output where nothing stood: it goes again.
       RemoveFile(step->file->target_path());
     }
-    if (step->backed_up) {
-      rename(step->backup, step->file->target_path());
+    if (step->backed_up && !rename(step->backup, step->file->target_path())) {
+      stranded.push_back({*step->name, step->backup});
     }
   }
+  return stranded;
+}
+
+std::vector<JournalStep> JournalSteps(const std::vector<Step>& steps) {
+  std::vector<JournalStep> written;
+  for (const Step& step : steps) {
+    written.push_back(
+        {step.file->target_path(), step.backup, step.file->temp_path()});
+  }
+  return written;
+}
+
+// After a failure: the old outputs back, the journal gone unless one of
+// them could not be put back (the next run then tries again). The journal
+// says so first: a run killed while it puts them back, or one that cannot,
+// has its commit rolled back by the next run whatever became of its
+// temporary files.
+CommitResult Abandon(std::vector<Step>* steps, const RenameStep& rename,
+                     const std::string& journal, const std::string& text,
+                     CommitResult result) {
+  if (!journal.empty()) {
+    (void)WriteDurably(journal, text + kJournalRollBack);
+  }
+  result.stranded = Undo(steps, rename);
+  NoteOutputsState(result.stranded.empty() ? OUTPUTS_OLD : OUTPUTS_MIXED);
+  if (result.stranded.empty() && !journal.empty()) {
+    RemoveFile(journal);
+  }
+  return result;
 }
 
 }  // namespace
 
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
-    const RenameStep& rename, const LastStep& last_step) {
+    const RenameStep& rename, const LastStep& last_step,
+    const std::string& journal) {
   std::vector<Step> steps;
   for (const auto& [file, name] : files) {
     if (file->temp_path().empty()) {
@@ -38,41 +71,64 @@ CommitResult CommitAll(
     }
     Step step{file, &name, "", false, false};
     if (PathExists(file->target_path())) {
+      // A directory (or anything but a file) made at the name during the
+      // run is somebody's, not an old output.
+      if (!NamesARegularFile(file->target_path())) {
+        return {COMMIT_NOT_A_FILE, name, {}};
+      }
       step.backup = file->target_path() + kBackupSuffix;
       // A backup name that is taken is never overwritten: it may be the
       // only copy left by an earlier commit that was cut off.
       if (PathExists(step.backup)) {
-        return {COMMIT_BACKUP_EXISTS, step.backup};
+        return {COMMIT_BACKUP_EXISTS, step.backup, {}};
       }
     }
     steps.push_back(step);
   }
   const CInterruptsHeld held;
+  // A lone new output where nothing stood takes its name in one rename:
+  // nothing to recover.
+  const bool journaled =
+      !journal.empty() &&
+      (steps.size() > 1 || (steps.size() == 1 && !steps[0].backup.empty()));
+  const std::string journal_text =
+      journaled ? JournalText(JournalSteps(steps)) : std::string();
+  if (journaled && !WriteDurably(journal, journal_text)) {
+    RemoveFile(journal);
+    return {COMMIT_JOURNAL_FAILED, journal, {}};
+  }
+  const std::string kept_journal = journaled ? journal : std::string();
   for (Step& step : steps) {
     if (!step.backup.empty()) {
       if (!rename(step.file->target_path(), step.backup)) {
-        Undo(&steps, rename);
-        return {COMMIT_FAILED, *step.name};
+        return Abandon(&steps, rename, kept_journal, journal_text,
+                       {COMMIT_FAILED, *step.name, {}});
       }
       step.backed_up = true;
     }
   }
   for (Step& step : steps) {
     if (!rename(step.file->temp_path(), step.file->target_path())) {
-      Undo(&steps, rename);
-      return {COMMIT_FAILED, *step.name};
+      return Abandon(&steps, rename, kept_journal, journal_text,
+                     {COMMIT_FAILED, *step.name, {}});
     }
     step.renamed_in = true;
     step.file->MarkCommitted();
   }
   if (last_step && !last_step()) {
-    Undo(&steps, rename);
-    return {COMMIT_LAST_STEP_FAILED, ""};
+    return Abandon(&steps, rename, kept_journal, journal_text,
+                   {COMMIT_LAST_STEP_FAILED, "", {}});
   }
+  // From here a cut-off commit is finished by the next run, not undone:
+  // every temporary file took its name.
+  NoteOutputsState(OUTPUTS_NEW);
   for (const Step& step : steps) {
     if (step.backed_up) {
       RemoveFile(step.backup);
     }
+  }
+  if (journaled) {
+    RemoveFile(journal);
   }
   return {};
 }

@@ -25,13 +25,25 @@ using RenameStep =
 enum CommitStatus {
   COMMIT_OK,
   COMMIT_BACKUP_EXISTS,     // `name` (a backup's) is taken: nothing was touched
+  COMMIT_NOT_A_FILE,        // `name` is a directory or such: nothing touched
+  COMMIT_JOURNAL_FAILED,    // the journal `name` could not be written
   COMMIT_FAILED,            // the output `name` could not be put in place
   COMMIT_LAST_STEP_FAILED,  // every output was in, then put back
+};
+
+// An old output the commit could not put back after a failure: its text
+// lies under `backup`.
+struct StrandedOutput {
+  std::string name;  // as reported
+  std::string backup;
 };
 
 struct CommitResult {
   CommitStatus status = COMMIT_OK;
   std::string name;
+  // COMMIT_FAILED and COMMIT_LAST_STEP_FAILED: old outputs not put back
+  // (the journal then stays, for the next run to finish putting them back).
+  std::vector<StrandedOutput> stranded;
 };
 
 // What runs once every new output is in and before the old ones are let
@@ -39,12 +51,15 @@ struct CommitResult {
 using LastStep = std::function<bool()>;
 
 // Commits `files` (each prepared, with the name it is reported by): after
-// it, every output is new (COMMIT_OK) or every one is as it was. Holds the
-// catchable signals for its length; one that came meanwhile ends the run
-// right after.
+// it, every output is new (COMMIT_OK) or every one is as it was. Only a
+// regular file is replaced. Holds the catchable signals for its length;
+// one that came meanwhile ends the run right after, saying which of the
+// two the outputs are. With a `journal` (app/commit_journal.h) the commit
+// is written down first, so that a kill at any point can be recovered by
+// the next run.
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
     const RenameStep& rename = RenameReplacing,
-    const LastStep& last_step = nullptr);
+    const LastStep& last_step = nullptr, const std::string& journal = {});
 
 #endif  // QUENLITH_APP_COMMIT_H_

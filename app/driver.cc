@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commit.h"
+#include "app/commit_journal.h"
 #include "app/console.h"
 #include "app/input_file.h"
 #include "app/output_file.h"
@@ -211,7 +212,8 @@ void WarnAboutOtherSplitFiles(const std::string& output,
 // All outputs are prepared (on disk, closed) before any takes its name, so
 // that a failure leaves every old file as it was.
 int CommitOutputs(const RunOptions& options, const ConversionResult& result,
-                  const DiskOutputs& outputs, const LastStep& last_step) {
+                  const DiskOutputs& outputs, const LastStep& last_step,
+                  const std::string& journal, const WarningSink& warn) {
   std::vector<std::string> names;
   if (result.split_names.empty()) {
     names.push_back(options.output_file_name);
@@ -236,7 +238,12 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
       return PrintError(&d, ReportWriteFailed(&d, name));
     }
   }
-  const CommitResult commit = CommitAll(files, RenameReplacing, last_step);
+  const CommitResult commit =
+      CommitAll(files, RenameReplacing, last_step, journal);
+  Diagnostics said(warn);
+  for (const StrandedOutput& stranded : commit.stranded) {
+    WarnStrandedOutput(&said, stranded.name, stranded.backup);
+  }
   switch (commit.status) {
   case COMMIT_OK:
     return kExitSuccess;
@@ -244,10 +251,77 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
     return ReportConsoleFailed();
   case COMMIT_BACKUP_EXISTS:
     return PrintError(&d, ReportBackupInTheWay(&d, commit.name));
+  case COMMIT_NOT_A_FILE:
+    return PrintError(&d, ReportOutputNotAFile(&d, commit.name));
+  case COMMIT_JOURNAL_FAILED:
   case COMMIT_FAILED:
     break;
   }
   return PrintError(&d, ReportWriteFailed(&d, commit.name));
+}
+
+// The outputs that are files, not streams: the ones a commit replaces.
+std::vector<std::string> FileOutputs(const RunOptions& options) {
+  std::vector<std::string> files;
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>(options.output_file_name), options.preview,
+        options.tool_table}) {
+    if (name && StreamDescriptor(*name) < 0 && !NamesAStream(*name)) {
+      files.push_back(*name);
+    }
+  }
+  return files;
+}
+
+// How long a run waits for another that writes the same outputs.
+constexpr int kLockWaitMs = 5000;
+
+// Before anything is written: no output takes a name the run keeps for
+// itself, the outputs are this run's alone (the lock), a commit an earlier
+// run was cut off in is rolled back or finished, and the temporary files
+// of killed runs go. Sets *journal to the name this run's commit writes
+// down. Returns 0, or the failure's status.
+int GuardOutputs(const RunOptions& options, COutputLock* lock,
+                 std::string* journal, const WarningSink& warn) {
+  const std::vector<std::string> files = FileOutputs(options);
+  Diagnostics d;
+  for (const std::string& name : files) {
+    if (IsReservedOutputName(name)) {
+      return PrintError(&d, ReportReservedOutputName(&d, name));
+    }
+  }
+  if (files.empty()) {
+    return kExitSuccess;
+  }
+  bool busy = false;
+  if (!lock->Take(LockPathFor(files.front()), kLockWaitMs, &busy)) {
+    // Where no lock can be made, no output can be either: the output's
+    // own open says so.
+    return busy ? PrintError(&d, ReportOutputsLocked(&d, files.front()))
+                : kExitSuccess;
+  }
+  *journal = JournalPathFor(files.front());
+  const Recovery recovery = RecoverCommit(*journal);
+  Diagnostics said(warn);
+  switch (recovery.kind) {
+  case RECOVERY_NONE:
+    break;
+  case RECOVERY_ROLLED_BACK:
+  case RECOVERY_FINISHED:
+    WarnRecovered(&said, recovery.kind == RECOVERY_FINISHED, recovery.touched);
+    break;
+  case RECOVERY_FAILED:
+    return PrintError(
+        &d, ReportRecoveryFailed(&d, recovery.failed, recovery.failed_backup));
+  case RECOVERY_UNREADABLE:
+    return PrintError(&d, ReportJournalUnreadable(&d, *journal));
+  }
+  // After the recovery, which tells a new output by its temporary file
+  // being gone.
+  for (const std::string& temp : RemoveStaleTempFiles(files)) {
+    WarnStaleTempFile(&said, temp);
+  }
+  return kExitSuccess;
 }
 
 // Where the JSON document goes: the standard output the run was given.
@@ -331,6 +405,11 @@ ConversionHooks ConsoleHooks(const WarningSink& warn) {
 int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
                  const ConsoleRoute& route, WarningLog* log,
                  bool* json_written) {
+  COutputLock lock;
+  std::string journal;
+  if (const int failed = GuardOutputs(options, &lock, &journal, log->sink)) {
+    return failed;
+  }
   DiskInputs inputs(options.input_file_name);
   DiskOutputs outputs(&inputs, FilesRead(options), route.standard_output);
   const ConversionResult result =
@@ -361,7 +440,7 @@ int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
       return *json_written;
     };
   }
-  return CommitOutputs(options, result, outputs, report);
+  return CommitOutputs(options, result, outputs, report, journal, log->sink);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The POSIX side of the input and output files.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/input_file.h"
 #include "app/output_file.h"
@@ -364,4 +368,92 @@ bool NamesAStream(const std::string& path) {
   return stat(path.c_str(), &info) == 0 &&
          (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) ||
           S_ISSOCK(info.st_mode));
+}
+
+bool NamesARegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool WriteDurably(const std::string& path, const std::string& text) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return false;
+  }
+  std::string_view rest = text;
+  bool ok = true;
+  while (ok && !rest.empty()) {
+    const ssize_t n = write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    ok = n > 0;
+    if (ok) {
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) {
+    SyncDirectoryOf(path);
+  }
+  return ok;
+}
+
+unsigned long CurrentProcessId() {
+  return static_cast<unsigned long>(getpid());
+}
+
+bool ProcessIsGone(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT32_MAX)) {
+    return false;
+  }
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+COutputLock::~COutputLock() {
+  if (handle_ >= 0) {
+    // Removed while held: a run that opened it meanwhile sees that its
+    // file is no longer the one of that name, and takes the lock anew.
+    unlink(path_.c_str());
+    ForgetTempFile(slot_);
+    close(static_cast<int>(handle_));
+  }
+}
+
+bool COutputLock::Take(const std::string& path, int wait_ms, bool* busy) {
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  *busy = false;
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat held;
+      struct stat named;
+      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        handle_ = fd;
+        path_ = path;
+        slot_ = RememberTempFile(path);
+        return true;
+      }
+      close(fd);  // let go by a run that removed it: take the new one
+      continue;
+    }
+    const int error = errno;
+    close(fd);
+    if (error != EWOULDBLOCK && error != EINTR) {
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *busy = true;
+      return false;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
 }

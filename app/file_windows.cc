@@ -1,7 +1,9 @@
 // The Windows side of the input and output files.
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/input_file.h"
 #include "app/output_file.h"
@@ -285,4 +287,71 @@ bool NamesAStream(const std::string& path) {
   const DWORD type = GetFileType(file);
   CloseHandle(file);
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+bool NamesARegularFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
+bool WriteDurably(const std::string& path, const std::string& text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()),
+                      &written, nullptr) != 0 &&
+            written == text.size() && FlushFileBuffers(file) != 0;
+  ok = CloseHandle(file) != 0 && ok;
+  return ok;
+}
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessIsGone(unsigned long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) {
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+  }
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+COutputLock::~COutputLock() {
+  if (handle_ != -1) {
+    CloseHandle(AsHandle(handle_));  // deleted on close
+  }
+}
+
+bool COutputLock::Take(const std::string& path, int wait_ms, bool* busy) {
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  *busy = false;
+  for (;;) {
+    // Opened by one process at a time, and gone when it closes, however
+    // the process ends.
+    HANDLE file = CreateFileA(
+        path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = FromHandle(file);
+      path_ = path;
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *busy = true;
+      return false;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
 }

@@ -82,4 +82,41 @@ bool NamesAStream(const std::string& path);
 // Removes the file `path`. Returns false on failure.
 bool RemoveFile(const std::string& path);
 
+// True when `path`, its links followed, is a regular file: what a commit
+// may move aside and replace.
+bool NamesARegularFile(const std::string& path);
+
+// Writes `text` as the file `path` (replacing one there) and has it, and
+// its name, on disk when it returns. Returns false on failure.
+bool WriteDurably(const std::string& path, const std::string& text);
+
+// The number of this process, as temporary names carry it.
+unsigned long CurrentProcessId();
+
+// True when no process of number `pid` runs: its temporary files are
+// leftovers. A process this one may not see counts as running.
+bool ProcessIsGone(unsigned long pid);
+
+// An operating-system lock on a file beside the outputs, so that two runs
+// never commit the same outputs at once. The system lets it go when the
+// process ends, however it ends: a kill leaves nothing stale.
+class COutputLock {
+ public:
+  COutputLock() = default;
+  // Lets the lock go and removes its file.
+  ~COutputLock();
+  COutputLock(const COutputLock&) = delete;
+  COutputLock& operator=(const COutputLock&) = delete;
+
+  // Takes the lock of `path`, waiting up to `wait_ms` for another run to
+  // let it go. Returns false when it could not be taken in that time (or
+  // the file cannot be made; *busy tells the two apart).
+  bool Take(const std::string& path, int wait_ms, bool* busy);
+
+ private:
+  intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+  std::string path_;
+  int slot_ = -1;  // of RememberTempFile: an interruption removes it too
+};
+
 #endif  // QUENLITH_APP_OUTPUT_FILE_H_

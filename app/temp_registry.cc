@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "convert/messages.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -27,6 +29,32 @@ enum SlotState { SLOT_EMPTY, SLOT_LIVE, SLOT_DONE };
 char g_names[kMaxTempFiles][kMaxTempPath];
 std::atomic<int> g_states[kMaxTempFiles];
 std::atomic<int> g_next_slot{0};
+
+std::atomic<int> g_outputs_state{OUTPUTS_OLD};
+
+const char* OutputsStateText() {
+  switch (g_outputs_state.load()) {
+  case OUTPUTS_NEW:
+    return InterruptedNewOutputsText();
+  case OUTPUTS_MIXED:
+    return InterruptedMixedOutputsText();
+  default:
+    return InterruptedOldOutputsText();
+  }
+}
+
+// Only what a signal handler may call: one write of a whole literal.
+void SayOutputsState() {
+  const char* text = OutputsStateText();
+#ifdef _WIN32
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text,
+            static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+#else
+  ssize_t written = write(2, text, std::strlen(text));
+  (void)written;
+#endif
+}
 
 void RemoveLiveTempFiles() {
   const int used = g_next_slot.load();
@@ -53,6 +81,7 @@ BOOL WINAPI OnConsoleInterrupt(DWORD) {
     Sleep(1);
   }
   RemoveLiveTempFiles();
+  SayOutputsState();
   return FALSE;
 }
 #else
@@ -60,6 +89,9 @@ constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void OnInterrupt(int signal_number) {
   RemoveLiveTempFiles();
+  // SIGPIPE: standard error may be the pipe that closed; a line nobody
+  // reads costs nothing.
+  SayOutputsState();
   // Ended by the signal itself, so that a shell loop stops as it should.
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -93,6 +125,8 @@ void RemoveTempFilesOnInterrupt() {
   }
 #endif
 }
+
+void NoteOutputsState(OutputsState state) { g_outputs_state.store(state); }
 
 int RememberTempFile(const std::string& path) {
   if (path.size() >= kMaxTempPath) {

@@ -24,6 +24,15 @@ int RememberTempFile(const std::string& path);
 // ignored.
 void ForgetTempFile(int slot);
 
+// What an interruption finds the outputs to be, for the line it says on
+// standard error before the run ends by the signal.
+enum OutputsState {
+  OUTPUTS_OLD,    // every output as it was before the run (the default)
+  OUTPUTS_NEW,    // the commit put every new output in
+  OUTPUTS_MIXED,  // a failed commit could not put every old one back
+};
+void NoteOutputsState(OutputsState state);
+
 // While one exists, the interruptions above wait: the outputs of a run take
 // their names all together or not at all. Only for the calling thread, so
 // made where it is the only one.

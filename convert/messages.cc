@@ -354,9 +354,84 @@ int ReportSplitToStream(Diagnostics* d, const std::string& output) {
 int ReportBackupInTheWay(Diagnostics* d, const std::string& backup) {
   d->Printf(
       "Error: \"%s\" is in the way: it may be an old output an earlier run "
-      "was cut off from putting back; nothing was replaced\n",
+      "was cut off from putting back; nothing was replaced. Compare it with "
+      "the output of its name, keep the one you want under that name, and "
+      "remove or rename the other\n",
       Shown(backup).c_str());
   return d->Fail(kExitFailure, backup);
+}
+
+int ReportOutputNotAFile(Diagnostics* d, const std::string& output) {
+  d->Printf(
+      "Error: \"%s\" is no longer a file (a directory or such was made "
+      "there during the run); nothing was replaced\n",
+      Shown(output).c_str());
+  return d->Fail(kExitFailure, output);
+}
+
+int ReportReservedOutputName(Diagnostics* d, const std::string& output) {
+  d->Printf(
+      "Error: \"%s\" is a name quenlith keeps for its own files (a backup, "
+      "journal, lock or temporary file); choose another output name\n",
+      Shown(output).c_str());
+  return d->Fail(kExitFailure, output);
+}
+
+int ReportOutputsLocked(Diagnostics* d, const std::string& output) {
+  d->Printf("Error: another run is writing %s; try again when it is done\n",
+            Shown(output).c_str());
+  return d->Fail(kExitFailure, output);
+}
+
+void WarnStrandedOutput(Diagnostics* d, const std::string& output,
+                        const std::string& backup) {
+  d->Warn("the old " + output + " could not be put back: it is kept as " +
+          backup + "; the next run with this -o puts it back");
+}
+
+void WarnRecovered(Diagnostics* d, bool finished,
+                   const std::vector<std::string>& touched) {
+  std::string names;
+  for (const std::string& name : touched) {
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (touched.empty()) {
+    d->Warn(
+        "an earlier run was cut off before its outputs took their names; "
+        "no output was touched");
+  } else if (finished) {
+    d->Warn(
+        "an earlier run was cut off after its new outputs were in; its "
+        "commit was finished, removing " +
+        names);
+  } else {
+    d->Warn(
+        "an earlier run was cut off while its outputs took their names; "
+        "its commit was rolled back, putting back " +
+        names);
+  }
+}
+
+int ReportRecoveryFailed(Diagnostics* d, const std::string& output,
+                         const std::string& backup) {
+  d->Printf(
+      "Error: an earlier run was cut off while its outputs took their names, "
+      "and the old \"%s\" could not be put back: it is kept as \"%s\"; "
+      "nothing was written\n",
+      Shown(output).c_str(), Shown(backup).c_str());
+  return d->Fail(kExitFailure, output);
+}
+
+int ReportJournalUnreadable(Diagnostics* d, const std::string& journal) {
+  d->Printf(
+      "Error: \"%s\" is no journal this program wrote; remove it once you "
+      "know no run of quenlith needs it\n",
+      Shown(journal).c_str());
+  return d->Fail(kExitFailure, journal);
+}
+
+void WarnStaleTempFile(Diagnostics* d, const std::string& temp) {
+  d->Warn("removed " + temp + ", left by a run that was killed");
 }
 
 int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,
@@ -788,6 +863,20 @@ void PrintExcellonNotes(Diagnostics* d, const ExcellonNotes& notes) {
             std::to_string(notes.coordinate_lines_after_end) +
             " lines with coordinates after it were not drilled");
   }
+}
+
+const char* InterruptedOldOutputsText() {
+  return "quenlith: interrupted: no output was replaced; every old one is as "
+         "it was\n";
+}
+
+const char* InterruptedNewOutputsText() {
+  return "quenlith: interrupted after the commit: every output is new\n";
+}
+
+const char* InterruptedMixedOutputsText() {
+  return "quenlith: interrupted after a failed commit: not every old output "
+         "could be put back (see above); the next run puts them back\n";
 }
 
 std::string RefineProgressText(int percent) {

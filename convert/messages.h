@@ -42,6 +42,12 @@ std::string ConsoleFailedText();
 // A line on standard error while a long --refine runs.
 std::string RefineProgressText(int percent);
 
+// What an interrupted run says of its outputs on standard error, as it
+// ends by the signal: string literals, which a signal handler may write.
+const char* InterruptedOldOutputsText();
+const char* InterruptedNewOutputsText();
+const char* InterruptedMixedOutputsText();
+
 // --report=json with an output named /dev/stdout.
 int ReportJsonSharesStandardOutput(Diagnostics* d);
 
@@ -101,6 +107,19 @@ int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
 int ReportSplitToStream(Diagnostics* d, const std::string& output);
 // The name an old output is moved aside to is taken (exit 1).
 int ReportBackupInTheWay(Diagnostics* d, const std::string& backup);
+// The commit's other failures and the next run's recovery (app/commit.h,
+// app/commit_journal.h).
+int ReportOutputNotAFile(Diagnostics* d, const std::string& output);
+int ReportReservedOutputName(Diagnostics* d, const std::string& output);
+int ReportOutputsLocked(Diagnostics* d, const std::string& output);
+void WarnStrandedOutput(Diagnostics* d, const std::string& output,
+                        const std::string& backup);
+void WarnRecovered(Diagnostics* d, bool finished,
+                   const std::vector<std::string>& touched);
+int ReportRecoveryFailed(Diagnostics* d, const std::string& output,
+                         const std::string& backup);
+int ReportJournalUnreadable(Diagnostics* d, const std::string& journal);
+void WarnStaleTempFile(Diagnostics* d, const std::string& temp);
 // A machine file or GRBL settings (`what` names which) that failed before
 // its end, or holds more than kMaxSettingsFileBytes.
 int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/commit_journal.h"
 #include "app/temp_registry.h"
+#include "convert/messages.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -116,6 +119,8 @@ TEST(CommitAll, ASignalDuringTheCommitWaitsForItsEnd) {
       SCOPED_TRACE(std::to_string(signal_number) + " at " +
                    std::to_string(at_ms) + " ms");
       CTempDir dir;
+      CTempDir elsewhere;
+      const std::string said = elsewhere / "stderr.txt";
       WriteOldOutputs(dir);
       int ready[2];
       ASSERT_EQ(pipe(ready), 0);
@@ -125,13 +130,22 @@ TEST(CommitAll, ASignalDuringTheCommitWaitsForItsEnd) {
         RemoveTempFilesOnInterrupt();
         ThreeOutputs outputs;
         PrepareNewOutputs(dir, &outputs);
-        const RenameStep slow = [](const std::string& from,
-                                   const std::string& to) {
+        // The parent's clock starts at the first rename, inside the
+        // commit, however slow the machine is in reaching it.
+        bool started = false;
+        const RenameStep slow = [&](const std::string& from,
+                                    const std::string& to) {
+          if (!started) {
+            started = true;
+            (void)!write(ready[1], "x", 1);
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(15));
           return RenameReplacing(from, to);
         };
-        // The parent's clock starts as the commit does.
-        (void)!write(ready[1], "x", 1);
+        // What the interruption says goes where the parent reads it.
+        if (!freopen(said.c_str(), "w", stderr)) {
+          _exit(4);
+        }
         const CommitResult result = CommitAll(outputs.named, slow);
         _exit(result.status == COMMIT_OK ? 0 : 3);
       }
@@ -148,8 +162,201 @@ TEST(CommitAll, ASignalDuringTheCommitWaitsForItsEnd) {
       EXPECT_TRUE(AllNew(dir));
       EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc", "board.svg",
                                                       "board.tbl"}));
+      EXPECT_EQ(ReadFile(said), InterruptedNewOutputsText());
     }
   }
+}
+
+// A directory made at an output's name during the run is somebody's: it
+// is neither moved aside nor replaced, and nothing else is either.
+TEST(CommitAll, OnlyARegularFileIsReplaced) {
+  CTempDir dir;
+  WriteOldOutputs(dir);
+  ThreeOutputs outputs;
+  PrepareNewOutputs(dir, &outputs);
+  ASSERT_EQ(std::remove((dir / "board.svg").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "board.svg").c_str(), 0755), 0);
+  WriteFile(dir / "board.svg/inside.txt", "kept\n");
+  const CommitResult result = CommitAll(outputs.named);
+  EXPECT_EQ(result.status, COMMIT_NOT_A_FILE);
+  EXPECT_EQ(result.name, "board.svg");
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\n");
+  EXPECT_EQ(ReadFile(dir / "board.svg/inside.txt"), "kept\n");
+  EXPECT_FALSE(FileExists(dir / "board.tbl"));
+}
+
+// Where a failed commit cannot put an old output back either, it says
+// where that output lies, and the journal stays for the next run, which
+// puts it back.
+TEST(CommitAll, AnOldOutputThatCannotBePutBackIsNamedAndRecoveredLater) {
+  CTempDir dir;
+  WriteOldOutputs(dir);
+  const std::string journal = JournalPathFor(dir / "board.nc");
+  int renames = 0;
+  // The third rename (the new program in) fails, and so does putting the
+  // old program back.
+  const RenameStep failing = [&](const std::string& from,
+                                 const std::string& to) {
+    ++renames;
+    return renames != 3 && !(renames > 3 && to == dir / "board.nc") &&
+           RenameReplacing(from, to);
+  };
+  {
+    ThreeOutputs outputs;
+    PrepareNewOutputs(dir, &outputs);
+    const CommitResult result =
+        CommitAll(outputs.named, failing, nullptr, journal);
+    EXPECT_EQ(result.status, COMMIT_FAILED);
+    ASSERT_EQ(result.stranded.size(), 1u);
+    EXPECT_EQ(result.stranded[0].name, "board.nc");
+    EXPECT_EQ(result.stranded[0].backup, dir / "board.nc.quenlith-old");
+  }
+  EXPECT_TRUE(FileExists(journal));
+  const Recovery recovery = RecoverCommit(journal);
+  EXPECT_EQ(recovery.kind, RECOVERY_ROLLED_BACK);
+  EXPECT_TRUE(AllOld(dir));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc", "board.svg"}));
+}
+
+// The commit killed at each of its steps (SIGKILL: nothing of the program
+// runs after it), then the next run's recovery: every old output back
+// where the new ones were not all in, every new one kept where they were,
+// and nothing left beside them once the temporary files of the killed run
+// are removed.
+TEST(CommitAll, AKillAtAnyStepIsRolledBackOrFinishedByTheNextRun) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX signals";
+  }
+  // Two backups and three renames in, the last step, the backups' removal.
+  for (int killed_at = 1; killed_at <= 7; ++killed_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(killed_at));
+    CTempDir dir;
+    WriteOldOutputs(dir);
+    const std::string journal = JournalPathFor(dir / "board.nc");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int steps = 0;
+      const auto step = [&] {
+        if (++steps == killed_at) {
+          kill(getpid(), SIGKILL);
+        }
+      };
+      const RenameStep renaming = [&](const std::string& from,
+                                      const std::string& to) {
+        step();
+        return RenameReplacing(from, to);
+      };
+      ThreeOutputs outputs;
+      PrepareNewOutputs(dir, &outputs);
+      const CommitResult result = CommitAll(
+          outputs.named, renaming,
+          [&] {
+            step();
+            return true;
+          },
+          journal);
+      step();  // after the commit: nothing is left to recover
+      _exit(result.status == COMMIT_OK ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const Recovery recovery = RecoverCommit(journal);
+    // From the sixth step, the last one, every new output is in: the
+    // backups alone remain, and the commit is finished.
+    const bool all_in = killed_at >= 6;
+    EXPECT_EQ(recovery.kind, killed_at == 7   ? RECOVERY_NONE
+                             : killed_at == 6 ? RECOVERY_FINISHED
+                                              : RECOVERY_ROLLED_BACK);
+    EXPECT_TRUE(all_in ? AllNew(dir) : AllOld(dir));
+    RemoveStaleTempFiles({dir / "board.nc"});
+    EXPECT_EQ(dir.List(),
+              all_in ? (std::vector<std::string>{"board.nc", "board.svg",
+                                                 "board.tbl"})
+                     : (std::vector<std::string>{"board.nc", "board.svg"}));
+  }
+}
+
+// Killed after every new output was in (no temporary file is left), with
+// the backups still there, the next run finishes the commit.
+TEST(RecoverCommit, AJournalWhoseNewOutputsAreAllInIsFinished) {
+  CTempDir dir;
+  WriteFile(dir / "board.nc", "new program\n");
+  WriteFile(dir / "board.nc.quenlith-old", "old program\n");
+  const std::string journal = JournalPathFor(dir / "board.nc");
+  WriteFile(journal,
+            JournalText({{dir / "board.nc", dir / "board.nc.quenlith-old",
+                          dir / ".board.nc.quenlith-1-0.tmp"}}));
+  const Recovery recovery = RecoverCommit(journal);
+  EXPECT_EQ(recovery.kind, RECOVERY_FINISHED);
+  EXPECT_EQ(recovery.touched,
+            (std::vector<std::string>{dir / "board.nc.quenlith-old"}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc"}));
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "new program\n");
+}
+
+// Names with a tab or a line end are written down and read back whole; a
+// journal cut off before its end touches nothing; a file that is no
+// journal of ours is left alone.
+TEST(RecoverCommit, OddNamesTornAndForeignJournals) {
+  CTempDir dir;
+  const std::string odd = dir / "odd\tname\nhere.nc";
+  WriteFile(odd + ".quenlith-old", "old\n");
+  const std::string journal = JournalPathFor(odd);
+  // Killed after the old file was moved aside, the new one not yet in.
+  WriteFile(dir / ".odd.quenlith-1-0.tmp", "new\n");
+  WriteFile(journal, JournalText({{odd, odd + ".quenlith-old",
+                                   dir / ".odd.quenlith-1-0.tmp"}}));
+  EXPECT_EQ(RecoverCommit(journal).kind, RECOVERY_ROLLED_BACK);
+  EXPECT_EQ(ReadFile(odd), "old\n");
+  EXPECT_FALSE(FileExists(journal));
+  EXPECT_FALSE(FileExists(dir / ".odd.quenlith-1-0.tmp"));
+
+  const std::string whole = JournalText({{odd, "", dir / ".x.tmp"}});
+  WriteFile(journal, whole.substr(0, whole.size() - 4));  // no "end"
+  EXPECT_EQ(RecoverCommit(journal).kind, RECOVERY_ROLLED_BACK);
+  EXPECT_EQ(ReadFile(odd), "old\n");  // its temporary file is not gone: kept
+
+  WriteFile(journal, "not a journal\n");
+  EXPECT_EQ(RecoverCommit(journal).kind, RECOVERY_UNREADABLE);
+  EXPECT_TRUE(FileExists(journal));
+}
+
+TEST(IsReservedOutputName, TheRunsOwnNames) {
+  const std::pair<const char*, bool> kNamesAndReserved[] = {
+      {"p.svg.quenlith-old", true},        {"dir/o.nc.quenlith-old", true},
+      {".o.nc.quenlith-journal", true},    {".o.nc.quenlith-lock", true},
+      {".o.nc.quenlith-1234-0.tmp", true}, {"o.nc", false},
+      {"o.quenlith-old.nc", false},        {".o.nc.quenlith-x-0.tmp", false},
+      {"quenlith-1-0.tmp", false},
+  };
+  for (const auto& [name, reserved] : kNamesAndReserved) {
+    EXPECT_EQ(IsReservedOutputName(name), reserved) << name;
+  }
+}
+
+// Only the temporary files of a process that is gone are removed: a
+// running one's, and other files, stay.
+TEST(RemoveStaleTempFiles, OnlyThoseOfAProcessThatIsGone) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX processes";
+  }
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  CTempDir dir;
+  const std::string stale =
+      ".board.nc.quenlith-" + std::to_string(gone) + "-0.tmp";
+  const std::string running =
+      ".board.nc.quenlith-" + std::to_string(getppid()) + "-0.tmp";
+  WriteFile(dir / stale, "left\n");
+  WriteFile(dir / running, "being written\n");
+  WriteFile(dir / "board.nc", "kept\n");
+  EXPECT_EQ(RemoveStaleTempFiles({dir / "board.nc"}),
+            (std::vector<std::string>{dir / stale}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{running, "board.nc"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "convert/messages.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -53,9 +54,10 @@ std::string RandomBoard(int holes) {
 }
 
 // Starts the program in `dir` with the signals at their defaults (a shell
-// running it in the background would ignore SIGINT), its output streams
-// sent nowhere.
-pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
+// running it in the background would ignore SIGINT), its standard output
+// sent nowhere and its standard error to `err` (or nowhere).
+pid_t Start(const std::vector<std::string>& args, const std::string& dir,
+            const std::string& err = "/dev/null") {
   std::vector<std::string> strings;
   if (UnderValgrind()) {
     strings = {"/usr/bin/valgrind", "-q", "--error-exitcode=99"};
@@ -76,7 +78,7 @@ pid_t Start(const std::vector<std::string>& args, const std::string& dir) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout) ||
-        !freopen("/dev/null", "w", stderr)) {
+        !freopen(err.c_str(), "w", stderr)) {
       _exit(127);
     }
     execv(argv[0], argv.data());
@@ -96,11 +98,21 @@ double SecondsOfOneRun(const std::vector<std::string>& args,
       .count();
 }
 
+// The last line of `text`, its line end kept; "" for none.
+std::string LastLine(const std::string& text) {
+  if (text.empty()) {
+    return text;
+  }
+  const size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
 TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
   if (TestingWindowsBuild()) {
     GTEST_SKIP() << "POSIX signals";
   }
   CTempDir dir;
+  CTempDir said;  // what each run says, kept out of the folder of outputs
   WriteFile(dir / "board.drl", RandomBoard(Holes()));
   std::mt19937 random(20261222);
   for (const bool preview : {false, true}) {
@@ -123,7 +135,8 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
         SCOPED_TRACE(std::string(preview ? "preview " : "") + "signal " +
                      std::to_string(signal_number) + " at " +
                      std::to_string(at) + " s");
-        const pid_t pid = Start(args, dir.path());
+        const std::string err = said / "stderr.txt";
+        const pid_t pid = Start(args, dir.path(), err);
         std::this_thread::sleep_for(std::chrono::duration<double>(at));
         kill(pid, signal_number);
         int status = 0;
@@ -152,6 +165,14 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
         EXPECT_TRUE(old_ones || new_ones)
             << "program of " << program.size() << " bytes, picture of "
             << picture.size();
+        // Standard error says which of the two this run left. (Killed
+        // before its handlers were set, the run says nothing.)
+        const std::string last = LastLine(ReadFile(err));
+        if (!last.empty()) {
+          EXPECT_EQ(last, old_ones && !new_ones   ? InterruptedOldOutputsText()
+                          : new_ones && !old_ones ? InterruptedNewOutputsText()
+                                                  : last);
+        }
         WriteFile(dir / "board.nc", "the previous program\n");
         WriteFile(dir / "board.svg", "the previous picture\n");
       }

@@ -2,7 +2,9 @@
 // are other names of one file, a picture that fails after the program was
 // written, endless lines, long names, values beyond any board, and the
 // warnings for what reads as 0.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -801,6 +805,198 @@ TEST(SafetyWarnings, SizesNoDrillHasAreSaidInThePlainReading) {
             std::string::npos)
       << run.err;
   EXPECT_NE(ReadFile(dir / "o.nc").find("X1.000 Y1.000"), std::string::npos);
+}
+
+// Names a run keeps for itself: the backups of its outputs, its journal,
+// its lock, its temporary files. An output that would take one is refused
+// before anything is written, as one that names an input is.
+TEST(SafetyFaults, OutputsNamedAsTheRunsOwnFilesAreRefused) {
+  constexpr char kMetric[] = "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1.0Y1.0\nM30\n";
+  const char* says = "is a name quenlith keeps for its own files";
+  const Fault kFaults[] = {
+      {"another output's backup",
+       {},
+       kMetric,
+       {"-op.svg.quenlith-old", "--preview=p.svg"},
+       1,
+       says},
+      {"the program's backup as the tool table",
+       {},
+       kMetric,
+       {"-oo.nc", "--units=mm", "--machine=linuxcnc", "--feed=100", "-z-1",
+        "-t", "--tool-table=o.nc.quenlith-old"},
+       1,
+       says},
+      {"a split program's backup",
+       {},
+       kMetric,
+       Joined(kGrbl,
+              {"--tool-change=split", "--preview=o-T1-0.80mm.nc.quenlith-old"}),
+       1,
+       says},
+      {"the journal",
+       {},
+       kMetric,
+       {"-oo.nc", "--preview=.o.nc.quenlith-journal"},
+       1,
+       says},
+      {"the lock", {}, kMetric, {"-o.o.nc.quenlith-lock"}, 1, says},
+      {"a temporary file",
+       {},
+       kMetric,
+       {"-oo.nc", "--preview=.o.nc.quenlith-99-0.tmp"},
+       1,
+       says},
+  };
+  for (const Fault& fault : kFaults) {
+    ExpectRefused(fault);
+  }
+}
+
+// What a kill in the middle of a commit leaves, and what the next run
+// makes of it: strace kills the run at its first, second, ... rename (two
+// old outputs moved aside, two new ones renamed in), or at its first
+// removal of a backup. The next run, which fails for a missing file after
+// its recovery, has put every old output back (or, killed after all new
+// ones were in, kept the new ones and removed the backups), says so, and
+// leaves nothing else.
+TEST(SafetyCommit, AKillAtAnyStepOfTheCommitIsRecoveredByTheNextRun) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX processes";
+  }
+  const std::string strace = FindOnPath("strace");
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is not installed (.ci/run installs it)";
+  }
+  const std::vector<std::string> args = {"-iboard.drl", "-oo.nc",
+                                         "--preview=p.svg"};
+  // 1..4: the renames; 5: the first removal of a backup.
+  for (int kill_at = 1; kill_at <= 5; ++kill_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    const std::string calls =
+        kill_at <= 4 ? "rename,renameat,renameat2" : "unlink,unlinkat";
+    const int when = kill_at <= 4 ? kill_at : 1;
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kBoard);
+    WriteFile(dir / "o.nc", "old program\n");
+    WriteFile(dir / "p.svg", "old picture\n");
+    std::string line = "'" + strace + "' -f -o /dev/null -e trace=" + calls +
+                       " -e inject=" + calls +
+                       ":signal=KILL:when=" + std::to_string(when) + " " +
+                       Program() + " -s1d";
+    for (const std::string& arg : args) {
+      line += " '" + arg + "'";
+    }
+    line += " >/dev/null 2>&1";
+    Shell(dir.path(), line);
+    const ProgramRun next = RunQuenlith(
+        Joined(args, {"--units=mm", "--add=missing.drl"}), dir.path());
+    EXPECT_EQ(next.exit_status, 1) << next.out;
+    const std::string program = ReadFile(dir / "o.nc");
+    const std::string picture = ReadFile(dir / "p.svg");
+    if (kill_at <= 4) {
+      // Killed before its last rename: the old ones are back.
+      EXPECT_EQ(program, "old program\n");
+      EXPECT_EQ(picture, "old picture\n");
+      // Killed at its first rename, it had moved nothing yet.
+      EXPECT_NE(next.err.find(
+                    kill_at == 1 ? "before its outputs took their names; no "
+                                   "output was touched"
+                                 : "its commit was rolled back, putting back "),
+                std::string::npos)
+          << next.err;
+    } else {
+      EXPECT_NE(program, "old program\n");
+      EXPECT_NE(picture, "old picture\n");
+      EXPECT_NE(next.err.find("after its new outputs were in; its commit was "
+                              "finished, removing "),
+                std::string::npos)
+          << next.err;
+    }
+    EXPECT_EQ(dir.List(),
+              (std::vector<std::string>{"board.drl", "o.nc", "p.svg"}));
+  }
+}
+
+// Six runs at once on the same outputs: each waits its turn, none fails,
+// and what is left is one run's whole outputs.
+TEST(SafetyCommit, ConcurrentRunsOnTheSameOutputsTakeTurns) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX processes";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const std::string args = " -iboard.drl -oo.nc --preview=p.svg";
+  ASSERT_EQ(Shell(dir.path(), Program() + args + " >/dev/null 2>&1"), 0);
+  const std::string program = ReadFile(dir / "o.nc");
+  const std::string picture = ReadFile(dir / "p.svg");
+  for (int round = 0; round < 5; ++round) {
+    std::string line;
+    for (int run = 0; run < 6; ++run) {
+      line += "(" + Program() + args + " >/dev/null 2>err" +
+              std::to_string(run) + ".txt || echo failed >>failed.txt) & ";
+    }
+    line += "wait";
+    Shell(dir.path(), line);
+    EXPECT_FALSE(FileExists(dir / "failed.txt")) << ReadFile(dir / "err0.txt");
+    EXPECT_EQ(ReadFile(dir / "o.nc"), program);
+    EXPECT_EQ(ReadFile(dir / "p.svg"), picture);
+    for (int run = 0; run < 6; ++run) {
+      std::remove((dir / ("err" + std::to_string(run) + ".txt")).c_str());
+    }
+    EXPECT_EQ(dir.List(),
+              (std::vector<std::string>{"board.drl", "o.nc", "p.svg"}));
+  }
+}
+
+// A run that cannot have the outputs in its time fails, naming them, and
+// writes nothing; once the other run is done, the next one runs.
+TEST(SafetyCommit, ARunWaitsForTheLockThenSaysWhoHasIt) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX locks";
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const int held = open((dir / ".o.nc.quenlith-lock").c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const ProgramRun waited = RunQuenlith({"-iboard.drl", "-oo.nc"}, dir.path());
+  EXPECT_EQ(waited.exit_status, 1);
+  EXPECT_NE(waited.out.find("Error: another run is writing o.nc"),
+            std::string::npos)
+      << waited.out;
+  EXPECT_FALSE(FileExists(dir / "o.nc"));
+  close(held);
+  const ProgramRun after = RunQuenlith({"-iboard.drl", "-oo.nc"}, dir.path());
+  EXPECT_EQ(after.exit_status, 0) << after.out;
+  EXPECT_TRUE(FileExists(dir / "o.nc"));
+}
+
+// The temporary files of a run that was killed (SIGKILL runs no handler)
+// are removed by the next run with those outputs, which names them.
+TEST(SafetyCommit, TemporaryFilesOfAKilledRunAreRemovedByTheNext) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "POSIX processes";
+  }
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kBoard);
+  const std::string left = ".p.svg.quenlith-" + std::to_string(gone) + "-0.tmp";
+  WriteFile(dir / left, "half a picture");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "-oo.nc", "--preview=p.svg"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_NE(run.err.find("quenlith: warning: removed " + left +
+                         ", left by a run that was killed\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.List(),
+            (std::vector<std::string>{"board.drl", "o.nc", "p.svg"}));
 }
 
 }  // namespace

@@ -699,9 +699,25 @@ struct Sinks {
   ByteSink* tool_table = nullptr;
 };
 
+// True when the output `name` is a file the run reads, by any name: in
+// memory as on disk, no output is made over an input.
+bool NamesAnInput(const Run& run, const std::string& name) {
+  std::vector<std::string> read = InputNames(run.options);
+  for (const std::optional<std::string>& file :
+       {run.options.config, run.options.grbl_settings, run.options.bit_file}) {
+    if (file) {
+      read.push_back(*file);
+    }
+  }
+  return std::any_of(read.begin(), read.end(), [&](const std::string& input) {
+    return run.inputs->SameFile(name, input);
+  });
+}
+
 // Makes the output `name`, or says why it cannot be made.
 ByteSink* CreateOutput(const Run& run, const std::string& name) {
-  ByteSink* sink = run.outputs->Create(name);
+  ByteSink* sink =
+      NamesAnInput(run, name) ? nullptr : run.outputs->Create(name);
   if (sink == nullptr) {
     ReportOpenOutputFailed(run.d, name);
   } else {

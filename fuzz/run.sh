@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(drill_reader excellon_reader options numbers ordering
-  reference_reader refine)
+  reference_reader refine library)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQUENLITH_FUZZ=ON \
   -DQUENLITH_SANITIZE=ON -DQUENLITH_BUILD_TESTS=OFF \

@@ -52,8 +52,44 @@ function startWorker() {
   state.worker = new Worker('worker.js');
   state.worker.onmessage = onWorkerMessage;
   state.worker.onerror = (event) => {
-    showGeneralError('The converter could not start: ' + event.message);
+    event.preventDefault();
+    if (state.running) {
+      failRun('the converter stopped (' + event.message + ')');
+    } else {
+      showGeneralError('The converter could not start: ' + event.message);
+    }
   };
+}
+
+// The run in flight ends with nothing made, the page keeps working: a
+// fresh converter takes the next run.
+function endRun(status) {
+  state.worker.terminate();
+  startWorker();
+  state.running = 0;
+  $('progress').hidden = true;
+  $('stop').hidden = true;
+  $('status').textContent = status;
+}
+
+function failRun(reason) {
+  clearMessages();
+  revokeUrls();
+  $('downloads').replaceChildren();
+  $('report').replaceChildren();
+  $('preview-figure').hidden = true;
+  showGeneralError('These files could not be converted in this page: ' +
+    reason + '. Try fewer or smaller files, or the command line, which ' +
+    'reads files of any size.');
+  endRun('Nothing was made: see the message above.');
+}
+
+function stopRun() {
+  if (!state.running) {
+    return;
+  }
+  endRun('Stopped: nothing was made. Change a setting or give a file to ' +
+    'convert again.');
 }
 
 function onWorkerMessage(event) {
@@ -70,8 +106,15 @@ function onWorkerMessage(event) {
     $('status').textContent = kStageNames[message.stage] + '…';
     return;
   }
+  if (message.type === 'failed' && message.id === state.running) {
+    const megabytes = (message.bytes / 1048576).toFixed(0);
+    failRun('the page ran out of memory for ' + megabytes + ' MB of files (' +
+      message.reason + ')');
+    return;
+  }
   if (message.type === 'result' && message.id === state.running) {
     state.running = 0;
+    $('stop').hidden = true;
     showResult(message);
   }
 }
@@ -258,6 +301,7 @@ function convert() {
   $('status').textContent = 'Converting…';
   $('progress').hidden = false;
   $('progress').value = 0;
+  $('stop').hidden = false;
   $('command-line').textContent = commandLine(args);
   state.worker.postMessage({ type: 'convert', id: state.running, files, args },
     files.map((file) => file.bytes));
@@ -526,14 +570,21 @@ function showFiles() {
 }
 
 async function addDrillFiles(list) {
+  const replaced = [];
   for (const file of await readFiles(list)) {
     const same = state.drillFiles.findIndex((known) => known.name === file.name);
     if (same >= 0) {
+      // One job names each file once: a second file of a name takes the
+      // first one's place, and the page says so.
       state.drillFiles[same] = file;
+      replaced.push(file.name);
     } else {
       state.drillFiles.push(file);
     }
   }
+  $('file-note').textContent = replaced.length === 0 ? ''
+    : 'A file named ' + replaced.join(', ') + ' was given already: the ' +
+      'last one given is used. Rename one to drill both.';
   showFiles();
   scheduleConversion();
 }
@@ -548,6 +599,7 @@ function setUp() {
   state.worker.postMessage({ type: 'table' });
   $('drill-files').addEventListener('change', (event) =>
     addDrillFiles(event.target.files));
+  $('stop').addEventListener('click', stopRun);
   $('config-file').addEventListener('change', async (event) => {
     const [file] = await readFiles(event.target.files);
     state.configFile = file || null;

@@ -24,6 +24,9 @@ function withString(module, text, use) {
 
 function addInput(module, session, name, bytes) {
   const data = module._malloc(Math.max(1, bytes.length));
+  if (data === 0) {
+    throw new Error('out of memory');
+  }
   module.HEAPU8.set(bytes, data);
   withString(module, name, (namePointer) =>
     module._qn_add_input(session, namePointer, data, bytes.length));
@@ -67,6 +70,17 @@ self.onmessage = async (event) => {
     self.postMessage({ type: 'table', table });
     return;
   }
-  const answer = convert(module, message);
+  // A run that fails outside the converter's own errors (the memory of
+  // the page used up by a huge file) answers all the same: the page says
+  // so and starts a fresh converter.
+  let answer;
+  try {
+    answer = convert(module, message);
+  } catch (error) {
+    self.postMessage({ type: 'failed', id: message.id,
+      bytes: message.files.reduce((sum, file) => sum + file.bytes.byteLength, 0),
+      reason: String(error && error.message ? error.message : error) });
+    return;
+  }
   self.postMessage(answer, answer.files.map((file) => file.bytes));
 };

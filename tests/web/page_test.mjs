@@ -8,8 +8,9 @@
 //
 // Usage: node tests/web/page_test.mjs --page DIR --program QUENLITH
 //          --modules NODE_MODULES --out DIR [--corpus DIR] [--board FILE]
-//          [--threads-program QUENLITH]
-// --board names a big drill file to time (made by quenlith_make_board).
+//          [--threads-program QUENLITH] [--only TEXT]
+// --board names a big drill file to time (made by quenlith_make_board);
+// --only runs the tests whose names hold TEXT.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -42,6 +43,7 @@ function check(ok, what) {
 }
 
 async function test(name, body) {
+  if (args.only && !name.includes(args.only)) return;
   const started = Date.now();
   const before = failures;
   try {
@@ -308,6 +310,92 @@ await test('Page.ErrorsStandBesideWhatTheyConcern', async () => {
     check(offered === 0, `${item.label}: ${offered} downloads offered`);
     await page.close();
   }
+});
+
+// Files that are no board, or more than a page can hold, get a clear
+// word; the page then converts the next board as ever.
+await test('Page.OddFilesGetAClearWordAndThePageGoesOn', async () => {
+  const named = (name, bytes) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlith-odd-'));
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, bytes);
+    return { name, path: file };
+  };
+  const random = Buffer.alloc(65536);
+  for (let i = 0; i < random.length; i += 1) random[i] = (i * 2654435761) >>> 24;
+  // 200 MB of one comment line after another: text, but far beyond a board.
+  const huge = Buffer.alloc(200 * 1048576, ';a comment of no board at all\n');
+  const cases = [
+    { label: 'a binary file', file: named('photo.drl', random), says: 'not a text file' },
+    { label: 'an empty file', file: named('empty.drl', ''), says: 'empty' },
+    { label: 'a Gerber file', file: named('copper.drl',
+      '%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nX0Y0D03*\nM02*\n'), says: 'Gerber' },
+    { label: 'a 200 MB file', file: named('huge.drl', huge), says: '' },
+  ];
+  for (const item of cases) {
+    const page = await presetJob([item.file], 'grbl');
+    const status = await waitForResult(page, 300000);
+    const said = await page.$eval('body', (body) => body.innerText);
+    check(status.startsWith('Nothing was made') || status.startsWith('Done'),
+      `${item.label}: ${status}`);
+    check(status.startsWith('Done') || item.says === '' || said.includes(item.says),
+      `${item.label}: the page does not say "${item.says}"`);
+    if (status.startsWith('Nothing was made')) {
+      const error = await page.$$eval('.error', (errors) =>
+        errors.map((e) => e.textContent).join(''));
+      check(error.trim() !== '', `${item.label}: nothing was made, and no word why`);
+    }
+    // Still working: the example board converts in its place.
+    await page.$$eval('#file-list button', (buttons) => buttons.forEach((b) => b.click()));
+    await giveFiles(page, [example('board.drl').path]);
+    check((await waitForResult(page)).startsWith('Done'), `${item.label}: no page after it`);
+    await page.close();
+  }
+});
+
+// Two files of one name (from two folders): the page says which is used.
+await test('Page.TwoFilesOfOneNameAreNamed', async () => {
+  const first = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlith-one-'));
+  const second = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlith-two-'));
+  fs.copyFileSync(path.join(examples, 'board-PTH.drl'), path.join(first, 'board.drl'));
+  fs.copyFileSync(path.join(examples, 'board-NPTH.drl'), path.join(second, 'board.drl'));
+  const page = await openPage();
+  await giveFiles(page, [path.join(first, 'board.drl')]);
+  await waitForResult(page);
+  await giveFiles(page, [path.join(second, 'board.drl')]);
+  check((await waitForResult(page)).startsWith('Done'), 'the second board.drl');
+  const note = await page.$eval('#file-note', (element) => element.textContent);
+  check(note.includes('A file named board.drl was given already'), `note: "${note}"`);
+  const listed = await page.$$eval('#file-list li', (items) => items.length);
+  check(listed === 1, `${listed} files listed`);
+  await page.close();
+});
+
+// Stopped halfway, a conversion offers nothing and says so; the next one
+// runs as ever.
+await test('Page.AConversionStoppedHalfwayLeavesThePageWorking', async () => {
+  const holes = [];
+  for (let i = 0; i < 200000; i += 1) {
+    holes.push(`X${(i * 7919) % 100000}Y${(i * 104729) % 80000}`);
+  }
+  const big = path.join(path.dirname(writeTemp('')), 'big.drl');
+  fs.writeFileSync(big, 'M48\nMETRIC,TZ\nT1C0.8\n%\nT1\n' + holes.join('\n') + '\nM30\n');
+  const page = await openPage();
+  await page.click('[data-preset="plain"]');
+  await setField(page, 'refine', '1000');
+  await giveFiles(page, [big]);
+  await page.waitForSelector('#stop:not([hidden])', { timeout: 60000 });
+  await page.click('#stop');
+  const status = await page.$eval('#status', (element) => element.textContent);
+  check(status.startsWith('Stopped'), `after Stop: ${status} ` +
+    await page.$$eval('.error', (errors) => errors.map((e) => e.textContent).join('')));
+  const offered = await page.$$eval('#downloads a', (links) => links.length);
+  check(offered === 0, `${offered} downloads after Stop`);
+  await page.$$eval('#file-list button', (buttons) => buttons.forEach((b) => b.click()));
+  await setField(page, 'refine', '');
+  await giveFiles(page, [example('board.drl').path]);
+  check((await waitForResult(page)).startsWith('Done'), 'no conversion after Stop');
+  await page.close();
 });
 
 await test('PageCorpus.EveryFileDownloadsTheProgramsFiles', async () => {

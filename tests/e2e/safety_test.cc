@@ -920,10 +920,8 @@ TEST(SafetyCommit, AKillAtAnyStepOfTheCommitIsRecoveredByTheNextRun) {
 
 // Six runs at once on the same outputs: each waits its turn, none fails,
 // and what is left is one run's whole outputs.
+// (Under Wine too: there the lock is the file's exclusive opening.)
 TEST(SafetyCommit, ConcurrentRunsOnTheSameOutputsTakeTurns) {
-  if (TestingWindowsBuild()) {
-    GTEST_SKIP() << "POSIX processes";
-  }
   CTempDir dir;
   WriteFile(dir / "board.drl", kBoard);
   const std::string args = " -iboard.drl -oo.nc --preview=p.svg";

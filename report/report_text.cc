@@ -176,6 +176,54 @@ const char* UnitName(LengthUnit unit) {
   return unit == UNIT_INCH ? "inch" : "metric";
 }
 
+// What decided the reading of a file that does not say it all.
+const char* EvidenceName(const JudgedReading& judged) {
+  switch (judged.evidence) {
+  case EVIDENCE_JOB:
+    return "the board of the job's other files";
+  case EVIDENCE_SPACING:
+    return "the holes' spacing";
+  case EVIDENCE_DEFAULT:
+    return "the writer's default";
+  case EVIDENCE_SMALLEST:
+    return "the smallest board";
+  case EVIDENCE_NONE:
+    break;
+  }
+  return judged.certain ? "the file's declarations" : "the default rules";
+}
+
+// The same, as a JSON reader tells it apart.
+const char* EvidenceKey(const JudgedReading& judged) {
+  switch (judged.evidence) {
+  case EVIDENCE_JOB:
+    return "job";
+  case EVIDENCE_SPACING:
+    return "spacing";
+  case EVIDENCE_DEFAULT:
+    return "default";
+  case EVIDENCE_SMALLEST:
+    return "smallest";
+  case EVIDENCE_NONE:
+    break;
+  }
+  return judged.certain ? "declared" : "rules";
+}
+
+// "mm TZ 3:3": a reading as the warnings and the report name it.
+std::string CandidateName(const CandidateReading& c) {
+  return std::string(c.unit == UNIT_MM ? "mm" : "inch") +
+         (c.zeros == ZEROS_LEADING_KEPT ? " LZ " : " TZ ") +
+         std::to_string(c.digits.integers) + ":" +
+         std::to_string(c.digits.decimals);
+}
+
+const CandidateReading* Candidate(const JudgedReading& judged, int index) {
+  return index >= 0 && static_cast<size_t>(index) < judged.candidates.size()
+             ? &judged.candidates[static_cast<size_t>(index)]
+             : nullptr;
+}
+
 std::string DeclarationsLine(const ReportInput& input) {
   const DrillFileFacts& facts = *input.facts;
   std::string units = "none";
@@ -237,10 +285,33 @@ std::string DeclarationsLine(const ReportInput& input) {
     if (input.judged->fitted) {
       judged += " (to lie on the board of the job's other files)";
     }
+    judged += ", by " + std::string(EvidenceName(*input.judged));
+    if (const CandidateReading* runner_up =
+            Candidate(*input.judged, input.judged->runner_up)) {
+      judged += ", runner-up " + CandidateName(*runner_up);
+    }
   }
   return "File declares: units " + units + ", zeros " + zeros + ", digits " +
          decimals + ", decimal points " + points + judged +
          "; unit used: " + used + "\n";
+}
+
+// The JSON of the reading --units took: the reading, the evidence that
+// decided it and the runner-up; null in the plain reading.
+std::string JsonReading(const ReportInput& input) {
+  if (input.judged == nullptr || !input.output_unit) {
+    return "null";
+  }
+  const JudgedReading& judged = *input.judged;
+  const CandidateReading* chosen = Candidate(judged, judged.chosen);
+  const CandidateReading* runner_up = Candidate(judged, judged.runner_up);
+  return std::string("{\"judged\": ") + (chosen ? "true" : "false") +
+         ", \"reading\": " +
+         (chosen ? JsonString(CandidateName(*chosen)) : "null") +
+         ", \"evidence\": " + JsonString(EvidenceKey(judged)) +
+         ", \"runner_up\": " +
+         (runner_up ? JsonString(CandidateName(*runner_up)) : "null") +
+         ", \"in_doubt\": " + (judged.rival >= 0 ? "true" : "false") + "}";
 }
 
 std::string WarningLine(unsigned line, const char* what) {
@@ -726,6 +797,7 @@ std::string FormatJsonReport(const ReportInput& input) {
   } else {
     json += "null";
   }
+  json += ",\n  \"reading\": " + JsonReading(input);
   json += ",\n  \"transforms\": [";
   const std::vector<std::string> moved = TransformLines(input);
   for (size_t i = 0; i < moved.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -49,6 +50,56 @@ std::string ReportOf(const std::string& file, std::vector<std::string> args) {
 std::string LinesFrom(const std::string& report, const std::string& first) {
   const size_t at = report.find("\n" + first);
   return at == std::string::npos ? "" : report.substr(at + 1);
+}
+
+// The report and the JSON name what decided a reading the file does not
+// declare, and the reading that came second, as fields a plugin can read.
+TEST(ConvertReport, TheReadingsEvidenceAndRunnerUpAreNamed) {
+  std::string spaced = "M48\nINCH,LZ\nT1C0.031\n%\nT1\n";
+  for (int i = 0; i <= 20; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "X%06dY%06d\n", 10000 + 1000 * i,
+                  20000 + 500 * i);
+    spaced += line;
+  }
+  spaced += "M30\n";
+  struct Case {
+    const char* label;
+    std::string drill;
+    const char* json;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"digits judged by the spacing", spaced,
+       "\"reading\": {\"judged\": true, \"reading\": \"inch LZ 2:4\", "
+       "\"evidence\": \"spacing\", \"runner_up\": \"inch LZ 3:4\", "
+       "\"in_doubt\": false}",
+       "judged: digits 2:4, by the holes' spacing, runner-up inch LZ 3:4;"},
+      {"everything declared",
+       "M48\nMETRIC,TZ,000.000\nT1C0.8\n%\nT1\nX1.0Y1.0\nX5.0Y1.0\nM30\n",
+       "\"reading\": {\"judged\": false, \"reading\": null, \"evidence\": "
+       "\"declared\", \"runner_up\": null, \"in_doubt\": false}",
+       "decimal points yes; unit used"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", c.drill);
+    const ProgramRun json = RunQuenlith(
+        {"-iboard.drl", "-oo.nc", "--units=mm", "--report=json"}, dir.path());
+    ASSERT_EQ(json.exit_status, 0) << json.out << json.err;
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+    const ProgramRun text = RunQuenlith(
+        {"-iboard.drl", "-oo.nc", "--units=mm", "--report"}, dir.path());
+    EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+  }
+  // The plain reading judges nothing for the report: no reading field.
+  CTempDir dir;
+  WriteFile(dir / "board.drl", spaced);
+  const ProgramRun plain =
+      RunQuenlith({"-iboard.drl", "-oo.nc", "--report=json"}, dir.path());
+  EXPECT_NE(plain.out.find("\"reading\": null"), std::string::npos)
+      << plain.out;
 }
 
 TEST(ConvertReport, TravelPerToolAndTotalUnderThePerAxisMeasure) {

@@ -86,11 +86,19 @@ CommitResult CommitAll(
     steps.push_back(step);
   }
   const CInterruptsHeld held;
-  // A lone new output where nothing stood takes its name in one rename:
-  // nothing to recover.
-  const bool journaled =
-      !journal.empty() &&
-      (steps.size() > 1 || (steps.size() == 1 && !steps[0].backup.empty()));
+  // One output, with no last step to undo it for: a rename replaces the
+  // old file at once, so the name holds the old text or the new, and
+  // there is nothing to move aside, write down or recover.
+  if (steps.size() == 1 && !last_step) {
+    Step& step = steps.front();
+    if (!rename(step.file->temp_path(), step.file->target_path())) {
+      return {COMMIT_FAILED, *step.name, {}};
+    }
+    step.file->MarkCommitted();
+    NoteOutputsState(OUTPUTS_NEW);
+    return {};
+  }
+  const bool journaled = !journal.empty() && !steps.empty();
   const std::string journal_text =
       journaled ? JournalText(JournalSteps(steps)) : std::string();
   if (journaled && !WriteDurably(journal, journal_text)) {

@@ -167,6 +167,32 @@ TEST(CommitAll, ASignalDuringTheCommitWaitsForItsEnd) {
   }
 }
 
+// One output replaces its old file by a single rename, which leaves the
+// name old or new at every moment: nothing is moved aside or written down.
+TEST(CommitAll, OneOutputIsReplacedByOneRename) {
+  CTempDir dir;
+  WriteFile(dir / "board.nc", "old program\n");
+  const std::string journal = JournalPathFor(dir / "board.nc");
+  COutputFile file;
+  ASSERT_TRUE(file.Open(dir / "board.nc", FileIdentity{}));
+  ASSERT_TRUE(file.Write("new program\n"));
+  ASSERT_TRUE(file.Prepare());
+  int renames = 0;
+  const RenameStep counted = [&](const std::string& from,
+                                 const std::string& to) {
+    ++renames;
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_FALSE(FileExists(dir / "board.nc.quenlith-old"));
+    return RenameReplacing(from, to);
+  };
+  const CommitResult result =
+      CommitAll({{&file, "board.nc"}}, counted, nullptr, journal);
+  EXPECT_EQ(result.status, COMMIT_OK);
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(ReadFile(dir / "board.nc"), "new program\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc"}));
+}
+
 // A directory made at an output's name during the run is somebody's: it
 // is neither moved aside nor replaced, and nothing else is either.
 TEST(CommitAll, OnlyARegularFileIsReplaced) {

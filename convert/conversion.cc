@@ -152,6 +152,19 @@ bool NothingToDrill(const CToolTable& table) {
   return true;
 }
 
+// How much of the file's start the judge reads for the plain reading's
+// scale: its header and some thousand holes, enough to tell a board's
+// spacing, so that a million-hole run pays nothing for it.
+constexpr size_t kPlainJudgeBytes = size_t{32} * 1024;
+
+// The facts the plain reading's scale (the warning and the report's Scale
+// line alike) is judged by: the file's start, judged.
+DrillFileFacts PlainScaleFacts(std::string_view text) {
+  const std::string_view start =
+      text.substr(0, text.rfind('\n', kPlainJudgeBytes) + 1);
+  return JudgedFacts(start, SurveyDrillFile(start));
+}
+
 // With a survey (stored in *facts) the whole file is read first; --units
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(const Run& run, ByteSource* input,
@@ -183,7 +196,7 @@ ReadResult ReadHoles(const Run& run, ByteSource* input,
   if (!options.output_unit) {
     // The scale the report names is the judge's, as --units reads it.
     if (scale_facts != nullptr) {
-      *scale_facts = JudgedFacts(text, *facts);
+      *scale_facts = PlainScaleFacts(text);
     }
     CStringSource source(text);
     return ReadDrillFile(&source, run.settings.unit, options.use_tools, table,
@@ -251,10 +264,6 @@ void WarnAboutReading(Diagnostics* d, const DrillReadNotes& notes,
   }
 }
 
-// How much of the file's start the judge reads for the plain reading's
-// scale warning.
-constexpr size_t kPlainJudgeBytes = size_t{32} * 1024;
-
 // How much of the file's start the plain reading's scale is judged from:
 // its header and some ten thousand coordinates, so that a file read as a
 // stream needs no second pass.
@@ -281,12 +290,7 @@ void WarnAboutPlainReading(const Run& run, std::string_view start,
   const DrillFileFacts start_facts = SurveyDrillFile(start);
   // No coordinate, no scale to judge by.
   if (start_facts.sized_numbers > 0 || start_facts.pointed_numbers > 0) {
-    // The judge looks at the first few thousand holes: enough to tell a
-    // board's spacing, and a streamed million-hole run pays nothing for it.
-    const std::string_view judged_start =
-        start.substr(0, start.rfind('\n', kPlainJudgeBytes) + 1);
-    const ScaleAdvice advice =
-        AdviseScale(JudgedFacts(judged_start, SurveyDrillFile(judged_start)));
+    const ScaleAdvice advice = AdviseScale(PlainScaleFacts(start));
     if (!SameUnit(run.settings.unit, advice.millimetre_unit) &&
         !SameUnit(run.settings.unit, advice.inch_unit)) {
       WarnScale(run.d, run.settings.unit, advice.millimetre_unit,

@@ -153,9 +153,10 @@ bool NothingToDrill(const CToolTable& table) {
 }
 
 // How much of the file's start the judge reads for the plain reading's
-// scale: its header and some hundred holes, enough to tell a board's
-// spacing, so that a million-hole run pays next to nothing for it.
-constexpr size_t kPlainJudgeBytes = size_t{8} * 1024;
+// scale: its header and some thousand holes, enough to tell a board's
+// spacing (a fraction of that can mislead on holes spread evenly), while
+// a million-hole run pays next to nothing for it.
+constexpr size_t kPlainJudgeBytes = size_t{16} * 1024;
 
 // The facts the plain reading's scale (the warning and the report's Scale
 // line alike) is judged by: the file's start, judged.

@@ -367,11 +367,7 @@ TEST(RemoveStaleTempFiles, OnlyThoseOfAProcessThatIsGone) {
   if (TestingWindowsBuild()) {
     GTEST_SKIP() << "POSIX processes";
   }
-  const pid_t gone = fork();
-  if (gone == 0) {
-    _exit(0);
-  }
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const unsigned long gone = ProcessThatIsGone();
   CTempDir dir;
   const std::string stale =
       ".board.nc.quenlith-" + std::to_string(gone) + "-0.tmp";

@@ -240,3 +240,12 @@ double ReportedJobSeconds(const std::string& report) {
              ? static_cast<double>(seconds)
              : -1;
 }
+
+unsigned long ProcessThatIsGone() {
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  waitpid(gone, nullptr, 0);
+  return static_cast<unsigned long>(gone);
+}

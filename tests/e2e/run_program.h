@@ -74,6 +74,10 @@ ProgramRun RunNativeQuenlith(const std::vector<std::string>& args,
 // The times `word` stands in `text`.
 size_t CountOf(const std::string& text, const std::string& word);
 
+// The number of a process that ran and is gone (POSIX): what the
+// temporary files of a killed run carry.
+unsigned long ProcessThatIsGone();
+
 // The real drill files of the corpus, sorted; empty where it is absent.
 std::vector<std::string> CorpusFiles();
 

@@ -977,11 +977,7 @@ TEST(SafetyCommit, TemporaryFilesOfAKilledRunAreRemovedByTheNext) {
   if (TestingWindowsBuild()) {
     GTEST_SKIP() << "POSIX processes";
   }
-  const pid_t gone = fork();
-  if (gone == 0) {
-    _exit(0);
-  }
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const unsigned long gone = ProcessThatIsGone();
   CTempDir dir;
   WriteFile(dir / "board.drl", kBoard);
   const std::string left = ".p.svg.quenlith-" + std::to_string(gone) + "-0.tmp";

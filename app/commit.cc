@@ -32,6 +32,7 @@ std::vector<StrandedOutput> Undo(std::vector<Step>* steps,
 
 std::vector<JournalStep> JournalSteps(const std::vector<Step>& steps) {
   std::vector<JournalStep> written;
+  written.reserve(steps.size());
   for (const Step& step : steps) {
     written.push_back(
         {step.file->target_path(), step.backup, step.file->temp_path()});

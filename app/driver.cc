@@ -147,20 +147,6 @@ struct ConsoleRoute {
   int console_store = -1;
 };
 
-// Every file the run reads is protected, by identity, as the drill file
-// is: no output may replace it.
-std::vector<std::string> FilesRead(const RunOptions& options) {
-  std::vector<std::string> read = {options.input_file_name};
-  read.insert(read.end(), options.add_files.begin(), options.add_files.end());
-  for (const std::optional<std::string>& file :
-       {options.config, options.grbl_settings, options.bit_file}) {
-    if (file) {
-      read.push_back(*file);
-    }
-  }
-  return read;
-}
-
 using WarningSink = std::function<void(const std::string&)>;
 
 // Every warning the run printed, in order, for the JSON document: the

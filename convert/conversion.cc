@@ -134,6 +134,21 @@ std::vector<std::string> InputNames(const RunOptions& options) {
   return names;
 }
 
+}  // namespace
+
+std::vector<std::string> FilesRead(const RunOptions& options) {
+  std::vector<std::string> read = InputNames(options);
+  for (const std::optional<std::string>& file :
+       {options.config, options.grbl_settings, options.bit_file}) {
+    if (file) {
+      read.push_back(*file);
+    }
+  }
+  return read;
+}
+
+namespace {
+
 // The reading a file of a merged job takes: its own judgement, or the
 // candidate that fits the board of the job's other files.
 struct FileReading {
@@ -707,13 +722,7 @@ struct Sinks {
 // True when the output `name` is a file the run reads, by any name: in
 // memory as on disk, no output is made over an input.
 bool NamesAnInput(const Run& run, const std::string& name) {
-  std::vector<std::string> read = InputNames(run.options);
-  for (const std::optional<std::string>& file :
-       {run.options.config, run.options.grbl_settings, run.options.bit_file}) {
-    if (file) {
-      read.push_back(*file);
-    }
-  }
+  const std::vector<std::string> read = FilesRead(run.options);
   return std::any_of(read.begin(), read.end(), [&](const std::string& input) {
     return run.inputs->SameFile(name, input);
   });

@@ -55,6 +55,10 @@ ConversionResult Convert(const ConvertSettings& settings,
                          OutputFiles* outputs,
                          const ConversionHooks& hooks = {});
 
+// Every file a run reads: the drill files, the machine file, the GRBL
+// settings and the bit file. No output may be one of them, by any name.
+std::vector<std::string> FilesRead(const RunOptions& options);
+
 // The options as the command line takes them (without the program's
 // name), the machine file read through `inputs`, then Convert. A usage
 // problem fails as the command line does, with its words; -h, --help and

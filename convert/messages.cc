@@ -654,15 +654,8 @@ void WarnScale(Diagnostics* d, double unit, double millimetre_unit,
 
 namespace {
 
-std::string ReadingName(const CandidateReading& c) {
-  return std::string(c.unit == UNIT_MM ? "mm" : "inch") + " " +
-         (c.zeros == ZEROS_LEADING_KEPT ? "LZ" : "TZ") + " " +
-         std::to_string(c.digits.integers) + ":" +
-         std::to_string(c.digits.decimals);
-}
-
 std::string ReadingFigures(const CandidateReading& c) {
-  std::string text = ReadingName(c) + " gives " + Fixed3(c.width) + " x " +
+  std::string text = CandidateName(c) + " gives " + Fixed3(c.width) + " x " +
                      Fixed3(c.height) + " mm";
   if (c.nearest >= 0) {
     text += ", nearest holes " + Fixed3(c.nearest) + " mm apart";

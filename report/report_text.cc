@@ -176,46 +176,36 @@ const char* UnitName(LengthUnit unit) {
   return unit == UNIT_INCH ? "inch" : "metric";
 }
 
-// What decided the reading of a file that does not say it all.
+// What decided the reading of a file that does not say it all: the
+// report's words and the JSON's key.
+struct EvidenceRow {
+  ReadingEvidence evidence;
+  const char* name;
+  const char* key;
+};
+constexpr EvidenceRow kEvidenceRows[] = {
+    {EVIDENCE_JOB, "the board of the job's other files", "job"},
+    {EVIDENCE_SPACING, "the holes' spacing", "spacing"},
+    {EVIDENCE_DEFAULT, "the writer's default", "default"},
+    {EVIDENCE_SMALLEST, "the smallest board", "smallest"},
+};
+
 const char* EvidenceName(const JudgedReading& judged) {
-  switch (judged.evidence) {
-  case EVIDENCE_JOB:
-    return "the board of the job's other files";
-  case EVIDENCE_SPACING:
-    return "the holes' spacing";
-  case EVIDENCE_DEFAULT:
-    return "the writer's default";
-  case EVIDENCE_SMALLEST:
-    return "the smallest board";
-  case EVIDENCE_NONE:
-    break;
+  for (const EvidenceRow& row : kEvidenceRows) {
+    if (row.evidence == judged.evidence) {
+      return row.name;
+    }
   }
   return judged.certain ? "the file's declarations" : "the default rules";
 }
 
-// The same, as a JSON reader tells it apart.
 const char* EvidenceKey(const JudgedReading& judged) {
-  switch (judged.evidence) {
-  case EVIDENCE_JOB:
-    return "job";
-  case EVIDENCE_SPACING:
-    return "spacing";
-  case EVIDENCE_DEFAULT:
-    return "default";
-  case EVIDENCE_SMALLEST:
-    return "smallest";
-  case EVIDENCE_NONE:
-    break;
+  for (const EvidenceRow& row : kEvidenceRows) {
+    if (row.evidence == judged.evidence) {
+      return row.key;
+    }
   }
   return judged.certain ? "declared" : "rules";
-}
-
-// "mm TZ 3:3": a reading as the warnings and the report name it.
-std::string CandidateName(const CandidateReading& c) {
-  return std::string(c.unit == UNIT_MM ? "mm" : "inch") +
-         (c.zeros == ZEROS_LEADING_KEPT ? " LZ " : " TZ ") +
-         std::to_string(c.digits.integers) + ":" +
-         std::to_string(c.digits.decimals);
 }
 
 const CandidateReading* Candidate(const JudgedReading& judged, int index) {
@@ -458,6 +448,13 @@ std::string ScaleLine(const ReportInput& input) {
 }
 
 }  // namespace
+
+std::string CandidateName(const CandidateReading& c) {
+  return std::string(c.unit == UNIT_MM ? "mm" : "inch") +
+         (c.zeros == ZEROS_LEADING_KEPT ? " LZ " : " TZ ") +
+         std::to_string(c.digits.integers) + ":" +
+         std::to_string(c.digits.decimals);
+}
 
 std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts) {
   std::vector<std::string> warnings;

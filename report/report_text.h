@@ -25,6 +25,9 @@ std::string LineText(unsigned line);
 // it follows everything.
 std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts);
 
+// "mm TZ 3:3": a reading as the warnings and the report name it.
+std::string CandidateName(const CandidateReading& c);
+
 // The report's lines, each ending in '\n'.
 std::string FormatReport(const ReportInput& input);
 

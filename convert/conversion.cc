@@ -276,7 +276,7 @@ void WarnAboutReading(Diagnostics* d, const DrillReadNotes& notes,
     WarnNumberWithoutDigits(d, input_name, notes.first_number_missing_line);
   }
   if (nothing_read) {
-    WarnNoHoles(d, input_name);
+    WarnNoHoles(d, input_name, true);
   }
 }
 
@@ -459,9 +459,28 @@ int ReadAddedFiles(const Run& run, const std::vector<FileReading>& readings,
     if (!read.ok()) {
       return ReportReadError(run.d, read, input, name, facts);
     }
-    WarnAboutReading(run.d, notes, NothingToDrill(*job->added.back()), name);
+    WarnAboutReading(run.d, notes, false, name);
   }
   return kExitSuccess;
+}
+
+// A file with no holes is named once the job is read: alone, or beside
+// files as empty, it leaves the program nothing to drill; beside a file
+// with holes (KiCad writes a non-plated file even for a board with none)
+// it is only empty.
+void WarnAboutEmptyFiles(const Run& run, const Job& job, bool input_empty) {
+  bool job_drills = !NothingToDrill(job.table);
+  for (const std::unique_ptr<CToolTable>& added : job.added) {
+    job_drills = job_drills || !NothingToDrill(*added);
+  }
+  if (input_empty) {
+    WarnNoHoles(run.d, run.options.input_file_name, !job_drills);
+  }
+  for (size_t i = 0; i < job.added.size(); ++i) {
+    if (NothingToDrill(*job.added[i])) {
+      WarnNoHoles(run.d, run.options.add_files[i], false);
+    }
+  }
 }
 
 // The input (and what its start says of the plain reading's scale), then
@@ -481,12 +500,15 @@ int ReadBoard(const Run& run, CLineLimitSource* input,
                            job->facts);
   }
   const FileKind kind = DetectFileKind(start.WholeLines());
-  WarnAboutReading(run.d, notes,
-                   NothingToDrill(job->table) && kind == FILE_DRILL,
-                   run.options.input_file_name);
+  WarnAboutReading(run.d, notes, false, run.options.input_file_name);
   WarnAboutPlainReading(run, start.WholeLines(), kind,
                         NeedsSurvey(run.options) ? &job->facts : nullptr);
-  return ReadAddedFiles(run, readings, job);
+  const int added = ReadAddedFiles(run, readings, job);
+  if (added == kExitSuccess) {
+    WarnAboutEmptyFiles(run, *job,
+                        NothingToDrill(job->table) && kind == FILE_DRILL);
+  }
+  return added;
 }
 
 // Mirror, origin and offset, on every file's holes in the file's own

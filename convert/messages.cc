@@ -805,8 +805,11 @@ int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
   return d->Fail(kExitUsage, file);
 }
 
-void WarnNoHoles(Diagnostics* d, const std::string& input_name) {
-  d->Warn(input_name + " holds no holes: the program drills nothing");
+void WarnNoHoles(Diagnostics* d, const std::string& input_name,
+                 bool job_empty) {
+  d->Warn(input_name + (job_empty
+                            ? " holds no holes: the program drills nothing"
+                            : " holds no holes"));
 }
 
 namespace {

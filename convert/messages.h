@@ -177,7 +177,9 @@ void WarnAboutJudgement(Diagnostics* d, const JudgedReading& judged);
 void WarnFittedReading(Diagnostics* d, const std::string& file,
                        const JudgedReading& judged);
 // An empty file, or one with nothing a reading takes for a hole.
-void WarnNoHoles(Diagnostics* d, const std::string& input_name);
+// `job_empty`: no file of the job has a hole, so the program drills
+// nothing.
+void WarnNoHoles(Diagnostics* d, const std::string& input_name, bool job_empty);
 // A milled slot or hole whose bit would take more passes than the limit
 // down to the depth: refused, never capped.
 int ReportCutBeyondLimit(Diagnostics* d, double bit_diameter,

@@ -111,6 +111,15 @@ bool ReadInMillimetres(std::string_view text, const DrillFileFacts& facts,
   return ReadExcellonFile(text, facts, settings, table, &notes).ok();
 }
 
+double Scale(const CandidateReading& c) { return std::max(c.width, c.height); }
+
+// How far from the origin the farthest corner of the holes' extent lies,
+// along either axis.
+double Reach(const CandidateReading& c) {
+  return std::max({std::abs(c.extent.low.x), std::abs(c.extent.low.y),
+                   std::abs(c.extent.high.x), std::abs(c.extent.high.y)});
+}
+
 void Measure(std::string_view text, const DrillFileFacts& facts,
              const std::map<int32_t, double>& comment_sizes,
              CandidateReading* candidate) {
@@ -162,10 +171,9 @@ void Measure(std::string_view text, const DrillFileFacts& facts,
   const double size = std::max(candidate->width, candidate->height);
   candidate->passes = candidate->sizes_ok && pairs.overlaps == 0 &&
                       (holes.size() < 2 || size >= kSmallestBoard) &&
-                      size <= kLargestBoard;
+                      size <= kLargestBoard &&
+                      Reach(*candidate) <= kFarthestHole;
 }
-
-double Scale(const CandidateReading& c) { return std::max(c.width, c.height); }
 
 // A reading fails on the whole file wherever it fails on the file's start:
 // the start's holes overlap, its tools and its extent are all in the
@@ -219,8 +227,16 @@ bool IsDefaultReading(const CandidateReading& c, const DrillFileFacts& facts) {
   if (!facts.declared_unit && c.unit != AssumedUnit(facts)) {
     return false;
   }
-  return c.zeros == ZEROS_LEADING_KEPT ? c.digits.integers == usual.integers
-                                       : c.digits.decimals == usual.decimals;
+  if (c.zeros == ZEROS_LEADING_KEPT) {
+    // A number wider than the default's digits was written by another
+    // format (KiCad at 4:4 keeps eight digits where its 3:3 keeps six):
+    // the default's integer digits are then only a guess.
+    const size_t usual_width = static_cast<size_t>(usual.integers) +
+                               static_cast<size_t>(usual.decimals);
+    return c.digits.integers == usual.integers &&
+           facts.max_plain_digits <= usual_width;
+  }
+  return c.digits.decimals == usual.decimals;
 }
 
 // A file of this many holes or more lies as a board does: its closest
@@ -233,6 +249,15 @@ constexpr double kBoardSpacing = 8.0;
 // A board larger than this, where a reading ten times smaller also gives
 // one, is more likely that smaller board.
 constexpr double kLargestLikelyBoard = 600.0;
+// Holes farther than this from the origin, where a reading ten times
+// smaller also gives a board, more likely lie on that smaller board.
+constexpr double kFarthestLikelyHole = 1000.0;
+
+// A board neither too large nor too far out to be the likely reading.
+bool Likely(const CandidateReading& c) {
+  return c.passes && Scale(c) <= kLargestLikelyBoard &&
+         Reach(c) <= kFarthestLikelyHole;
+}
 
 bool Spaced(const CandidateReading& c) {
   return c.passes && c.spacing >= 0 && c.spacing < kBoardSpacing;
@@ -263,6 +288,18 @@ int Smallest(const std::vector<CandidateReading>& candidates,
   return best;
 }
 
+// The likely reading with the largest board; -1 for none.
+int LargestLikely(const std::vector<CandidateReading>& candidates) {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+    if (Likely(candidates[i]) &&
+        (best < 0 || Scale(candidates[i]) > Scale(candidates[best]))) {
+      best = i;
+    }
+  }
+  return best;
+}
+
 // Takes the reading the evidence points to; sets evidence and rival.
 void ChooseReading(const DrillFileFacts& facts, JudgedReading* judged) {
   const std::vector<CandidateReading>& all = judged->candidates;
@@ -285,17 +322,16 @@ void ChooseReading(const DrillFileFacts& facts, JudgedReading* judged) {
         return Spaced(c) && &c != &all[spaced];
       });
     }
-  } else if (by_default >= 0 && Scale(all[by_default]) <= kLargestLikelyBoard) {
+  } else if (by_default >= 0 && Likely(all[by_default])) {
     judged->chosen = by_default;
     judged->evidence = EVIDENCE_DEFAULT;
   } else {
     judged->chosen = passing;
     judged->evidence = EVIDENCE_SMALLEST;
     if (by_default >= 0) {
-      // The default gives a board too, only a very large one.
-      judged->chosen = Smallest(all, facts, false, [&](const auto& c) {
-        return c.passes && Scale(c) <= kLargestLikelyBoard;
-      });
+      // The default gives a board too, only a very large or far one:
+      // the likely reading nearest it in scale.
+      judged->chosen = LargestLikely(all);
       if (judged->chosen < 0) {
         judged->chosen = by_default;
       }

@@ -16,6 +16,10 @@ constexpr double kSmallestTool = 0.05;
 constexpr double kLargestTool = 10.0;
 constexpr double kSmallestBoard = 2.0;
 constexpr double kLargestBoard = 1500.0;
+// No drawing tool puts a board's holes farther than this from its origin
+// (the largest page is 1.2 m across): a reading that does has them ten
+// times too far out.
+constexpr double kFarthestHole = 1500.0;
 
 struct CandidateReading {
   LengthUnit unit = UNIT_INCH;

@@ -228,4 +228,50 @@ TEST(JudgeReading, SparseFileKeepsTheDefaultReading) {
               1e-9);
 }
 
+// KiCad's inch writer at 2:5 with its leading zeros dropped: read at the
+// default 2:4, the board's holes would lie 1.7 m from the origin, farther
+// than any drawing puts them, so the reading ten times smaller is taken.
+// Holes 1 m out (the test_pads board at mm 4:4 read as 4:3) are possible
+// but unlikely: the nearer reading is taken, and the default named as the
+// doubt.
+TEST(JudgeReading, HolesFarFromTheOriginAreReadTenTimesNearer) {
+  struct Case {
+    const char* file;
+    double low_x;  // mm, of the reading taken
+    bool in_doubt;
+  };
+  const Case cases[] = {
+      {"M48\nINCH\nT1C0.0394\n%\nT1\nX673150Y-471614\nX673150Y-501614\n"
+       "X683150Y-501614\nX685433Y-491614\nM30\n",
+       170.9801, false},
+      {"M48\nMETRIC,TZ\nT1C1.000\n%\nT1\nX812800Y-379730\nX812800Y-411480\n"
+       "X1076960Y-614680\nX1016000Y-500000\nM30\n",
+       81.28, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const JudgedReading judged = JudgeReading(c.file, SurveyDrillFile(c.file));
+    ASSERT_GE(judged.chosen, 0);
+    EXPECT_NEAR(judged.candidates[judged.chosen].extent.low.x, c.low_x, 1e-6);
+    EXPECT_EQ(judged.rival >= 0, c.in_doubt);
+  }
+}
+
+// KiCad at mm 4:4 keeping every zero writes eight digits where its 3:3
+// writes six: its default integer digits no longer tell, so a sparse file
+// is in doubt between the board and the one ten times smaller.
+TEST(JudgeReading, NumbersWiderThanTheDefaultLeaveASparseFileInDoubt) {
+  const std::string file =
+      "M48\nMETRIC\nT1C4.300\n%\nG90\nG05\nT1\nX00774700Y-00444500\n"
+      "X00774700Y-01358900\nX01587500Y-00444500\nX01587500Y-01358900\n"
+      "X02298700Y-00444500\nX02298700Y-01358900\nT0\nM30\n";
+  const JudgedReading judged = JudgeReading(file, SurveyDrillFile(file));
+  ASSERT_GE(judged.chosen, 0);
+  ASSERT_GE(judged.rival, 0);
+  const double widths[] = {judged.candidates[judged.chosen].width,
+                           judged.candidates[judged.rival].width};
+  EXPECT_NEAR(std::max(widths[0], widths[1]), 229.87 - 77.47, 1e-9);
+  EXPECT_NEAR(std::min(widths[0], widths[1]) * 10, 229.87 - 77.47, 1e-9);
+}
+
 }  // namespace

@@ -638,13 +638,45 @@ TEST(BoardMerge, OneFileTwiceIsRefusedAndSharedHolesWarn) {
             "within 0.001 mm of each other; each is drilled twice\n");
 }
 
+// KiCad writes a non-plated file for a board with none: a header and no
+// hole. Beside the plated file it is only empty; the program drills the
+// plated holes. Only where no file of the job has a hole does the program
+// drill nothing.
+TEST(BoardMerge, AFileWithNoHolesIsSaidAsSuch) {
+  CTempDir dir;
+  WriteFile(dir / "pth.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nM30\n");
+  WriteFile(dir / "npth.drl", "M48\nMETRIC\n%\nM30\n");
+  WriteFile(dir / "none.drl", "M48\nMETRIC\n%\nM30\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-ipth.drl", "--add=npth.drl"},
+       "quenlith: warning: npth.drl holds no holes\n"},
+      {{"-inpth.drl", "--add=pth.drl"},
+       "quenlith: warning: npth.drl holds no holes\n"},
+      {{"-inpth.drl", "--add=none.drl"},
+       "quenlith: warning: npth.drl holds no holes: the program drills "
+       "nothing\nquenlith: warning: none.drl holds no holes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ProgramRun run =
+        RunQuenlith(Args(c.args, {"--units=mm", "-t", "-oo.nc"}), dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 }  // namespace
 
 namespace {
 
 // A non-plated file that says nothing of its digits gives a board at a
 // tenth of its size as well as at its own. Alone it takes its writer's
-// default (LZ: three integer digits in millimetres); merged with a file
+// default (LZ: three integer digits in millimetres, in six digits at
+// most); merged with a file
 // whose reading is certain, it takes the reading that lays its holes on
 // that file's board, which the report says. Neither is in doubt, so
 // neither warns.
@@ -654,9 +686,9 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
             "M48\nMETRIC\nT1C0.8\n%\nT1\nX80.0Y-50.0\nX150.0Y-100.0\n"
             "X220.0Y-130.0\n");
   const std::string npth =
-      "M48\nMETRIC\nT1C0.800\n%\nT1\nX0774700Y-0444500\nX0774700Y-1358900\n"
-      "X1587500Y-0444500\nX1587500Y-1358900\nX2298700Y-0444500\n"
-      "X2298700Y-1358900\nM30\n";
+      "M48\nMETRIC\nT1C0.800\n%\nT1\nX077470Y-044450\nX077470Y-135890\n"
+      "X158750Y-044450\nX158750Y-135890\nX229870Y-044450\n"
+      "X229870Y-135890\nM30\n";
   WriteFile(dir / "npth.drl", npth);
   WriteFile(dir / "npth2.drl", npth);
   const ProgramRun alone =
@@ -680,7 +712,7 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
                    "-t", "--report"},
                   dir.path());
   ASSERT_EQ(report.exit_status, 0);
-  EXPECT_NE(report.out.find("judged: digits 3:4 (to lie on the board of the "
+  EXPECT_NE(report.out.find("judged: digits 3:3 (to lie on the board of the "
                             "job's other files)"),
             std::string::npos)
       << report.out;

@@ -6,19 +6,23 @@ with every combination its drill dialog offers (mm or inch; decimal,
 suppress leading, suppress trailing or keep zeros; PTH and NPTH merged or
 apart; full or minimal header; ovals as routes or G85; absolute or
 auxiliary-axis origin; Y mirrored or not) and a precision beyond the
-dialog's in each unit. Each file is read by quenlith --units=mm, and its
-round holes compared with the board's own pads and vias (truth from
-pcbnew): every hole at its place, the right count of slots, and no warning.
+dialog's in each unit. The files are read by quenlith --units=mm twice:
+each file alone, and the job as a user drills it (the plated file with
+--add for the non-plated one). The round holes are compared with the
+board's own pads and vias (truth from pcbnew): every hole at its place,
+the right count of slots, and no warning. A wrong reading whose warning
+names the doubt counts as warned, not silently wrong.
 
 Usage: /usr/bin/python3 tests/kicad/drill_matrix.py --program QUENLITH
-           [--demos DIR] [--boards N] [--show]
-pcbnew imports only in Debian's own /usr/bin/python3. Prints the matrix,
-the dialog's own precisions and the ones beyond apart; exits 0 when every
-file of the dialog's precisions reads right with no warning (with
---strict: and no file of the others is silently wrong), 1 otherwise.
-Beyond the dialog's precisions, a sparse file with a minimal header (a
-few mounting holes, no format comment) still reads at the default
-digits: its bytes hold nothing that tells 4:4 from 3:3.
+           [--demos DIR] [--boards N] [--show] [--strict]
+pcbnew imports only in Debian's own /usr/bin/python3. Prints the matrix;
+exits 0 when every file and job of the dialog's precisions reads right
+with no warning and no job beyond them is silently wrong (with --strict:
+and no file read alone beyond them is either), 1 otherwise.
+Beyond the dialog's precisions, a sparse non-plated file read alone (a
+few mounting holes, minimal header, leading zeros kept) may read ten
+times small: its bytes are those of a 3:3 file of a board ten times
+smaller. Read with its plated file it takes that board's scale.
 """
 
 import argparse
@@ -105,12 +109,13 @@ def ovals_of(holes, plated):
     return sum(1 for h in holes if h[3] and (plated is None or h[2] == plated))
 
 
-def read_file(program, path, work):
+def read_job(program, paths, work):
     out = os.path.join(work, 'out.nc')
-    run = subprocess.run(
-        [program, '-i' + path, '-o' + out, '--units=mm', '-snone',
-         '--slots=skip', '--report=json'],
-        capture_output=True, text=True, errors='replace')
+    arguments = [program, '-i' + paths[0], '-o' + out, '--units=mm',
+                 '-snone', '--slots=skip', '--report=json']
+    arguments += ['--add=' + path for path in paths[1:]]
+    run = subprocess.run(arguments, capture_output=True, text=True,
+                         errors='replace')
     report = None
     if run.returncode == 0:
         try:
@@ -121,9 +126,10 @@ def read_file(program, path, work):
     return run, report, text
 
 
-def judge_file(program, path, work, holes, origin, plated):
-    """'right', 'warned' or 'wrong', and why."""
-    run, report, text = read_file(program, path, work)
+def judge_job(program, paths, work, holes, origin, plated):
+    """'right', 'warned' or 'wrong', and why. `plated` picks the holes the
+    files hold: True, False, or None for all."""
+    run, report, text = read_job(program, paths, work)
     up, down = expected_places(holes, origin, plated)
     if run.returncode != 0:
         return 'wrong', 'exit %d: %s' % (run.returncode, run.stdout.strip()[-200:])
@@ -131,6 +137,11 @@ def judge_file(program, path, work, holes, origin, plated):
     # The slots are skipped by this test's own option, which says how many.
     said = report['warnings'] if report else ['no report']
     warnings = [w for w in said if '(--slots=skip)' not in w]
+    # A non-plated file of a board with none is said to hold no holes:
+    # true, and no warning of a doubt.
+    if not expected_places(holes, origin, False)[0]:
+        warnings = [w for w in warnings
+                    if not w.endswith('-NPTH.drl holds no holes')]
     skipped = sum(int(m.group(1)) for w in said
                   for m in [re.search(r'(\d+) slots? (?:is|are) not drilled', w)]
                   if m)
@@ -141,14 +152,22 @@ def judge_file(program, path, work, holes, origin, plated):
         rest = [w for w in warnings if 'holds no holes' not in w]
         return ('warned', '; '.join(rest)) if rest else ('right', '')
     if not (same_places(found, up) or same_places(found, down)):
-        return 'wrong', '%d holes, first %s; expected %d, first %s' % (
+        why = '%d holes, first %s; expected %d, first %s' % (
             len(found), sorted(found)[:1], len(up), sorted(up)[:1])
+        # A reading in doubt, said with the other reading and the option
+        # that takes it, is a warned case: the user is told before drilling.
+        doubt = [w for w in warnings if 'two readings give a board' in w]
+        return ('warned', why + '; ' + doubt[0]) if doubt else ('wrong', why)
     ovals = ovals_of(holes, plated)
     if skipped != ovals:
         return 'wrong', '%d ovals, %d slots read' % (ovals, skipped)
     if warnings:
         return 'warned', '; '.join(warnings)
     return 'right', ''
+
+
+def plated_of(path, merged):
+    return None if merged else not path.endswith('-NPTH.drl')
 
 
 def write_files(board, work, unit, zeros, digits, merged, minimal, route,
@@ -179,8 +198,9 @@ def main():
                               recursive=True))
     if args.boards:
         boards = boards[:args.boards]
-    tallies = {kind: {'right': 0, 'warned': 0, 'wrong': 0}
-               for kind in ('dialog', 'beyond')}
+    kinds = [(precision, reading) for precision in ('dialog', 'beyond')
+             for reading in ('alone', 'job')]
+    tallies = {kind: {'right': 0, 'warned': 0, 'wrong': 0} for kind in kinds}
     shown = 0
     combos = list(itertools.product(
         ['mm', 'inch'], list(ZEROS), [False, True], [False, True],
@@ -196,33 +216,45 @@ def main():
                     files, origin = write_files(board, work, unit, zeros,
                                                 digits, merged, minimal,
                                                 route, aux, mirror)
-                    for drill in files:
-                        plated = (None if merged else
-                                  not drill.endswith('-NPTH.drl'))
-                        verdict, why = judge_file(program, drill, work, holes,
-                                                  origin, plated)
-                        kind = ('dialog' if digits == PRECISIONS[unit][0]
-                                else 'beyond')
-                        tallies[kind][verdict] += 1
+                    precision = ('dialog' if digits == PRECISIONS[unit][0]
+                                 else 'beyond')
+                    # Each file alone, then the job: the plated file first,
+                    # the others added, as a user drills it.
+                    readings = [('alone', [drill], plated_of(drill, merged))
+                                for drill in files]
+                    if len(files) > 1:
+                        job = sorted(files, key=lambda f: f.endswith('-NPTH.drl'))
+                        readings.append(('job', job, None))
+                    else:
+                        readings.append(('job', files, plated_of(files[0], merged)))
+                    for reading, paths, plated in readings:
+                        verdict, why = judge_job(program, paths, work, holes,
+                                                 origin, plated)
+                        tallies[(precision, reading)][verdict] += 1
                         if verdict != 'right' and (args.show or shown < 20):
                             shown += 1
                             print('%s: %s %s %s:%s merged=%s minimal=%s '
-                                  'route=%s aux=%s mirror=%s %s: %s' % (
+                                  'route=%s aux=%s mirror=%s %s %s: %s' % (
                                       verdict, os.path.basename(path), unit,
                                       zeros, '%d.%d' % digits, merged,
-                                      minimal, route, aux, mirror,
-                                      os.path.basename(drill), why))
-    for kind, label in (('dialog', "the dialog's precisions"),
-                        ('beyond', 'precisions beyond them')):
-        tally = tallies[kind]
-        print('KiCad %s, %s: right %d, warned %d, silent wrong %d '
-              '(%d boards)' % (pcbnew.Version(), label, tally['right'],
+                                      minimal, route, aux, mirror, reading,
+                                      '+'.join(os.path.basename(p)
+                                               for p in paths), why))
+    labels = {'dialog': "the dialog's precisions",
+              'beyond': 'precisions beyond them',
+              'alone': 'each file alone', 'job': 'each job as drilled'}
+    for precision, reading in kinds:
+        tally = tallies[(precision, reading)]
+        print('KiCad %s, %s, %s: right %d, warned %d, silent wrong %d '
+              '(%d boards)' % (pcbnew.Version(), labels[precision],
+                               labels[reading], tally['right'],
                                tally['warned'], tally['wrong'], len(boards)))
-    dialog = tallies['dialog']
-    ok = (dialog['warned'] == 0 and dialog['wrong'] == 0 and
-          (not args.strict or tallies['beyond']['wrong'] == 0))
-    return 0 if ok else 1
-
+    sound = all(tallies[('dialog', r)]['warned'] == 0 and
+                tallies[('dialog', r)]['wrong'] == 0 for r in ('alone', 'job'))
+    sound = sound and tallies[('beyond', 'job')]['wrong'] == 0
+    if args.strict:
+        sound = sound and tallies[('beyond', 'alone')]['wrong'] == 0
+    return 0 if sound else 1
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -100,6 +100,10 @@ class DiskOutputs : public OutputFiles {
     return StreamDescriptor(name) >= 0 || NamesAStream(name);
   }
 
+  OutputRefusal WhyRefused(const std::string& name) const override {
+    return name == refused_name_ ? refusal_ : OUTPUT_REFUSED;
+  }
+
   // The file made for `name`, or nullptr.
   COutputFile* Find(const std::string& name) const {
     for (const auto& [file_name, file] : files_) {
@@ -112,6 +116,8 @@ class DiskOutputs : public OutputFiles {
 
  private:
   bool Open(const std::string& name, COutputFile* file) {
+    refused_name_ = name;
+    refusal_ = OUTPUT_REFUSED;
     const int stream = StreamDescriptor(name);
     bool opened = false;
     if (stream == kStandardOutputDescriptor && standard_output_ >= 0) {
@@ -121,10 +127,12 @@ class DiskOutputs : public OutputFiles {
     } else {
       for (const std::string& taken : taken_) {
         if (SamePath(name, taken)) {
+          refusal_ = OUTPUT_TAKEN;
           return false;
         }
       }
       opened = file->Open(name, inputs_->input_identity());
+      refusal_ = file->refusal();
     }
     taken_.push_back(name);
     return opened;
@@ -132,6 +140,9 @@ class DiskOutputs : public OutputFiles {
 
   const DiskInputs* inputs_;
   std::vector<std::string> taken_;
+  // The last output refused, and why.
+  std::string refused_name_;
+  OutputRefusal refusal_ = OUTPUT_REFUSED;
   int standard_output_;
   std::vector<std::pair<std::string, std::unique_ptr<COutputFile>>> files_;
 };

@@ -100,6 +100,7 @@ int CreateTempFile(const std::string& target, std::string* temp_path,
     ForgetTempFile(*slot);
     *slot = -1;
     if (error != EEXIST) {
+      errno = error;  // the reason the output is refused
       return -1;
     }
   }
@@ -215,33 +216,77 @@ bool COutputFile::OpenStream(int fd) {
   return fd_ >= 0;
 }
 
+namespace {
+
+OutputRefusal RefusalOf(int error) {
+  switch (error) {
+  case EACCES:
+  case EPERM:
+    return OUTPUT_NOT_PERMITTED;
+  case ENOENT:
+  case ENOTDIR:
+    return OUTPUT_NO_FOLDER;
+  case EROFS:
+    return OUTPUT_READ_ONLY_DISK;
+  case ENOSPC:
+  case EDQUOT:
+    return OUTPUT_DISK_FULL;
+  case EISDIR:
+    return OUTPUT_IS_A_FOLDER;
+  default:
+    return OUTPUT_REFUSED;
+  }
+}
+
+// Why the regular file at `path` may not be written.
+OutputRefusal UnwritableFileRefusal(const std::string& path,
+                                    const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return OUTPUT_FILE_READ_ONLY;
+  }
+  return access(path.c_str(), W_OK) != 0 ? RefusalOf(errno)
+                                         : OUTPUT_NOT_PERMITTED;
+}
+
+}  // namespace
+
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
+  refusal_ = OUTPUT_REFUSED;
   if (!ResolveLinks(path, &target_path_)) {
+    refusal_ = RefusalOf(errno);
     return false;
   }
   struct stat st;
   if (stat(target_path_.c_str(), &st) == 0) {
     if (input.known && static_cast<uint64_t>(st.st_dev) == input.device &&
         static_cast<uint64_t>(st.st_ino) == input.inode) {
+      refusal_ = OUTPUT_IS_AN_INPUT;
       return false;  // writing would destroy the file being read
     }
     if (S_ISDIR(st.st_mode)) {
+      refusal_ = OUTPUT_IS_A_FOLDER;
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
       // A device or FIFO cannot be replaced; it is written as it is.
       fd_ = open(target_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      refusal_ = fd_ < 0 ? RefusalOf(errno) : OUTPUT_REFUSED;
       return fd_ >= 0 && ClearNonBlocking(fd_);
     }
     if (!IsWritableRegularFile(target_path_, st)) {
+      refusal_ = UnwritableFileRefusal(target_path_, st);
       return false;
     }
     keep_mode_ = true;
     mode_ = static_cast<unsigned>(st.st_mode & 07777);
   } else if (errno != ENOENT) {
+    refusal_ = RefusalOf(errno);
     return false;
   }
   fd_ = CreateTempFile(target_path_, &temp_path_, &temp_slot_);
+  if (fd_ < 0) {
+    refusal_ = RefusalOf(errno);
+  }
   return fd_ >= 0;
 }
 

@@ -140,12 +140,39 @@ void COutputFile::Discard() {
   temp_slot_ = -1;
 }
 
+namespace {
+
+OutputRefusal RefusalOf(DWORD error) {
+  switch (error) {
+  case ERROR_ACCESS_DENIED:
+  case ERROR_SHARING_VIOLATION:
+    return OUTPUT_NOT_PERMITTED;
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+    return OUTPUT_NO_FOLDER;
+  case ERROR_WRITE_PROTECT:
+    return OUTPUT_READ_ONLY_DISK;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return OUTPUT_DISK_FULL;
+  default:
+    return OUTPUT_REFUSED;
+  }
+}
+
+}  // namespace
+
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   target_path_ = path;
+  refusal_ = OUTPUT_REFUSED;
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      refusal_ = OUTPUT_IS_A_FOLDER;
+      return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      refusal_ = OUTPUT_FILE_READ_ONLY;
       return false;
     }
     // Asking for no access at all still tells which file this is, even
@@ -154,6 +181,7 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
         path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
+      refusal_ = RefusalOf(GetLastError());
       return false;
     }
     FileIdentity identity;
@@ -162,6 +190,7 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
     CloseHandle(existing);
     if (known && input.known && identity.device == input.device &&
         identity.inode == input.inode) {
+      refusal_ = OUTPUT_IS_AN_INPUT;
       return false;  // writing would destroy the file being read
     }
     if (type != FILE_TYPE_DISK) {
@@ -175,7 +204,9 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
       fd_ = FromHandle(device);
       return true;
     }
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+  } else if (const DWORD error = GetLastError();
+             error != ERROR_FILE_NOT_FOUND) {
+    refusal_ = RefusalOf(error);
     return false;
   }
   const std::string stem =
@@ -197,6 +228,7 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
     ForgetTempFile(temp_slot_);
     temp_slot_ = -1;
     if (error != ERROR_FILE_EXISTS) {
+      refusal_ = RefusalOf(error);
       return false;
     }
   }

@@ -752,10 +752,12 @@ bool NamesAnInput(const Run& run, const std::string& name) {
 
 // Makes the output `name`, or says why it cannot be made.
 ByteSink* CreateOutput(const Run& run, const std::string& name) {
-  ByteSink* sink =
-      NamesAnInput(run, name) ? nullptr : run.outputs->Create(name);
+  const bool is_input = NamesAnInput(run, name);
+  ByteSink* sink = is_input ? nullptr : run.outputs->Create(name);
   if (sink == nullptr) {
-    ReportOpenOutputFailed(run.d, name);
+    ReportOpenOutputFailed(
+        run.d, name,
+        is_input ? OUTPUT_IS_AN_INPUT : run.outputs->WhyRefused(name));
   } else {
     run.result->outputs.push_back(name);
   }
@@ -1085,10 +1087,12 @@ int CheckSplitTarget(const Run& run) {
 // The plain list of moves keeps its bytes whatever its heights; one at or
 // below the depth is said (a machine refuses it).
 void WarnAboutHeights(const Run& run) {
+  // The work's surface is Z0: a program whose depth is not below it
+  // drills nothing, which nothing else in its run would tell.
+  if (run.settings.lower_val >= 0) {
+    WarnDepthAboveTheWork(run.d, run.settings.lower_val);
+  }
   if (run.options.setup.dialect->sets_modes) {
-    if (run.settings.lower_val > 0) {
-      WarnDepthAboveTheWork(run.d, run.settings.lower_val);
-    }
     return;
   }
   for (const HeightOption& height :

@@ -22,6 +22,19 @@ class InputFiles {
   }
 };
 
+// Why an output could not be made, for the message that says so.
+enum OutputRefusal {
+  OUTPUT_REFUSED,      // no reason known
+  OUTPUT_IS_AN_INPUT,  // a file the run reads
+  OUTPUT_TAKEN,        // already an output of this run
+  OUTPUT_IS_A_FOLDER,
+  OUTPUT_FILE_READ_ONLY,  // a file marked read-only
+  OUTPUT_NOT_PERMITTED,   // the folder or the file is not the user's
+  OUTPUT_NO_FOLDER,       // the folder named does not exist
+  OUTPUT_READ_ONLY_DISK,  // the file system is mounted read-only
+  OUTPUT_DISK_FULL,
+};
+
 class OutputFiles {
  public:
   virtual ~OutputFiles() = default;
@@ -33,6 +46,10 @@ class OutputFiles {
   // True when `name` is a stream (standard output, a pipe): nothing can
   // be named beside it.
   virtual bool IsStream(const std::string& /*name*/) { return false; }
+  // Why Create(`name`) returned nullptr, where it is known.
+  virtual OutputRefusal WhyRefused(const std::string& /*name*/) const {
+    return OUTPUT_REFUSED;
+  }
 };
 
 #endif  // QUENLITH_CONVERT_FILES_H_

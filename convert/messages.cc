@@ -56,9 +56,42 @@ int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name) {
   return d->Fail(kExitFailure, input_name);
 }
 
-int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name) {
+namespace {
+
+const char* RefusalText(OutputRefusal refusal) {
+  switch (refusal) {
+  case OUTPUT_IS_AN_INPUT:
+    return "it is a file this run reads";
+  case OUTPUT_TAKEN:
+    return "it is already an output of this run";
+  case OUTPUT_IS_A_FOLDER:
+    return "a folder has that name";
+  case OUTPUT_FILE_READ_ONLY:
+    return "the file is read-only";
+  case OUTPUT_NOT_PERMITTED:
+    return "permission denied";
+  case OUTPUT_NO_FOLDER:
+    return "no such folder";
+  case OUTPUT_READ_ONLY_DISK:
+    return "the file system is read-only";
+  case OUTPUT_DISK_FULL:
+    return "no space left on the disk";
+  case OUTPUT_REFUSED:
+    break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name,
+                           OutputRefusal refusal) {
   d->Printf("Error opening file \"%s\" for writeing\n",
             Shown(output_name).c_str());
+  // The line above is the one scripts know; the reason goes beside it.
+  if (const char* reason = RefusalText(refusal)) {
+    d->Warn(Shown(output_name) + " cannot be written: " + reason);
+  }
   return d->Fail(kExitFailure, output_name);
 }
 
@@ -556,8 +589,14 @@ std::string MeantInstead(const std::string& argument) {
 }  // namespace
 
 void WarnDepthAboveTheWork(Diagnostics* d, double depth) {
+  if (depth > 0) {
+    d->Warn("the drilling depth -z" + Fixed3(depth) +
+            " is above the work's surface (Z0): the bit does not reach it");
+    return;
+  }
   d->Warn("the drilling depth -z" + Fixed3(depth) +
-          " is above the work's surface (Z0): the bit does not reach it");
+          " is the work's surface (Z0): the bit does not go into the board; "
+          "give the depth below it, as -z-1.8 for a 1.6 mm board");
 }
 
 void WarnToolChangesOff(Diagnostics* d) {

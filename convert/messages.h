@@ -15,6 +15,7 @@
 #include "board/bits.h"
 #include "board/slots.h"
 #include "convert/diagnostics.h"
+#include "convert/files.h"
 #include "convert/options.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
@@ -52,7 +53,9 @@ const char* InterruptedMixedOutputsText();
 int ReportJsonSharesStandardOutput(Diagnostics* d);
 
 int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name);
-int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name);
+// The output cannot be made; `refusal` says why, on standard error.
+int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name,
+                           OutputRefusal refusal);
 int ReportReadFailed(Diagnostics* d, const std::string& input_name);
 int ReportWriteFailed(Diagnostics* d, const std::string& output_name);
 int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,
@@ -146,7 +149,7 @@ void WarnNoGrblSettings(Diagnostics* d, const std::string& name);
 
 // "-Z=5 holds no number and is read as 0 ...": `argument` as written.
 void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
-// A machine's depth above Z0, the work's surface.
+// A depth at or above Z0, the work's surface: nothing is drilled.
 void WarnDepthAboveTheWork(Diagnostics* d, double depth);
 // A machine told -tn: every size drilled with one bit.
 void WarnToolChangesOff(Diagnostics* d);

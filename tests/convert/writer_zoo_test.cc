@@ -385,7 +385,8 @@ Case RunCase(const Writer& w, const Format& f, Header header, bool comment,
   }
   const std::vector<TruthFile> board = MakeBoard(ox, oy, mounting);
   MemoryInputs inputs;
-  std::vector<std::string> args = {"--units=mm", "-t", "-snone", "-oout.nc"};
+  std::vector<std::string> args = {"--units=mm", "-t", "-z-1.8", "-snone",
+                                   "-oout.nc"};
   std::vector<Point> truth;
   const std::vector<std::vector<FileRole>> job = JobFiles(files);
   for (size_t i = 0; i < job.size(); ++i) {

@@ -630,7 +630,8 @@ TEST(BoardMerge, OneFileTwiceIsRefusedAndSharedHolesWarn) {
             "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX1.0005Y1.0\n"
             "T2\nX2.0Y2.0\n");
   const ProgramRun shared = RunQuenlith(
-      {"-ia.drl", "--add=b.drl", "--units=mm", "-t", "-oa.nc"}, dir.path());
+      {"-ia.drl", "--add=b.drl", "--units=mm", "-t", "-z-1.8", "-oa.nc"},
+      dir.path());
   EXPECT_EQ(shared.exit_status, 0);
   // (2, 2) is drilled at two sizes: no warning for it.
   EXPECT_EQ(shared.err,
@@ -662,8 +663,8 @@ TEST(BoardMerge, AFileWithNoHolesIsSaidAsSuch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    const ProgramRun run =
-        RunQuenlith(Args(c.args, {"--units=mm", "-t", "-oo.nc"}), dir.path());
+    const ProgramRun run = RunQuenlith(
+        Args(c.args, {"--units=mm", "-t", "-z-1.8", "-oo.nc"}), dir.path());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, c.err);
   }
@@ -691,16 +692,17 @@ TEST(BoardMerge, AnUncertainFileFitsTheBoardOfTheCertainOnes) {
       "X229870Y-135890\nM30\n";
   WriteFile(dir / "npth.drl", npth);
   WriteFile(dir / "npth2.drl", npth);
-  const ProgramRun alone =
-      RunQuenlith({"-inpth.drl", "-oalone.nc", "--units=mm", "-t"}, dir.path());
+  const ProgramRun alone = RunQuenlith(
+      {"-inpth.drl", "-oalone.nc", "--units=mm", "-t", "-z-1.8"}, dir.path());
   ASSERT_EQ(alone.exit_status, 0);
   EXPECT_NE(ReadFile(dir / "alone.nc").find("X77.470 Y-44.450"),
             std::string::npos);
   EXPECT_EQ(alone.err, "");
 
-  const ProgramRun merged = RunQuenlith(
-      {"-ipth.drl", "--add=npth.drl", "-omerged.nc", "--units=mm", "-t"},
-      dir.path());
+  const ProgramRun merged =
+      RunQuenlith({"-ipth.drl", "--add=npth.drl", "-omerged.nc", "--units=mm",
+                   "-t", "-z-1.8"},
+                  dir.path());
   ASSERT_EQ(merged.exit_status, 0);
   EXPECT_NE(ReadFile(dir / "merged.nc").find("X77.470 Y-44.450"),
             std::string::npos);

@@ -98,7 +98,7 @@ TEST(Convert, SmallFilesByteForByte) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, Banner());
     // A file with no holes is worth a warning; the bytes stay.
-    EXPECT_EQ(WithoutScaleWarning(run.err),
+    EXPECT_EQ(WithoutPlainDefaultWarnings(run.err),
               std::string(c.name) == "no holes"
                   ? "quenlith: warning: board.drl holds no holes: "
                     "the program drills nothing\n"
@@ -212,7 +212,12 @@ TEST(Failures, MessageStatusAndNothingLeftBehind) {
     const ProgramRun run = RunQuenlith(c.args, dir.path());
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, Banner() + c.message);
-    EXPECT_EQ(WithoutScaleWarning(run.err), "");
+    // At most the reason an output cannot be written, beside the message.
+    const std::string err = WithoutPlainDefaultWarnings(run.err);
+    EXPECT_TRUE(err.empty() ||
+                (err.find(" cannot be written: ") != std::string::npos &&
+                 err.find('\n') == err.size() - 1))
+        << err;
     EXPECT_EQ(ReadFile(dir / "board.drl"), c.input);
     EXPECT_EQ(ReadFile(dir / "board.nc"), "old program\r\n");
     EXPECT_EQ(dir.List(), (Names{"board.drl", "board.nc"}));

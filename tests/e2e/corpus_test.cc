@@ -166,7 +166,7 @@ bool EveryLineIsANote(const std::string& err) {
       "program drills nothing|milled contours not drilled: [0-9]+ \\([0-9]+ "
       "route moves\\)|no reading of this file gives a board .*|this file "
       "does not say how to read its numbers and two readings give a board: "
-      ".*)");
+      ".*|the drilling depth -z0.000 is the work's surface .*)");
   return !FirstLineNotMatching(err, kNote);
 }
 

@@ -80,6 +80,26 @@ std::vector<std::string> ManPageCommands(const std::string& path) {
   return commands;
 }
 
+// What a command's "# warns: TEXT" comment says it prints; empty for none.
+std::string ExpectedWarning(const std::string& command) {
+  const std::string mark = "# warns: ";
+  const size_t at = command.find(mark);
+  return at == std::string::npos ? std::string()
+                                 : command.substr(at + mark.size());
+}
+
+// The warning lines of a run's standard error.
+std::vector<std::string> Warnings(const std::string& err) {
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("quenlith: warning: ", 0) == 0) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
+
 TEST(Docs, EveryCommandShownRunsAsWritten) {
   if (TestingWindowsBuild()) {
     GTEST_SKIP() << "the commands are for a POSIX shell";
@@ -124,6 +144,18 @@ TEST(Docs, EveryCommandShownRunsAsWritten) {
         << ReadFile(dir / "out.txt") << ReadFile(dir / "err.txt");
     EXPECT_EQ(ReadFile(dir / "out.txt").find("Error"), std::string::npos)
         << ReadFile(dir / "out.txt");
+    // A warning a reader is not told to expect is a command that does not
+    // do what its document says: the command names it as "# warns: TEXT".
+    const std::string expected = ExpectedWarning(command);
+    for (const std::string& warning : Warnings(ReadFile(dir / "err.txt"))) {
+      EXPECT_TRUE(!expected.empty() &&
+                  warning.find(expected) != std::string::npos)
+          << "unexpected warning: " << warning;
+    }
+    if (!expected.empty()) {
+      EXPECT_NE(ReadFile(dir / "err.txt").find(expected), std::string::npos)
+          << "the warning the document promises is not printed";
+    }
   }
 }
 

@@ -39,7 +39,9 @@ Printed RunReport(const std::string& file, std::vector<std::string> args) {
   const ProgramRun run = RunQuenlith(args, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(run.out.substr(0, Banner().size()), Banner());
-  return {run.out.substr(std::min(run.out.size(), Banner().size())), run.err};
+  // The depth is the plain default's, and its warning no report's subject.
+  return {run.out.substr(std::min(run.out.size(), Banner().size())),
+          WithoutDepthWarning(run.err)};
 }
 
 std::string ReportOf(const std::string& file, std::vector<std::string> args) {
@@ -255,7 +257,7 @@ TEST(ConvertReport, WarningsForWhatThePlainReadingCannotFollow) {
     const ProgramRun plain =
         RunQuenlith({"-iboard.drl", "-oboard.nc", "-u0.001"}, dir.path());
     EXPECT_EQ(plain.exit_status, 0);
-    EXPECT_EQ(WithoutScaleWarning(plain.err), c.lines);
+    EXPECT_EQ(WithoutPlainDefaultWarnings(plain.err), c.lines);
   }
   // A declared TZ wins over the numbers' shapes.
   EXPECT_EQ(RunReport("M48\nINCH,TZ\n%\nX0152Y01\n", {"--report", "-u0.00254"})
@@ -523,14 +525,14 @@ TEST(ScaleWarning, FiresExactlyWhereTheDefaultScaleIsNeither) {
 TEST(ScaleWarning, NamesBothScalesAndUnits) {
   CTempDir dir;
   WriteFile(dir / "board.drl", "M48\nMETRIC\n%\nX1.5Y2.0\n");
-  const ProgramRun run = RunQuenlith({"-iboard.drl"}, dir.path());
+  const ProgramRun run = RunQuenlith({"-iboard.drl", "-z-1"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner());
   EXPECT_EQ(run.err,
             "quenlith: warning: -u0.001 gives neither millimetres nor inches "
             "for this file: -u1 gives millimetres, -u0.03937007874 inches, "
             "and --units=mm reads it as it declares itself\n");
-  EXPECT_EQ(RunQuenlith({"-iboard.drl", "-u1"}, dir.path()).err, "");
+  EXPECT_EQ(RunQuenlith({"-iboard.drl", "-u1", "-z-1"}, dir.path()).err, "");
 }
 
 }  // namespace

@@ -208,21 +208,47 @@ std::vector<std::string> CorpusFiles() {
 
 std::string Banner() { return "Quenlith v0.1.1\n" QUENLITH_HOMEPAGE "\n"; }
 
-std::string WithoutScaleWarning(const std::string& err) {
-  const std::string start = "quenlith: warning: -u";
-  const std::string mark = " gives neither millimetres nor inches";
+namespace {
+
+bool IsDepthWarning(const std::string& line) {
+  return line.rfind(
+             "quenlith: warning: the drilling depth -z0.000 is the "
+             "work's surface",
+             0) == 0;
+}
+
+bool IsScaleWarning(const std::string& line) {
+  return line.rfind("quenlith: warning: -u", 0) == 0 &&
+         line.find(" gives neither millimetres nor inches") !=
+             std::string::npos;
+}
+
+template <typename Drop>
+std::string WithoutLines(const std::string& err, Drop drop) {
   std::string kept;
   size_t from = 0;
   while (from < err.size()) {
     size_t end = err.find('\n', from);
     end = end == std::string::npos ? err.size() : end + 1;
     const std::string line = err.substr(from, end - from);
-    if (line.rfind(start, 0) != 0 || line.find(mark) == std::string::npos) {
+    if (!drop(line)) {
       kept += line;
     }
     from = end;
   }
   return kept;
+}
+
+}  // namespace
+
+std::string WithoutPlainDefaultWarnings(const std::string& err) {
+  return WithoutLines(err, [](const std::string& line) {
+    return IsScaleWarning(line) || IsDepthWarning(line);
+  });
+}
+
+std::string WithoutDepthWarning(const std::string& err) {
+  return WithoutLines(err, IsDepthWarning);
 }
 
 double ReportedJobSeconds(const std::string& report) {

@@ -49,9 +49,12 @@ class CTempDir {
   std::string path_;
 };
 
-// `err` without the warning that -u gives neither millimetres nor inches,
-// which the small test files without units all draw.
-std::string WithoutScaleWarning(const std::string& err);
+// `err` without the warnings the small test files draw by the plain
+// reading's defaults: -u giving neither millimetres nor inches, and the
+// depth Z0 drilling nothing.
+std::string WithoutPlainDefaultWarnings(const std::string& err);
+// `err` without the depth's warning alone.
+std::string WithoutDepthWarning(const std::string& err);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);

@@ -26,7 +26,9 @@ constexpr char kBoard[] = "X1000Y2000\nX3000Y4000\n";
 
 // Runs `command` with sh in `dir`; returns its exit status, or -1.
 int Shell(const std::string& dir, const std::string& command) {
-  const std::string line = "cd '" + dir + "' && " + command;
+  // Grouped, so that every part of `command` (each of several runs put in
+  // the background) runs in `dir`.
+  const std::string line = "cd '" + dir + "' && { " + command + "\n}";
   const int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -53,7 +55,7 @@ TEST(SafetyStreams, StandardOutputAppendedTwiceHoldsBothPrograms) {
     EXPECT_EQ(ReadFile(dir / "all.nc"),
               ReadFile(dir / "a.nc") + ReadFile(dir / "b.nc"));
     // The banner went to standard error, twice.
-    EXPECT_EQ(WithoutScaleWarning(ReadFile(dir / "err.txt")),
+    EXPECT_EQ(WithoutPlainDefaultWarnings(ReadFile(dir / "err.txt")),
               Banner() + Banner());
     std::remove((dir / "err.txt").c_str());
   }
@@ -401,7 +403,8 @@ TEST(SafetyWarnings, NumbersThatAreNotThereReadAsZeroWithAWarning) {
     const ProgramRun run = RunQuenlith(args, dir.path());
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, Banner());
-    EXPECT_EQ(WithoutScaleWarning(run.err), "quenlith: warning: " + c.warning);
+    EXPECT_EQ(WithoutPlainDefaultWarnings(run.err),
+              "quenlith: warning: " + c.warning);
     EXPECT_TRUE(FileExists(dir / "board.nc"));
   }
 }
@@ -474,7 +477,7 @@ TEST(SafetyWarnings, EveryIgnoredArgumentIsSaid) {
       expected += "quenlith: warning: " + c.warnings.substr(at, end - at);
       at = end;
     }
-    EXPECT_EQ(WithoutScaleWarning(run.err), expected);
+    EXPECT_EQ(WithoutPlainDefaultWarnings(run.err), expected);
     if (c.args.front() != "-x1") {
       EXPECT_EQ(ReadFile(dir / "board.nc"), plain);
     }
@@ -530,7 +533,7 @@ TEST(SafetyHeights, ThePlainListKeepsItsBytesAndWarns) {
   const ProgramRun run =
       RunQuenlith({"-iboard.drl", "-ob.nc", "-Z-2", "-z-1"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(WithoutScaleWarning(run.err),
+  EXPECT_EQ(WithoutPlainDefaultWarnings(run.err),
             "quenlith: warning: -Z-2.000 is at or below the drilling depth "
             "-z-1.000: a rapid move at that height cuts through the board\n");
   // The same program but for its safe height.

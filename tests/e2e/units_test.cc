@@ -52,7 +52,7 @@ TEST(ConvertUnits, DeclaredFormatSlotsRoutesAndNotes) {
       RunQuenlith({"-iboard.drl", "--units=mm", "-t", "-snone"}, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, Banner());
-  EXPECT_EQ(run.err,
+  EXPECT_EQ(WithoutPlainDefaultWarnings(run.err),
             "quenlith: warning: line 17: a route section that turns or has "
             "arcs is a milled contour; it is not drilled\n"
             "quenlith: warning: line 22: M09 is not understood and was "

@@ -1,0 +1,127 @@
+// What a new user meets in a first hour with the program: the words that
+// tell a job that drills nothing, a board off the machine, an empty file,
+// a forgotten option, an output that cannot be written, from the message
+// a run prints and the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+constexpr char kBoard[] =
+    "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nX5.0Y4.0\nM30\n";
+
+// Every line of `err` that is a warning, in order.
+std::vector<std::string> WarningsOf(const std::string& err) {
+  std::vector<std::string> found;
+  size_t from = 0;
+  while (from < err.size()) {
+    size_t end = err.find('\n', from);
+    end = end == std::string::npos ? err.size() : end;
+    const std::string line = err.substr(from, end - from);
+    if (line.rfind("quenlith: warning: ", 0) == 0) {
+      found.push_back(line.substr(19));
+    }
+    from = end + 1;
+  }
+  return found;
+}
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A program that plunges to the work's surface or above it drills
+// nothing: said in every mode, with the cure, and the bytes stay.
+TEST(FirstHour, ADepthThatDrillsNothingIsSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  // nullptr: no word of the depth
+  };
+  const std::vector<std::string> grbl = {"--machine=grbl", "--units=mm", "-Z3",
+                                         "--feed=100"};
+  const Case cases[] = {
+      {{},
+       "the drilling depth -z0.000 is the work's surface (Z0): the bit "
+       "does not go into the board; give the depth below it, as -z-1.8 "
+       "for a 1.6 mm board"},
+      {{"-z0", "--units=mm"}, "is the work's surface (Z0)"},
+      {{"-z0.5", "--units=mm"},
+       "the drilling depth -z0.500 is above the work's surface (Z0): the bit "
+       "does not reach it"},
+      {{"-z-1.8", "--units=mm"}, nullptr},
+      {{"-z0"}, "is the work's surface (Z0)"},
+      {{"-z-1.8"}, nullptr},
+  };
+  for (const bool machine : {false, true}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"-iboard.drl", "-oboard.nc"};
+      if (machine) {
+        if (c.args.empty() || c.args[0].rfind("-z", 0) != 0) {
+          continue;  // a machine drills only to a depth given
+        }
+        args.insert(args.end(), grbl.begin(), grbl.end());
+        args.push_back(c.args[0]);
+      } else {
+        args.insert(args.end(), c.args.begin(), c.args.end());
+      }
+      SCOPED_TRACE(::testing::PrintToString(args));
+      CTempDir dir;
+      WriteFile(dir / "board.drl", kBoard);
+      const ProgramRun run = RunQuenlith(args, dir.path());
+      EXPECT_EQ(run.exit_status, 0) << run.out;
+      const std::vector<std::string> warnings = WarningsOf(run.err);
+      EXPECT_EQ(Mentions(warnings, "the drilling depth"), c.says != nullptr)
+          << run.err;
+      if (c.says != nullptr) {
+        EXPECT_TRUE(Mentions(warnings, c.says)) << run.err;
+      }
+      EXPECT_TRUE(FileExists(dir / "board.nc"));
+    }
+  }
+}
+
+// An output that cannot be written keeps the line scripts know and says
+// why beside it, on standard error; nothing is written.
+TEST(FirstHour, AnUnwritableOutputSaysWhy) {
+  struct Case {
+    const char* output;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no/such/board.nc", "no such folder"},
+      {"folder", "a folder has that name"},
+      {"locked.nc", "the file is read-only"},
+      {"board.drl", "it is a file this run reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kBoard);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    WriteFile(dir / "locked.nc", "old");
+    ASSERT_EQ(chmod((dir / "locked.nc").c_str(), 0444), 0);
+    const ProgramRun run = RunQuenlith(
+        {"-iboard.drl", std::string("-o") + c.output, "-z-1"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.out.find(std::string("Error opening file \"") + c.output +
+                           "\" for writeing\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(WithoutPlainDefaultWarnings(run.err),
+              std::string("quenlith: warning: ") + c.output +
+                  " cannot be written: " + c.reason + "\n");
+    EXPECT_EQ(ReadFile(dir / "locked.nc"), "old");
+  }
+}
+
+}  // namespace

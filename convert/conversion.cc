@@ -600,8 +600,14 @@ int CheckWorkArea(const Run& run, const CToolTable& table,
                       {"the end position", layout.machine.end_xy}},
                      *options.work_area);
     if (outside.what != nullptr) {
+      // A board the file puts below X0 or Y0 is moved onto the work by
+      // its origin; a position of the machine's is the user's to change.
+      const bool board_moves =
+          options.transform.origin == ORIGIN_FILE &&
+          (outside.where.x < 0 || outside.where.y < 0) &&
+          std::string(outside.what).rfind("the hole", 0) == 0;
       return ReportOutsideWorkArea(run.d, outside.what, outside.where,
-                                   *options.work_area);
+                                   *options.work_area, board_moves);
     }
   }
   if (options.z_max) {
@@ -655,6 +661,24 @@ int AddAlignmentHoles(const Run& run, Job* job) {
   return kExitSuccess;
 }
 
+// A machine's work begins at X0 Y0 and goes up: a board its file puts
+// below (KiCad's lie below Y0, its page's Y axis turned down) would be
+// drilled off the blank, which the user is told with the cure, unless the
+// board was moved on purpose.
+void WarnAboutBoardPlace(const Run& run, const CToolTable& table) {
+  const RunOptions& options = run.options;
+  if (!options.setup.dialect->sets_modes ||
+      options.transform.origin != ORIGIN_FILE ||
+      options.transform.offset.x != 0 || options.transform.offset.y != 0 ||
+      options.work_area) {
+    return;
+  }
+  const HoleExtent extent = TableExtent(table);
+  if (extent.any && (extent.low.x < 0 || extent.low.y < 0)) {
+    WarnBoardBelowTheWork(run.d, extent.low, extent.high);
+  }
+}
+
 // Mirror, origin and offset, the files merged, then bits, then slots: the
 // table then holds what the machine drills, where it drills it, before the
 // route is made.
@@ -677,6 +701,8 @@ int PrepareBoard(const Run& run, Job* job) {
       return ReportBitProblem(run.d, job->bits, bits.tolerance);
     }
   }
+  // The board's own place, not its pins' (which stand beyond it).
+  WarnAboutBoardPlace(run, job->table);
   if (const int failed = AddAlignmentHoles(run, job)) {
     return failed;
   }

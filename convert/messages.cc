@@ -661,13 +661,23 @@ void WarnAboutSlots(Diagnostics* d, const SlotCounts& counts) {
 }
 
 int ReportOutsideWorkArea(Diagnostics* d, const char* what, CDrillPoint where,
-                          CDrillPoint area) {
+                          CDrillPoint area, bool board_moves) {
   d->Printf(
       "Error: %s at X%s Y%s lies outside the work area X0 to %s, Y0 to %s "
-      "(--work-area)\n",
+      "(--work-area)%s\n",
       what, Fixed3(where.x).c_str(), Fixed3(where.y).c_str(),
-      Fixed3(area.x).c_str(), Fixed3(area.y).c_str());
+      Fixed3(area.x).c_str(), Fixed3(area.y).c_str(),
+      board_moves ? "; --origin=lower-left puts the board's lower-left "
+                    "corner at X0 Y0"
+                  : "");
   return d->Fail(kExitFailure, "--work-area");
+}
+
+void WarnBoardBelowTheWork(Diagnostics* d, CDrillPoint low, CDrillPoint high) {
+  d->Warn("the board lies at X" + Fixed3(low.x) + " to " + Fixed3(high.x) +
+          ", Y" + Fixed3(low.y) + " to " + Fixed3(high.y) +
+          ", below X0 or Y0 where a machine's work begins: "
+          "--origin=lower-left puts its lower-left corner at X0 Y0");
 }
 
 int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max) {

@@ -167,7 +167,9 @@ int ReportBitProblem(Diagnostics* d, const BitResult& result, double tolerance);
 void WarnAboutSlots(Diagnostics* d, const SlotCounts& counts);
 // The first hole or move outside --work-area, or height above --z-max.
 int ReportOutsideWorkArea(Diagnostics* d, const char* what, CDrillPoint where,
-                          CDrillPoint area);
+                          CDrillPoint area, bool board_moves);
+// Under a machine, a board its file puts below X0 or Y0.
+void WarnBoardBelowTheWork(Diagnostics* d, CDrillPoint low, CDrillPoint high);
 int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max);
 // A file of the --tool-change=split pattern this run did not write.
 void WarnOtherSplitFile(Diagnostics* d, const std::string& name);

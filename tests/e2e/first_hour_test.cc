@@ -124,4 +124,58 @@ TEST(FirstHour, AnUnwritableOutputSaysWhy) {
   }
 }
 
+// KiCad's boards lie below Y0. On a machine, whose work begins at X0 Y0,
+// the run says so and names the origin that moves the board there; the
+// work area's error names the same cure. The plain list, and a board
+// moved on purpose, are left alone.
+TEST(FirstHour, ABoardBelowTheMachinesZeroNamesTheOrigin) {
+  const std::string kicad =
+      "M48\nMETRIC\nT1C0.8\n%\nT1\nX120.0Y-67.0\nX150.0Y-23.0\nM30\n";
+  const std::vector<std::string> grbl = {
+      "-iboard.drl", "-oboard.nc", "--machine=grbl", "--units=mm",
+      "-z-1.8",      "-Z3",        "--feed=100"};
+  struct Case {
+    std::vector<std::string> more;
+    int status;
+    const char* says;  // in the warnings or the error; nullptr: nothing
+  };
+  const Case cases[] = {
+      {{},
+       0,
+       "the board lies at X120.000 to 150.000, Y-67.000 to -23.000, below X0 "
+       "or Y0 where a machine's work begins: --origin=lower-left puts its "
+       "lower-left corner at X0 Y0"},
+      {{"--origin=lower-left"}, 0, nullptr},
+      {{"--offset=0,70"}, 0, nullptr},
+      {{"--work-area=200,100"},
+       1,
+       "Error: the hole at X120.000 Y-67.000 lies outside the work area X0 to "
+       "200.000, Y0 to 100.000 (--work-area); --origin=lower-left puts the "
+       "board's lower-left corner at X0 Y0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.more));
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kicad);
+    std::vector<std::string> args = grbl;
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    EXPECT_EQ(run.exit_status, c.status) << run.out;
+    const bool warned = Mentions(WarningsOf(run.err), "below X0 or Y0");
+    if (c.status != 0) {
+      EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(warned, c.says != nullptr) << run.err;
+      if (c.says != nullptr) {
+        EXPECT_TRUE(Mentions(WarningsOf(run.err), c.says)) << run.err;
+      }
+    }
+  }
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kicad);
+  const ProgramRun plain =
+      RunQuenlith({"-iboard.drl", "-z-1", "--units=mm"}, dir.path());
+  EXPECT_EQ(plain.err, "");
+}
+
 }  // namespace

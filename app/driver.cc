@@ -487,6 +487,7 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
     return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
   case SCAN_NO_INPUT:
     PrintUsage();
+    PrintUsageHint();
     return json ? FinishJsonReport(kExitUsage, false, route) : kExitUsage;
   default:
     break;

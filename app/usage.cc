@@ -82,3 +82,12 @@ void PrintLongOptions() {
 }
 
 void PrintUsage() { std::fwrite(kUsageText, 1, sizeof kUsageText - 1, stdout); }
+
+void PrintUsageHint() {
+  // The usage above lists the one-letter keys only, as it always has.
+#ifdef _WIN32
+  std::fputs("Quenlith.exe --help lists every option\n", stderr);
+#else
+  std::fputs("quenlith --help lists every option; man quenlith\n", stderr);
+#endif
+}

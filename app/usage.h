@@ -6,6 +6,10 @@
 // Russian one as code page 866 bytes.
 void PrintUsage();
 
+// After the usage printed for a run without -i: where every option is
+// listed, on standard error.
+void PrintUsageHint();
+
 // Prints the block --help adds after the usage text: the long options.
 void PrintLongOptions();
 

@@ -178,4 +178,20 @@ TEST(FirstHour, ABoardBelowTheMachinesZeroNamesTheOrigin) {
   EXPECT_EQ(plain.err, "");
 }
 
+// Forgetting -i: the usage (the one-letter keys, as it always was) and,
+// on standard error, the word that the rest is under --help.
+TEST(FirstHour, AForgottenInputPointsToEveryOption) {
+  CTempDir dir;
+  WriteFile(dir / "pth.drl", kBoard);
+  const ProgramRun run = RunQuenlith({"pth.drl"}, dir.path());
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err,
+            "quenlith: warning: ignored 'pth.drl'; did you mean -ipth.drl?\n" +
+                std::string(TestingWindowsBuild()
+                                ? "Quenlith.exe --help lists every option\n"
+                                : "quenlith --help lists every option; man "
+                                  "quenlith\n"));
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"pth.drl"});
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ SlotCounts ApplySlotMode(SlotMode mode, LengthUnit unit, SlotSpacing spacing,
   for (int slot = 0; slot < table->slot_count(); ++slot) {
     std::vector<SlotCut>& cuts = table->mutable_cuts(slot);
     counts.slots += cuts.size();
+    counts.per_slot.push_back(cuts.size());
     if (mode == SLOTS_SKIP) {
       counts.skipped += cuts.size();
       cuts.clear();

@@ -5,6 +5,7 @@
 #define QUENLITH_BOARD_SLOTS_H_
 
 #include <cstddef>
+#include <vector>
 
 #include "board/length_unit.h"
 #include "board/tool_table.h"
@@ -42,6 +43,9 @@ struct SlotCounts {
   size_t no_diameter = 0;  // drilled at their ends: no size known
   size_t too_long = 0;     // drilled at their ends: too many holes
   size_t skipped = 0;      // SLOTS_SKIP
+  // The slots each of the table's slots held before, milled, drilled as
+  // rows or skipped alike: what a report counts as slots.
+  std::vector<size_t> per_slot;
 };
 
 // Under SLOTS_DRILL every cut becomes holes appended to its tool's block:

@@ -122,28 +122,58 @@ std::vector<SlotFigures> ReportSlotFigures(const ReportInput& input) {
   return figures;
 }
 
+// The slots the file gave the table's `slot`, milled, drilled as rows or
+// skipped alike.
+size_t SlotsOf(const ReportInput& input, int slot) {
+  const std::vector<size_t>& before = input.slots.per_slot;
+  return static_cast<size_t>(slot) < before.size()
+             ? before[static_cast<size_t>(slot)]
+             : input.ordered->cuts(slot).size();
+}
+
+// The unit the travel is given in: the output's, or the file's numbers
+// times -u in the plain reading.
+std::string TravelUnit(const ReportInput& input) {
+  if (input.output_unit) {
+    return *input.output_unit == UNIT_INCH ? "in" : "mm";
+  }
+  const ScaleAdvice advice = AdviseScale(ScaleFacts(input));
+  if (input.unit == advice.millimetre_unit) {
+    return "mm";
+  }
+  return input.unit == advice.inch_unit ? "in" : "units";
+}
+
 std::string SlotTable(const ReportInput& input) {
-  std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "File order",
-                            "Ordered", "Saving", "Rapid time"}};
+  const std::string unit = TravelUnit(input);
+  // The rapid figure is the ordering's measure: the travel over the -x
+  // and -y velocities, in their time unit. The job's seconds are its own
+  // line.
+  std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "Slots",
+                            "File order " + unit, "Ordered " + unit, "Saving",
+                            "Rapid at -x -y"}};
   const std::vector<SlotFigures> figures = ReportSlotFigures(input);
   RouteFigures total_file;
   RouteFigures total_ordered;
   size_t total_holes = 0;
+  size_t total_slots = 0;
   for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
     const size_t holes = input.ordered->holes(slot).size();
+    const size_t slots = SlotsOf(input, slot);
     const SlotFigures& f = figures[static_cast<size_t>(slot)];
     total_file += f.file_order;
     total_ordered += f.ordered;
     total_holes += holes;
+    total_slots += slots;
     rows.push_back({"T" + std::to_string(input.ordered->tool(slot)),
                     DiameterText(input, slot), std::to_string(holes),
-                    FigureText(f.file_order.length),
+                    std::to_string(slots), FigureText(f.file_order.length),
                     FigureText(f.ordered.length),
                     Percent(f.file_order.length, f.ordered.length),
                     FigureText(f.ordered.time)});
   }
   rows.push_back({"Total", "", std::to_string(total_holes),
-                  FigureText(total_file.length),
+                  std::to_string(total_slots), FigureText(total_file.length),
                   FigureText(total_ordered.length),
                   Percent(total_file.length, total_ordered.length),
                   FigureText(total_ordered.time)});
@@ -710,6 +740,7 @@ std::string FormatJsonReport(const ReportInput& input) {
   RouteFigures file_total;
   RouteFigures ordered_total;
   size_t holes_total = 0;
+  size_t slots_total = 0;
   for (int slot = 0; slot < table.slot_count(); ++slot) {
     const SlotFigures& f = figures[static_cast<size_t>(slot)];
     const size_t holes = table.holes(slot).size();
@@ -750,7 +781,7 @@ std::string FormatJsonReport(const ReportInput& input) {
                                             : std::string("null"));
     }
     tools += ", \"holes\": " + std::to_string(holes);
-    tools += ", \"slots\": " + std::to_string(table.cuts(slot).size());
+    tools += ", \"slots\": " + std::to_string(SlotsOf(input, slot));
     tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
     tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
     tools += ", \"rapid_time\": " + JsonNumber(f.ordered.time);
@@ -759,6 +790,7 @@ std::string FormatJsonReport(const ReportInput& input) {
     file_total += f.file_order;
     ordered_total += f.ordered;
     holes_total += holes;
+    slots_total += SlotsOf(input, slot);
   }
   const bool timed = input.time != nullptr && !input.time->feed_unknown;
   std::string json = "{\n  \"unit\": ";
@@ -767,6 +799,7 @@ std::string FormatJsonReport(const ReportInput& input) {
               : "null";
   json +=
       ",\n  \"total\": {\"holes\": " + std::to_string(holes_total) +
+      ", \"slots\": " + std::to_string(slots_total) +
       ", \"file_order_travel\": " + Fixed3(file_total.length) +
       ", \"ordered_travel\": " + Fixed3(ordered_total.length) +
       ", \"rapid_time\": " + JsonNumber(ordered_total.time) +

@@ -159,4 +159,101 @@ TEST(Docs, EveryCommandShownRunsAsWritten) {
   }
 }
 
+// doc/report.md shows a report: its first command's output is the text
+// block after it, byte for byte, as the program prints it today.
+TEST(Docs, TheReportSampleIsWhatTheProgramPrints) {
+  if (TestingWindowsBuild()) {
+    GTEST_SKIP() << "the command is for a POSIX shell";
+  }
+  std::ifstream in(QUENLITH_SOURCE_DIR "/doc/report.md");
+  std::string command;
+  std::string sample;
+  std::string block;  // the kind of block the line is in, "" outside
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      if (!block.empty()) {
+        if (block == "```" && !command.empty()) {
+          break;  // the sample is complete
+        }
+        block.clear();
+      } else {
+        block = line;
+      }
+      continue;
+    }
+    if (block == "```sh" && command.empty()) {
+      command = line;
+    } else if (block == "```" && !command.empty()) {
+      sample += line + "\n";
+    }
+  }
+  ASSERT_FALSE(command.empty());
+  ASSERT_FALSE(sample.empty());
+  CTempDir dir;
+  std::filesystem::copy(QUENLITH_SOURCE_DIR "/examples", dir / "examples");
+  const std::string bin =
+      std::filesystem::path(QUENLITH_NATIVE_BINARY).parent_path().string();
+  const std::string line = "cd '" + dir.path() + "' && PATH='" + bin +
+                           "':\"$PATH\" && " + command + " >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(line.c_str()), 0) << ReadFile(dir / "err.txt");
+  EXPECT_EQ(ReadFile(dir / "out.txt"), Banner() + sample);
+}
+
+// Every image a document shows is there, where its link points from the
+// document's folder.
+TEST(Docs, EveryImageLinkResolves) {
+  std::vector<std::string> sources = {QUENLITH_SOURCE_DIR "/README.md"};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_SOURCE_DIR "/doc")) {
+    if (entry.path().extension() == ".md") {
+      sources.push_back(entry.path().string());
+    }
+  }
+  size_t images = 0;
+  for (const std::string& source : sources) {
+    std::ifstream in(source);
+    const std::string text((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+    for (size_t at = text.find("]("); at != std::string::npos;
+         at = text.find("](", at + 2)) {
+      const size_t start = text.rfind('[', at);
+      if (start == 0 || start == std::string::npos || text[start - 1] != '!') {
+        continue;  // a link, not an image
+      }
+      const size_t end = text.find(')', at);
+      const std::string target = text.substr(at + 2, end - at - 2);
+      SCOPED_TRACE(source + ": " + target);
+      EXPECT_TRUE(std::filesystem::exists(
+          std::filesystem::path(source).parent_path() / target));
+      ++images;
+    }
+  }
+  EXPECT_GT(images, 2u);
+}
+
+// A table's rows stand together: a row after a blank line is a table of
+// its own with no head, which Markdown shows as text.
+TEST(Docs, NoTableRowFallsOutOfItsTable) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUENLITH_SOURCE_DIR "/doc")) {
+    if (entry.path().extension() != ".md") {
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::string before_blank;  // the line before the last blank one
+    std::string previous;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      if (line.empty()) {
+        before_blank = previous;
+      } else if (previous.empty() && line[0] == '|' && !before_blank.empty() &&
+                 before_blank[0] == '|') {
+        ADD_FAILURE() << entry.path() << " line " << number << ": " << line;
+      }
+      previous = line;
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,52 @@ TEST(FirstHour, AForgottenInputPointsToEveryOption) {
                                 : "quenlith --help lists every option; man "
                                   "quenlith\n"));
   EXPECT_EQ(dir.List(), std::vector<std::string>{"pth.drl"});
+}
+
+// A tool of slots alone counts its slots as slots, milled, drilled as rows
+// or skipped, in the text report and the JSON alike; the travel's unit is
+// named in the table's head.
+TEST(FirstHour, TheReportCountsSlotsAsSlots) {
+  const std::string file =
+      "M48\nMETRIC\nT1C0.8\nT2C1.0\n%\nT1\nX1.0Y1.0\nX5.0Y4.0\nT2\n"
+      "G00X10.0Y10.0\nM15\nG01X14.0Y10.0\nM16\nG00X10.0Y20.0\nM15\n"
+      "G01X14.0Y20.0\nM16\nM30\n";
+  for (const char* mode : {"--slots=drill", "--slots=mill", "--slots=skip"}) {
+    SCOPED_TRACE(mode);
+    CTempDir dir;
+    WriteFile(dir / "board.drl", file);
+    const std::vector<std::string> args = {
+        "-iboard.drl", "-oboard.nc",          "--machine=grbl",
+        "--units=mm",  "--origin=lower-left", "-z-1.8",
+        "-Z3",         "--feed=100",          "-t",
+        mode};
+    std::vector<std::string> text_args = args;
+    text_args.push_back("--report");
+    const ProgramRun text = RunQuenlith(text_args, dir.path());
+    ASSERT_EQ(text.exit_status, 0) << text.out;
+    EXPECT_NE(text.out.find("Tool   Diameter  Holes  Slots  File order mm  "
+                            "Ordered mm"),
+              std::string::npos)
+        << text.out;
+    const size_t t2 = text.out.find("\nT2 ");
+    ASSERT_NE(t2, std::string::npos) << text.out;
+    std::istringstream row(text.out.substr(t2 + 1));
+    std::string tool, diameter, holes, slots;
+    row >> tool >> diameter >> holes >> slots;
+    EXPECT_EQ(slots, "2") << text.out;
+    std::vector<std::string> json_args = args;
+    json_args.push_back("--report=json");
+    const ProgramRun json = RunQuenlith(json_args, dir.path());
+    ASSERT_EQ(json.exit_status, 0);
+    EXPECT_NE(json.out.find("\"tool\": 2, \"written_as\": 2, \"diameter\": "
+                            "1.000"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"slots\": 2, \"file_order_travel\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"total\": {\"holes\": "), std::string::npos);
+  }
 }
 
 }  // namespace

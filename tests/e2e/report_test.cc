@@ -108,10 +108,14 @@ TEST(ConvertReport, TravelPerToolAndTotalUnderThePerAxisMeasure) {
   // Per-axis time with X twice as fast: 0.5 + 0.5 + 0.5, then 5.
   EXPECT_EQ(
       ReportOf(kTwoTools, {"-u1", "-t", "--report", "-s1d", "-x2", "-y1"}),
-      "Tool   Diameter  Holes  File order  Ordered  Saving  Rapid time\n"
-      "T1        0.800      3       6.000    3.000   50.0%       1.500\n"
-      "T2        1.000      1       5.000    5.000    0.0%       5.000\n"
-      "Total                4      11.000    8.000   27.3%       6.500\n"
+      "Tool   Diameter  Holes  Slots  File order mm  Ordered mm  Saving  "
+      "Rapid at -x -y\n"
+      "T1        0.800      3      0          6.000       3.000   50.0%     "
+      "      1.500\n"
+      "T2        1.000      1      0          5.000       5.000    0.0%     "
+      "      5.000\n"
+      "Total                4      0         11.000       8.000   27.3%     "
+      "      6.500\n"
       "Job time: not known: a feed move comes before any feed rate (give "
       "--feed)\n"
       "Extent: X 1.000 to 3.000, Y 0.000 to 5.000 (2.000 x 5.000)\n"
@@ -125,8 +129,8 @@ TEST(ConvertReport, RefinedRouteStartsTheNextToolWhereItEnds) {
   // T1 ends at (3, 0); T2 comes from there: the square root of 26.
   const std::string report =
       ReportOf(kTwoTools, {"-u1", "-t", "--report", "--refine"});
-  EXPECT_NE(report.find("T2        1.000      1       5.099    5.099    0.0%"
-                        "       5.000\n"),
+  EXPECT_NE(report.find("T2        1.000      1      0          5.099       "
+                        "5.099    0.0%           5.000\n"),
             std::string::npos)
       << report;
 }
@@ -149,7 +153,8 @@ TEST(ConvertReport, DiametersFollowTheScale) {
 
 TEST(ConvertReport, NoOrderingSavesNothingAndUntoolsHaveNoDiameter) {
   const std::string report = ReportOf(kTwoTools, {"-u1", "--report", "-snone"});
-  EXPECT_NE(report.find("T1            -      4      11.000   11.000    0.0%"),
+  EXPECT_NE(report.find("T1            -      4      0         11.000      "
+                        "11.000    0.0%"),
             std::string::npos)
       << report;
 }
@@ -270,9 +275,12 @@ TEST(ConvertReport, DeclaredReadingNamesItsUnitAndHasNoScaleLine) {
       ReportOf("M48\n;FILE_FORMAT=2:4\nINCH,LZ\nT1C0.02\n%\nT1\nX01Y01\n",
                {"--report", "--units=mm", "-t"});
   EXPECT_EQ(report,
-            "Tool   Diameter  Holes  File order  Ordered  Saving  Rapid time\n"
-            "T1        0.508      1      35.921   35.921    0.0%      25.400\n"
-            "Total                1      35.921   35.921    0.0%      25.400\n"
+            "Tool   Diameter  Holes  Slots  File order mm  Ordered mm  Saving  "
+            "Rapid at -x -y\n"
+            "T1        0.508      1      0         35.921      35.921    0.0%  "
+            "        25.400\n"
+            "Total                1      0         35.921      35.921    0.0%  "
+            "        25.400\n"
             "Job time: not known: a feed move comes before any feed rate "
             "(give --feed)\n"
             "Extent: X 25.400 to 25.400, Y 25.400 to 25.400 (0.000 x 0.000)\n"
@@ -612,13 +620,13 @@ std::string TableFigures(const std::string& report) {
     for (std::string word; words >> word;) {
       w.push_back(word);
     }
-    // Tool [diameter] holes file-order ordered saving rapid-time
-    if (w.size() < 6) {
+    // Tool [diameter] holes slots file-order ordered saving rapid-time
+    if (w.size() < 7) {
       break;
     }
     const size_t n = w.size();
-    figures += w[0] + " " + w[n - 5] + " " + w[n - 4] + " " + w[n - 3] + " " +
-               w[n - 1] + "\n";
+    figures += w[0] + " " + w[n - 6] + " " + w[n - 5] + " " + w[n - 4] + " " +
+               w[n - 3] + " " + w[n - 1] + "\n";
     if (w[0] == "Total") {
       break;
     }

@@ -376,6 +376,9 @@ struct Job {
   AppliedTransform transform;
   SlotCounts slots;
   std::optional<JobTime> time;  // with --report or --preview
+  // Per slot: true where the file's order was kept, shorter than the
+  // ordering's route (under a machine and with --refine).
+  std::vector<bool> file_order_kept;
 };
 
 // Reads a file of the job whole, as --units reads it, and judges it.
@@ -729,10 +732,58 @@ std::optional<CDrillPoint> WhereToolsStart(const GCodeLayout& layout) {
   return layout.machine.change_xy;
 }
 
+// A machine's program, and a refined route, never travel farther than the
+// file's own order: the greedy ordering makes some boards' routes longer,
+// and a refined route from another start may be too. The plain list keeps
+// the ordering it has always written.
+bool KeepsTheShorterRoute(const RunOptions& options,
+                          const DistanceMetric& metric) {
+  return metric.mode != DIST_NONE &&
+         (options.setup.dialect->sets_modes || options.refine);
+}
+
+// The cost of `holes` from `start` under `metric`: the per-axis time, or
+// the straight-line length.
+double RouteCost(CDrillPoint start, const std::vector<CDrillPoint>& holes,
+                 const DistanceMetric& metric) {
+  RouteFigures figures = MoveFigures(start, holes.front(), metric);
+  figures += InnerRouteFigures(holes, metric);
+  return metric.mode == DIST_1D ? figures.time : figures.length;
+}
+
+// Puts back the file's order of each slot whose route it makes shorter,
+// each slot measured from where its route starts (as the report measures
+// it). Returns, per slot, whether the file's order was kept.
+std::vector<bool> KeepShorterFileOrder(
+    const std::vector<std::vector<CDrillPoint>>& file_holes,
+    const DistanceMetric& metric, bool refined, CToolTable* table) {
+  std::vector<bool> kept(static_cast<size_t>(table->slot_count()), false);
+  CDrillPoint start;
+  for (int slot = 0; slot < table->slot_count(); ++slot) {
+    std::vector<CDrillPoint>& holes = table->mutable_holes(slot);
+    const std::vector<CDrillPoint>& file =
+        file_holes[static_cast<size_t>(slot)];
+    if (!holes.empty() && file.size() == holes.size() &&
+        RouteCost(start, file, metric) <
+            RouteCost(start, holes, metric) * (1 - 1e-12)) {
+      holes = file;
+      kept[static_cast<size_t>(slot)] = true;
+    }
+    start = NextRouteStart(start, holes, refined);
+  }
+  return kept;
+}
+
 void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
   const RunOptions& options = run.options;
   if (options.report) {
     job->file_order = MeasureFileOrder(job->table, metric);
+  }
+  std::vector<std::vector<CDrillPoint>> file_holes;
+  if (KeepsTheShorterRoute(options, metric)) {
+    for (int slot = 0; slot < job->table.slot_count(); ++slot) {
+      file_holes.push_back(job->table.holes(slot));
+    }
   }
   if (options.refine) {
     RefineJob refine;
@@ -746,6 +797,10 @@ void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
     OrderHoles(&job->table, metric);
   }
   job->refined = options.refine && metric.mode != DIST_NONE;
+  if (!file_holes.empty()) {
+    job->file_order_kept =
+        KeepShorterFileOrder(file_holes, metric, job->refined, &job->table);
+  }
   job->diameters =
       SlotDiameters(job->table, job->scale_facts, options.use_tools,
                     options.output_unit, run.settings.unit);
@@ -904,6 +959,9 @@ ReportInput JobReport(const Run& run, const Job& job) {
   report.ordered = &job.table;
   report.diameters = &job.diameters;
   report.file_order = &job.file_order;
+  if (KeepsTheShorterRoute(options, MetricFromSettings(run.settings))) {
+    report.file_order_kept = &job.file_order_kept;
+  }
   report.facts = &job.facts;
   report.scale_facts = &job.scale_facts;
   report.refined = job.refined;

@@ -36,6 +36,9 @@ struct ReportInput {
   const DrillFileFacts* scale_facts = nullptr;
   DistanceMetric velocities;
   bool refined = false;  // --refine moved the routes
+  // Per slot, where the file's order was written as the shorter route;
+  // null where no route is checked against it (the plain list).
+  const std::vector<bool>* file_order_kept = nullptr;
   bool use_tools = false;
   // --units, or else the plain reading with this -u.
   std::optional<LengthUnit> output_unit;

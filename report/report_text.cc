@@ -573,8 +573,40 @@ std::string JobTimeLines(const ReportInput& input) {
   return text;
 }
 
+// Which route was written where the file's order is the shorter: kept
+// under a machine and with --refine; the plain list keeps its ordering,
+// which the report says plainly.
+std::string RouteLine(const ReportInput& input) {
+  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
+  std::string tools;
+  for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
+    const size_t i = static_cast<size_t>(slot);
+    const bool kept = input.file_order_kept != nullptr &&
+                      i < input.file_order_kept->size() &&
+                      (*input.file_order_kept)[i];
+    const bool shorter =
+        input.file_order_kept == nullptr &&
+        figures[i].file_order.length < figures[i].ordered.length - 5e-4;
+    if (kept || shorter) {
+      tools += (tools.empty() ? "T" : ", T") +
+               std::to_string(input.ordered->tool(slot));
+    }
+  }
+  if (tools.empty()) {
+    return "";
+  }
+  if (input.file_order_kept != nullptr) {
+    return "Route: the file's order is kept for " + tools +
+           ", shorter than the ordering's\n";
+  }
+  return "Route: the file's order is shorter for " + tools +
+         "; the plain list keeps the ordering's route (a machine or "
+         "--refine writes the shorter)\n";
+}
+
 std::string FormatReport(const ReportInput& input) {
   std::string text = SlotTable(input);
+  text += RouteLine(input);
   text += JobTimeLines(input);
   text += ExtentLine(*input.ordered);
   text += DeclarationsLine(input);
@@ -785,6 +817,12 @@ std::string FormatJsonReport(const ReportInput& input) {
     tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
     tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
     tools += ", \"rapid_time\": " + JsonNumber(f.ordered.time);
+    const bool kept =
+        input.file_order_kept != nullptr &&
+        static_cast<size_t>(slot) < input.file_order_kept->size() &&
+        (*input.file_order_kept)[static_cast<size_t>(slot)];
+    tools += std::string(", \"route\": ") +
+             (kept ? "\"file_order\"" : "\"ordered\"");
     tools += ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds);
     tools += "}";
     file_total += f.file_order;

@@ -17,17 +17,24 @@ RouteFigures InnerRouteFigures(const std::vector<CDrillPoint>& holes,
   return figures;
 }
 
+CDrillPoint NextRouteStart(CDrillPoint start,
+                           const std::vector<CDrillPoint>& holes,
+                           bool refined) {
+  if (refined && !holes.empty()) {
+    return holes.back();
+  }
+  if (!refined && holes.size() >= 2) {
+    return holes[holes.size() - 2];
+  }
+  return start;
+}
+
 std::vector<CDrillPoint> RouteStarts(const CToolTable& ordered, bool refined) {
   std::vector<CDrillPoint> starts;
   CDrillPoint reference;
   for (int slot = 0; slot < ordered.slot_count(); ++slot) {
     starts.push_back(reference);
-    const std::vector<CDrillPoint>& holes = ordered.holes(slot);
-    if (refined && !holes.empty()) {
-      reference = holes.back();
-    } else if (!refined && holes.size() >= 2) {
-      reference = holes[holes.size() - 2];
-    }
+    reference = NextRouteStart(reference, ordered.holes(slot), refined);
   }
   return starts;
 }

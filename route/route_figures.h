@@ -36,4 +36,9 @@ RouteFigures InnerRouteFigures(const std::vector<CDrillPoint>& holes,
 // of a slot that has any.
 std::vector<CDrillPoint> RouteStarts(const CToolTable& ordered, bool refined);
 
+// Where the route of the slot after `holes` starts, that slot's route
+// having started at `start`: the rule RouteStarts applies slot by slot.
+CDrillPoint NextRouteStart(CDrillPoint start,
+                           const std::vector<CDrillPoint>& holes, bool refined);
+
 #endif  // QUENLITH_ROUTE_ROUTE_FIGURES_H_

@@ -241,4 +241,60 @@ TEST(FirstHour, TheReportCountsSlotsAsSlots) {
   }
 }
 
+// Five holes whose greedy route is longer than the file's own order: a
+// machine's program keeps the file's order and the report says which
+// route was written; the plain list keeps its ordering and its report
+// says plainly that the file's order was shorter.
+TEST(FirstHour, NoMachineRouteIsLongerThanTheFilesOrder) {
+  const std::string file =
+      "M48\nMETRIC\nT1C0.8\n%\nT1\nX6.0Y3.0\nX12.0Y13.0\nX14.0Y8.0\n"
+      "X15.0Y0.0\nX19.0Y0.0\nM30\n";
+  const std::vector<std::string> file_order = {
+      "X6.000 Y3.000", "X12.000 Y13.000", "X14.000 Y8.000", "X15.000 Y0.000",
+      "X19.000 Y0.000"};
+  // The X Y words of the program's holes, in order.
+  const auto holes_of = [](const std::string& program) {
+    std::vector<std::string> holes;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t x = line.find('X');
+      const size_t end = line.find_first_of("\r\n", x);
+      if (line.rfind("G0 X", 0) == 0 && line.find('Y') != std::string::npos) {
+        holes.push_back(line.substr(
+            x, end == std::string::npos ? std::string::npos : end - x));
+      }
+    }
+    return holes;
+  };
+  CTempDir dir;
+  WriteFile(dir / "board.drl", file);
+  const ProgramRun machine =
+      RunQuenlith({"-iboard.drl", "-omachine.nc", "--machine=grbl",
+                   "--units=mm", "-z-1", "-Z3", "--feed=100", "--report"},
+                  dir.path());
+  ASSERT_EQ(machine.exit_status, 0) << machine.out;
+  EXPECT_EQ(holes_of(ReadFile(dir / "machine.nc")), file_order);
+  EXPECT_NE(machine.out.find("Route: the file's order is kept for T1, shorter "
+                             "than the ordering's\n"),
+            std::string::npos)
+      << machine.out;
+  EXPECT_NE(machine.out.find("   0.0%"), std::string::npos) << machine.out;
+  const ProgramRun json =
+      RunQuenlith({"-iboard.drl", "-ojson.nc", "--machine=grbl", "--units=mm",
+                   "-z-1", "-Z3", "--feed=100", "--report=json"},
+                  dir.path());
+  EXPECT_NE(json.out.find("\"route\": \"file_order\""), std::string::npos)
+      << json.out;
+
+  const ProgramRun plain = RunQuenlith(
+      {"-iboard.drl", "-oplain.nc", "--units=mm", "-z-1", "--report"},
+      dir.path());
+  ASSERT_EQ(plain.exit_status, 0);
+  EXPECT_NE(holes_of(ReadFile(dir / "plain.nc")), file_order);
+  EXPECT_NE(plain.out.find("Route: the file's order is shorter for T1; the "
+                           "plain list keeps the ordering's route"),
+            std::string::npos)
+      << plain.out;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,8 +81,15 @@ Drilled FromCanon(const std::string& canon, double depth) {
   return drilled;
 }
 
-void ExpectSameHoles(const std::vector<Point>& actual,
-                     const std::vector<Point>& expected) {
+// The same holes, each once. Not in one order: a machine's program keeps
+// the file's order of a tool where it is shorter than the ordering's,
+// which the plain list does not.
+void ExpectSameHoles(std::vector<Point> actual, std::vector<Point> expected) {
+  const auto by_place = [](const Point& a, const Point& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  };
+  std::sort(actual.begin(), actual.end(), by_place);
+  std::sort(expected.begin(), expected.end(), by_place);
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < actual.size(); ++i) {
     if (!Near(actual[i].x, expected[i].x) ||

@@ -97,12 +97,24 @@ int ReportReadError(Diagnostics* d, const ReadResult& result,
   }
 }
 
+// A machine's program with no spindle speed, of the options or of any
+// bit, never starts the spindle.
+bool NeverStartsTheSpindle(const RunOptions& options,
+                           const std::vector<BitRow>& bits) {
+  return options.setup.dialect->sets_modes && !options.setup.spindle &&
+         std::none_of(bits.begin(), bits.end(),
+                      [](const BitRow& bit) { return !!bit.spindle; });
+}
+
 GCodeLayout LayoutFor(const ConvertSettings& settings,
                       const RunOptions& options,
                       const std::vector<BitRow>& bits = {}) {
   GCodeLayout layout;
   layout.bits = bits;
   layout.machine = options.setup;
+  // Such a program pauses for the spindle to be started by hand.
+  layout.machine.spindle_by_hand =
+      options.setup.spindle_by_hand || NeverStartsTheSpindle(options, bits);
   layout.use_tools = options.use_tools;
   layout.higher_val = settings.higher_val;
   layout.lower_val = settings.lower_val;
@@ -1231,6 +1243,10 @@ int ConvertBoard(Run* run_to_set) {
   }
   const Run& run = *run_to_set;
   const RunOptions& options = run.options;
+  if (!options.setup.spindle_by_hand &&
+      NeverStartsTheSpindle(options, run.bit_rows)) {
+    WarnSpindleNeverStarts(run.d);
+  }
   if (const int failed = CheckDrillFilesDiffer(run)) {
     return failed;
   }

@@ -599,6 +599,13 @@ void WarnDepthAboveTheWork(Diagnostics* d, double depth) {
           "give the depth below it, as -z-1.8 for a 1.6 mm board");
 }
 
+void WarnSpindleNeverStarts(Diagnostics* d) {
+  d->Warn(
+      "no spindle speed (--spindle, or a bit's spindle=): the program never "
+      "starts the spindle and pauses before drilling for it to be started by "
+      "hand; --spindle=manual says so and drops this warning");
+}
+
 void WarnToolChangesOff(Diagnostics* d) {
   d->Warn(
       "tool changes are off (-t given off): every hole is drilled with one "

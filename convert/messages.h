@@ -152,6 +152,8 @@ void WarnKeyWithoutNumber(Diagnostics* d, const std::string& argument);
 // A depth at or above Z0, the work's surface: nothing is drilled.
 void WarnDepthAboveTheWork(Diagnostics* d, double depth);
 // A machine told -tn: every size drilled with one bit.
+// Under a machine, no spindle speed anywhere: the program pauses for it.
+void WarnSpindleNeverStarts(Diagnostics* d);
 void WarnToolChangesOff(Diagnostics* d);
 // --tool-change=pause without --touch-off: the new bit's Z is not zeroed.
 void WarnPauseWithoutTouchOff(Diagnostics* d);

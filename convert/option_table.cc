@@ -454,6 +454,10 @@ bool ApplyFeed(const std::string& value, ConvertSettings*,
 
 bool ApplySpindle(const std::string& value, ConvertSettings*,
                   RunOptions* options) {
+  if (value == "manual") {
+    options->setup.spindle_by_hand = true;
+    return true;
+  }
   bool digits_only = !value.empty() && value.size() <= 6;
   for (char c : value) {
     digits_only = digits_only && c >= '0' && c <= '9';
@@ -600,14 +604,16 @@ const LongOption kLongOptions[] = {
     {
         /*name=*/"spindle",
         /*value=*/VALUE_REQUIRED,
-        /*value_help=*/"<rpm>",
-        /*help=*/"M03 S<rpm> after the start line, M05 before M30",
+        /*value_help=*/"<rpm>|manual",
+        /*help=*/
+        "M03 S<rpm> after the start line, M05 before M30; manual: "
+        "a spindle switched by hand, which the program pauses for",
         /*apply=*/ApplySpindle,
         /*kind=*/KIND_WHOLE,
         /*topic=*/TOPIC_MACHINE,
         /*needs=*/"",
         /*default_text=*/{},
-        /*range=*/"1 to " + std::to_string(kMaxSpindleRpm),
+        /*range=*/"1 to " + std::to_string(kMaxSpindleRpm) + ", or manual",
         /*machine_only=*/false,
         /*key=*/0,
         /*repeatable=*/false,

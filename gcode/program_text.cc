@@ -130,7 +130,14 @@ void CProgramText::AppendSpindleStart(const BitRow* bit,
                                       std::string* out) const {
   const std::optional<long> spindle =
       BitOr(bit, &BitRow::spindle, layout_.machine.spindle);
+  const Dialect& dialect = *layout_.machine.dialect;
   if (!spindle) {
+    // A spindle switched by hand: the machine waits before it plunges.
+    if (layout_.machine.spindle_by_hand && dialect.sets_modes) {
+      AppendLine(std::string(dialect.pause) + " " + dialect.comment_open +
+                     "start the spindle by hand" + dialect.comment_close,
+                 out);
+    }
     return;
   }
   AppendLine(layout_.machine.dialect->spindle_on + Integer(*spindle), out);

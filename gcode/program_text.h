@@ -57,6 +57,10 @@ struct MachineSetup {
   // bare list of moves.
   std::optional<double> feed;   // a finite rate greater than 0
   std::optional<long> spindle;  // 1 to kMaxSpindleRpm
+  // The spindle is switched by hand (--spindle=manual): where a machine's
+  // program would start it and no speed is known, it pauses for the
+  // operator instead.
+  bool spindle_by_hand = false;
   DrillCycle cycle = CYCLE_PLAIN;
   std::optional<double> dwell;    // seconds at the bottom, CYCLE_DWELL
   std::optional<double> peck;     // depth of one peck, CYCLE_PECK

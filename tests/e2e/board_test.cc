@@ -743,6 +743,7 @@ TEST(BoardAlignment, FrontAndBackPinsStandOnOneAxis) {
       "-z-1.8",
       "-Z3",
       "--feed=100",
+      "--spindle=10000",
       "--origin=lower-left",
       "--offset=10,10",
       "--alignment-holes=3,4"};

@@ -49,6 +49,9 @@ std::vector<std::string> MarkdownCommands(const std::string& path) {
   std::vector<std::string> commands;
   bool in_block = false;
   for (std::string line; std::getline(in, line);) {
+    // A block in a list item is indented with it.
+    const size_t indent = line.find_first_not_of(' ');
+    line = indent == std::string::npos ? std::string() : line.substr(indent);
     if (line.rfind("```", 0) == 0) {
       in_block = !in_block && line == "```sh";
       continue;

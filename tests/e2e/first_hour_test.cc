@@ -297,4 +297,48 @@ TEST(FirstHour, NoMachineRouteIsLongerThanTheFilesOrder) {
       << plain.out;
 }
 
+// A machine's program that never starts the spindle says so, and pauses
+// before it drills for the spindle to be started by hand; --spindle=manual
+// writes the same program without the warning. A speed, of the command
+// line or of a bit, starts it with no pause; the plain list is left alone.
+TEST(FirstHour, AProgramThatNeverStartsTheSpindlePausesForIt) {
+  const std::string pause = "M0 (start the spindle by hand)\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool pauses;
+    bool warns;
+  };
+  const Case cases[] = {
+      {{"--machine=grbl"}, true, true},
+      {{"--machine=grbl", "--spindle=manual"}, true, false},
+      {{"--machine=grbl", "--spindle=12000"}, false, false},
+      {{"--machine=grbl", "--bit-file=bits.txt"}, false, false},
+      {{"--machine=linuxcnc"}, true, true},
+      {{"--machine=linuxcnc", "--spindle=manual"}, true, false},
+      {{}, false, false},
+  };
+  std::string manual_program;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CTempDir dir;
+    WriteFile(dir / "board.drl", kBoard);
+    WriteFile(dir / "bits.txt", "0.8 spindle=15000\n");
+    std::vector<std::string> args = {"-iboard.drl", "-oboard.nc", "--units=mm",
+                                     "-z-1.8",      "-Z3",        "--feed=100"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunQuenlith(args, dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    const std::string program = ReadFile(dir / "board.nc");
+    const size_t paused = program.find(pause);
+    EXPECT_EQ(paused != std::string::npos, c.pauses) << program;
+    if (c.pauses) {
+      // Before the first plunge.
+      EXPECT_LT(paused, program.find("G1 Z-1.800")) << program;
+    }
+    EXPECT_EQ(Mentions(WarningsOf(run.err), "never starts the spindle"),
+              c.warns)
+        << run.err;
+  }
+}
+
 }  // namespace

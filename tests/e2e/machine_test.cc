@@ -509,11 +509,13 @@ TEST(MachineFile, OptionsFromTheFileAndTheCommandLineWins) {
   WriteFile(dir / "router.cfg",
             "# a router\nmachine = grbl\nunits=mm\nfeed = 120 # mm/min\n"
             "safe-z = 4\ndepth = -1\nrefine\n\n");
-  ProgramRun run = RunQuenlith(
-      {"-iboard.drl", "--config=router.cfg", "--feed=90", "-Z6"}, dir.path());
+  ProgramRun run = RunQuenlith({"-iboard.drl", "--config=router.cfg",
+                                "--feed=90", "-Z6", "--spindle=manual"},
+                               dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(ReadFile(dir / "board.nc"),
             "G17 G21 G90 G94\r\nG0 Z6.000\r\nF90.000\r\n"
+            "M0 (start the spindle by hand)\r\n"
             "G0 X1.000 Y2.000\r\nG1 Z-1.000\r\nG0 Z6.000\r\n"
             "G0 Z6.000\r\nM30\r\n");
 }
@@ -581,7 +583,7 @@ TEST(MachineSplit, OneProgramPerToolNamedAfterItsBit) {
   const ProgramRun run =
       RunQuenlith({"-z0", "-i" QUENLITH_EXAMPLES "/board.drl", "-oboard.nc",
                    "-t", "--machine=grbl", "--units=mm", "--feed=100",
-                   "--tool-change=split", "--report"},
+                   "--spindle=10000", "--tool-change=split", "--report"},
                   dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(dir.List(), (Names{"board-T1-0.80mm.nc", "board-T2-1.00mm.nc"}));
@@ -810,8 +812,9 @@ TEST(MachineTools, ABitThatDrillsAndMillsIsOneBlock) {
             "M48\nMETRIC\nT1C1.0\nT2C3.0\nT3C0.8\n%\nT1\nX1.0Y1.0\nX2.0Y1.0\n"
             "T2\nX10.0Y10.0\nT3\nX5.0Y5.0\n");
   const std::vector<std::string> common = {
-      "-iboard.drl",    "-oboard.nc",    "-t",    "--units=mm", "--feed=100",
-      "--bits=0.8,1.0", "--mill-larger", "-z-1.6"};
+      "-iboard.drl",   "-oboard.nc", "-t",
+      "--units=mm",    "--feed=100", "--bits=0.8,1.0",
+      "--mill-larger", "-z-1.6",     "--spindle=10000"};
   struct Case {
     std::vector<std::string> args;
     std::string change;  // the word of one bit change
@@ -868,11 +871,12 @@ TEST(MachinePause, TheOperatorIsToldWhatToDoAtEachPause) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pause);
     CTempDir dir;
-    const ProgramRun run = RunQuenlith(
-        Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-oout.nc", "-t",
-              "--machine=grbl", "--units=mm", "--feed=120", "-z-1.6"},
-             c.args),
-        dir.path());
+    const ProgramRun run =
+        RunQuenlith(Args({"-i" QUENLITH_EXAMPLES "/board.drl", "-oout.nc", "-t",
+                          "--machine=grbl", "--units=mm", "--feed=120",
+                          "-z-1.6", "--spindle=10000"},
+                         c.args),
+                    dir.path());
     ASSERT_EQ(run.exit_status, 0) << run.out;
     EXPECT_EQ(CountOf(run.err, "--touch-off=<plate thickness>"),
               c.hint ? 1u : 0u);
@@ -896,7 +900,8 @@ namespace {
 // changes on too.
 TEST(MachineTools, ChangesAreOnWhereTheBoardHasSeveralSizes) {
   const std::vector<std::string> grbl = {"--machine=grbl", "--units=mm",
-                                         "--feed=100", "-z-1.6"};
+                                         "--feed=100", "-z-1.6",
+                                         "--spindle=10000"};
   const auto run = [&](const std::string& board, std::vector<std::string> extra,
                        std::string* err) {
     CTempDir dir;

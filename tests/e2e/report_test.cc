@@ -556,9 +556,14 @@ TEST(ConvertReport, JobTimeFollowsTheMachinesConstants) {
   WriteFile(dir / "fast.txt",
             "$110=5000\n$111=5000\n$112=1000\n$120=500\n"
             "$121=500\n$122=200\n$11=0.02\n");
-  const std::vector<std::string> grbl = {
-      "-z0",        "-iboard.drl", "-t", "--units=mm", "--machine=grbl",
-      "--feed=300", "--report"};
+  const std::vector<std::string> grbl = {"-z0",
+                                         "-iboard.drl",
+                                         "-t",
+                                         "--units=mm",
+                                         "--machine=grbl",
+                                         "--feed=300",
+                                         "--spindle=10000",
+                                         "--report"};
   const auto seconds = [&](std::vector<std::string> more) {
     std::vector<std::string> args = grbl;
     args.insert(args.end(), more.begin(), more.end());

@@ -572,11 +572,30 @@ int CheckMovedBoard(const Run& run, const Job& job) {
 
 // The --add files merged with the input into one table: holes of one
 // diameter from any file become one tool.
+// On a machine two tools of one diameter in one file (KiCad 7's via and
+// component drills, both 0.400) are one bit: one change, not two. The plain
+// list keeps the file's tools, and --keep-tool-numbers the file's numbers.
+// A file without two such tools keeps its tools as they are.
+bool MergesOneFilesTools(const RunOptions& options, const CToolTable& table) {
+  if (!options.setup.dialect->sets_modes || !options.use_tools ||
+      options.setup.keep_tool_numbers || !options.output_unit) {
+    return false;
+  }
+  std::vector<double> sizes;
+  for (int slot = 0; slot < table.slot_count(); ++slot) {
+    if (table.diameter(slot) > 0 && HasWork(table, slot)) {
+      sizes.push_back(table.diameter(slot));
+    }
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return std::adjacent_find(sizes.begin(), sizes.end()) != sizes.end();
+}
+
 int MergeJob(const Run& run, Job* job) {
-  if (job->added.empty()) {
+  const RunOptions& options = run.options;
+  if (job->added.empty() && !MergesOneFilesTools(options, job->table)) {
     return kExitSuccess;
   }
-  const RunOptions& options = run.options;
   std::vector<const CToolTable*> inputs = {&job->table};
   for (const auto& table : job->added) {
     inputs.push_back(table.get());

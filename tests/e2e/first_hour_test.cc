@@ -341,4 +341,42 @@ TEST(FirstHour, AProgramThatNeverStartsTheSpindlePausesForIt) {
   }
 }
 
+// Two tools of one diameter in one file are one bit on a machine: one
+// change, and the report names the merge. The plain list keeps the file's
+// tools, and --keep-tool-numbers the file's numbers.
+TEST(FirstHour, ToolsOfOneDiameterInOneFileAreOneBitOnAMachine) {
+  const std::string file =
+      "M48\nMETRIC\nT1C0.400\nT2C0.400\nT3C0.800\n%\nT1\nX1.0Y1.0\nT2\n"
+      "X2.0Y2.0\nX3.0Y1.0\nT3\nX5.0Y5.0\nM30\n";
+  const auto count = [](const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  const std::vector<std::string> grbl = {
+      "-iboard.drl", "-oboard.nc", "--machine=grbl",  "--units=mm", "-z-1",
+      "-Z3",         "--feed=100", "--spindle=10000", "-t",         "--report"};
+  CTempDir dir;
+  WriteFile(dir / "board.drl", file);
+  const ProgramRun merged = RunQuenlith(grbl, dir.path());
+  ASSERT_EQ(merged.exit_status, 0) << merged.out;
+  EXPECT_EQ(count(ReadFile(dir / "board.nc"), "M0 ("), 2u);
+  EXPECT_NE(merged.out.find("Merged T1 0.400: board.drl T1, board.drl T2\n"),
+            std::string::npos)
+      << merged.out;
+  std::vector<std::string> kept = grbl;
+  kept.push_back("--keep-tool-numbers");
+  ASSERT_EQ(RunQuenlith(kept, dir.path()).exit_status, 0);
+  EXPECT_EQ(count(ReadFile(dir / "board.nc"), "M0 ("), 3u);
+  ASSERT_EQ(
+      RunQuenlith({"-iboard.drl", "-oplain.nc", "-t", "-z-1", "--units=mm"},
+                  dir.path())
+          .exit_status,
+      0);
+  EXPECT_EQ(count(ReadFile(dir / "plain.nc"), " M06"), 3u);  // T1 T2 T3
+}
+
 }  // namespace

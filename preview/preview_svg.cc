@@ -251,6 +251,56 @@ void WriteText(CSvgText* svg, double x, double y, double size,
   svg->Length(size) << "\">" << EscapedText(text) << "</text>\n";
 }
 
+// A sans-serif letter is about this share of the font size wide.
+constexpr double kLetterWidth = 0.55;
+
+// `text` cut to at most `letters` letters where it is too long: its
+// longest path (a word with a '/' or '\\') loses its middle to "...",
+// as many times as it takes; a line with no path keeps its words.
+std::string Shortened(std::string text, size_t letters) {
+  while (text.size() > letters) {
+    size_t best = std::string::npos;
+    size_t best_size = 0;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end =
+          std::min(text.find_first_of(" ,;", start), text.size());
+      const std::string word = text.substr(start, end - start);
+      if (word.find_first_of("/\\") != std::string::npos &&
+          word.size() > best_size && word.size() > 12) {
+        best = start;
+        best_size = word.size();
+      }
+      start = end + 1;
+    }
+    if (best == std::string::npos) {
+      break;
+    }
+    const size_t cut = std::min(text.size() - letters + 3, best_size - 9);
+    const size_t keep_head = (best_size - cut) / 2;
+    text = text.substr(0, best + keep_head) + "..." +
+           text.substr(best + keep_head + cut);
+  }
+  return text;
+}
+
+// A legend line that stays within the picture: a long file name is cut
+// in its middle, and the whole line is its tooltip.
+void WriteLegendText(CSvgText* svg, double x, double y, double size,
+                     double room, const std::string& text) {
+  const size_t letters =
+      static_cast<size_t>(std::max(8.0, room / (size * kLetterWidth)));
+  const std::string shown = Shortened(text, letters);
+  if (shown == text) {
+    WriteText(svg, x, y, size, text);
+    return;
+  }
+  *svg << "<text x=\"";
+  svg->X(x) << "\" y=\"";
+  svg->DrawY(y) << "\" font-family=\"sans-serif\" font-size=\"";
+  svg->Length(size) << "\"><title>" << EscapedText(text) << "</title>"
+                    << EscapedText(shown) << "</text>\n";
+}
+
 // The origin with X and Y axes across the board and a labelled tick at
 // every `step`.
 void WriteAxes(CSvgText* svg, const HoleExtent& box, double step, double font,
@@ -386,7 +436,8 @@ void WriteLegendTool(CSvgText* svg_out, const PictureGeometry& g, int drawn,
   svg.DrawY(y - g.line * 0.6) << "\" width=\"";
   svg.Length(g.line * 0.6) << "\" height=\"";
   svg.Length(g.line * 0.6) << "\" fill=\"" << colour << "\"/>\n";
-  WriteText(&svg, g.left + g.margin + g.line, y, g.line * 0.6, words);
+  WriteLegendText(&svg, g.left + g.margin + g.line, y, g.line * 0.6,
+                  g.width - 2 * g.margin - g.line, words);
 }
 
 // Every tool: its route, holes and slots, its change and its legend line.
@@ -433,9 +484,9 @@ bool WriteTools(CSvgText* svg, const PictureGeometry& g,
 void WriteLegendEnd(CSvgText* svg, const PictureGeometry& g, int drawn_tools,
                     const PreviewLegend& legend) {
   for (size_t i = 0; i < legend.notes.size(); ++i) {
-    WriteText(svg, g.left + g.margin,
-              LegendY(g, static_cast<double>(drawn_tools + i) + 0.8),
-              g.line * 0.6, legend.notes[i]);
+    WriteLegendText(svg, g.left + g.margin,
+                    LegendY(g, static_cast<double>(drawn_tools + i) + 0.8),
+                    g.line * 0.6, g.width - 2 * g.margin, legend.notes[i]);
   }
   if (drawn_tools == 0) {
     WriteText(svg, g.left + g.margin, g.top + g.height - g.line * 1.4,

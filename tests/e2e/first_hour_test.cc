@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -377,6 +379,47 @@ TEST(FirstHour, ToolsOfOneDiameterInOneFileAreOneBitOnAMachine) {
           .exit_status,
       0);
   EXPECT_EQ(count(ReadFile(dir / "plain.nc"), " M06"), 3u);  // T1 T2 T3
+}
+
+// Files given by long paths: the preview's legend stays within the
+// picture, each name cut in its middle, and the whole line is the tooltip.
+TEST(FirstHour, ThePreviewsLegendStaysInThePicture) {
+  CTempDir dir;
+  const std::string folder =
+      "a-very-long-folder-name-for-the-kicad-project/exports/drill/files";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir / folder + "'").c_str()), 0);
+  WriteFile(dir / (folder + "/board-PTH.drl"),
+            ReadFile(QUENLITH_EXAMPLES "/board-PTH.drl"));
+  WriteFile(dir / (folder + "/board-NPTH.drl"),
+            ReadFile(QUENLITH_EXAMPLES "/board-NPTH.drl"));
+  const ProgramRun run =
+      RunQuenlith({"-i" + dir / (folder + "/board-PTH.drl"),
+                   "--add=" + dir / (folder + "/board-NPTH.drl"), "--units=mm",
+                   "-z-1", "-t", "--preview=board.svg", "-oboard.nc"},
+                  dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  const std::string svg = ReadFile(dir / "board.svg");
+  const std::regex text_element(
+      "<text x=\"([0-9.]+)\" y=\"[-0-9.]+\" font-family=\"sans-serif\" "
+      "font-size=\"([0-9.]+)\">(<title>([^<]*)</title>)?([^<]*)</text>");
+  size_t cut = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), text_element), end;
+       it != end; ++it) {
+    const double x = std::stod((*it)[1]);
+    const double size = std::stod((*it)[2]);
+    const std::string shown = (*it)[5];
+    if (std::regex_match(shown, std::regex("T[0-9]+"))) {
+      continue;  // a bit change's label on the board, not the legend
+    }
+    SCOPED_TRACE(shown);
+    EXPECT_LE(x + static_cast<double>(shown.size()) * 0.55 * size, 1000.0);
+    if ((*it)[3].matched) {
+      ++cut;
+      EXPECT_NE((*it)[4].str().find(dir / folder), std::string::npos);
+      EXPECT_NE(shown.find("..."), std::string::npos);
+    }
+  }
+  EXPECT_GT(cut, 0u);
 }
 
 }  // namespace

@@ -730,9 +730,19 @@ int PrepareBoard(const Run& run, Job* job) {
     bits.tolerance = options.bit_tolerance.value_or(
         FromMillimetres(kDefaultBitToleranceMm, options.output_unit));
     bits.mill_larger = options.mill_larger;
+    const int tools_before = job->table.slot_count();
     job->bits = MapToBits(bits, &job->table);
     if (job->bits.problem != BITS_OK) {
       return ReportBitProblem(run.d, job->bits, bits.tolerance);
+    }
+    // Tools that went to one bit leave gaps in the numbers (T1, T2, T4):
+    // the bits are numbered in their order, one numbering for the program,
+    // the report and the preview.
+    if (job->table.slot_count() < tools_before &&
+        !options.setup.keep_tool_numbers) {
+      for (int slot = 0; slot < job->table.slot_count(); ++slot) {
+        job->table.set_tool(slot, slot + 1);
+      }
     }
   }
   // The board's own place, not its pins' (which stand beyond it).

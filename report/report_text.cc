@@ -427,13 +427,37 @@ std::vector<std::string> TransformLines(const ReportInput& input) {
   return lines;
 }
 
+// The number the program drills the merged tool `merged` with: its own
+// slot's, or that of the bit that took its size.
+long MergedToolNumber(const ReportInput& input, size_t merged) {
+  const double size = (*input.merged_diameters)[merged];
+  int drilled_by = static_cast<int>(merged);
+  if (input.bits != nullptr && !input.bits->sizes.empty()) {
+    drilled_by = -1;
+    for (size_t slot = 0; slot < input.bits->sizes.size(); ++slot) {
+      for (double taken : input.bits->sizes[slot]) {
+        if (drilled_by < 0 && std::fabs(taken - size) < 1e-9) {
+          drilled_by = static_cast<int>(slot);
+        }
+      }
+    }
+  }
+  if (drilled_by < 0 || drilled_by >= input.ordered->slot_count()) {
+    return static_cast<long>(merged) + 1;
+  }
+  const size_t slot = static_cast<size_t>(drilled_by);
+  return input.tool_numbers != nullptr && slot < input.tool_numbers->size()
+             ? (*input.tool_numbers)[slot]
+             : input.ordered->tool(drilled_by);
+}
+
 // What the board steps did: where the merged tools came from, the bits,
 // the transform and the slots.
 std::string BoardLines(const ReportInput& input) {
   std::string text;
   if (Merged(input)) {
     for (size_t i = 0; i < input.origins->size(); ++i) {
-      text += "Merged T" + std::to_string(i + 1) + " " +
+      text += "Merged T" + std::to_string(MergedToolNumber(input, i)) + " " +
               Fixed3((*input.merged_diameters)[i]) + ": " +
               SourcesText(input, i) + "\n";
     }

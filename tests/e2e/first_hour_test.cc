@@ -422,4 +422,31 @@ TEST(FirstHour, ThePreviewsLegendStaysInThePicture) {
   EXPECT_GT(cut, 0u);
 }
 
+// Tools that go to one bit leave no gap in the numbers, and the report
+// names each merged tool by the number the program drills it with.
+TEST(FirstHour, BitsAreNumberedOneWayEverywhere) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl",
+            "M48\nMETRIC\nT1C0.400\nT2C0.800\nT3C0.850\nT4C1.000\nT5C1.050\n"
+            "%\nT1\nX1.0Y1.0\nT2\nX2.0Y2.0\nT3\nX3.0Y3.0\nT4\nX4.0Y4.0\nT5\n"
+            "X5.0Y5.0\nM30\n");
+  WriteFile(dir / "other.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX6.0Y1.0\nM30\n");
+  WriteFile(dir / "bits.txt",
+            "0.4 spindle=20000\n0.8 spindle=20000\n1.0 spindle=18000\n");
+  const ProgramRun run =
+      RunQuenlith({"-iboard.drl", "--add=other.drl", "-oboard.nc", "--units=mm",
+                   "--machine=grbl", "--feed=100", "-z-1.8",
+                   "--bit-file=bits.txt", "--report"},
+                  dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  const std::string program = ReadFile(dir / "board.nc");
+  EXPECT_NE(program.find("M0 (T3 1.000 mm"), std::string::npos) << program;
+  EXPECT_EQ(program.find("M0 (T4"), std::string::npos) << program;
+  for (const char* line :
+       {"\nT3        1.000      2", "Merged T2 0.850: board.drl T3\n",
+        "Merged T3 1.050: board.drl T5\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  }
+}
+
 }  // namespace

@@ -6,11 +6,16 @@
 namespace {
 
 struct Step {
-  COutputFile* file;
+  COutputFile* file;        // nullptr: a file the commit removes
   const std::string* name;  // as reported
   std::string backup;       // empty when no file is replaced
   bool backed_up = false;
   bool renamed_in = false;
+  std::string removed;  // the file removed, when `file` is nullptr
+
+  const std::string& target() const {
+    return file != nullptr ? file->target_path() : removed;
+  }
 };
 
 // Puts back what the commit did so far, the new files out and the old
@@ -21,9 +26,9 @@ std::vector<StrandedOutput> Undo(std::vector<Step>* steps,
   for (auto step = steps->rbegin(); step != steps->rend(); ++step) {
     if (step->renamed_in && !step->backed_up) {
       // A new output where nothing stood: it goes again.
-      RemoveFile(step->file->target_path());
+      RemoveFile(step->target());
     }
-    if (step->backed_up && !rename(step->backup, step->file->target_path())) {
+    if (step->backed_up && !rename(step->backup, step->target())) {
       stranded.push_back({*step->name, step->backup});
     }
   }
@@ -34,8 +39,8 @@ std::vector<JournalStep> JournalSteps(const std::vector<Step>& steps) {
   std::vector<JournalStep> written;
   written.reserve(steps.size());
   for (const Step& step : steps) {
-    written.push_back(
-        {step.file->target_path(), step.backup, step.file->temp_path()});
+    written.push_back({step.target(), step.backup,
+                       step.file != nullptr ? step.file->temp_path() : ""});
   }
   return written;
 }
@@ -64,13 +69,23 @@ CommitResult Abandon(std::vector<Step>* steps, const RenameStep& rename,
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
     const RenameStep& rename, const LastStep& last_step,
-    const std::string& journal) {
+    const std::string& journal, const std::vector<std::string>& removed) {
   std::vector<Step> steps;
+  for (const std::string& name : removed) {
+    if (!NamesARegularFile(name)) {
+      return {COMMIT_NOT_A_FILE, name, {}};
+    }
+    Step step{nullptr, &name, name + kBackupSuffix, false, false, name};
+    if (PathExists(step.backup)) {
+      return {COMMIT_BACKUP_EXISTS, step.backup, {}};
+    }
+    steps.push_back(step);
+  }
   for (const auto& [file, name] : files) {
     if (file->temp_path().empty()) {
       continue;  // written straight through: nothing to rename
     }
-    Step step{file, &name, "", false, false};
+    Step step{file, &name, "", false, false, ""};
     if (PathExists(file->target_path())) {
       // A directory (or anything but a file) made at the name during the
       // run is somebody's, not an old output.
@@ -90,7 +105,7 @@ CommitResult CommitAll(
   // One output, with no last step to undo it for: a rename replaces the
   // old file at once, so the name holds the old text or the new, and
   // there is nothing to move aside, write down or recover.
-  if (steps.size() == 1 && !last_step) {
+  if (steps.size() == 1 && !last_step && removed.empty()) {
     Step& step = steps.front();
     if (!rename(step.file->temp_path(), step.file->target_path())) {
       return {COMMIT_FAILED, *step.name, {}};
@@ -109,7 +124,7 @@ CommitResult CommitAll(
   const std::string kept_journal = journaled ? journal : std::string();
   for (Step& step : steps) {
     if (!step.backup.empty()) {
-      if (!rename(step.file->target_path(), step.backup)) {
+      if (!rename(step.target(), step.backup)) {
         return Abandon(&steps, rename, kept_journal, journal_text,
                        {COMMIT_FAILED, *step.name, {}});
       }
@@ -117,6 +132,9 @@ CommitResult CommitAll(
     }
   }
   for (Step& step : steps) {
+    if (step.file == nullptr) {
+      continue;  // removed: its backup goes with the others
+    }
     if (!rename(step.file->temp_path(), step.file->target_path())) {
       return Abandon(&steps, rename, kept_journal, journal_text,
                      {COMMIT_FAILED, *step.name, {}});

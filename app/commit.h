@@ -56,10 +56,13 @@ using LastStep = std::function<bool()>;
 // one that came meanwhile ends the run right after, saying which of the
 // two the outputs are. With a `journal` (app/commit_journal.h) the commit
 // is written down first, so that a kill at any point can be recovered by
-// the next run.
+// the next run. The files named in `removed` (an earlier run's programs
+// that this one replaces under other names) go in the same commit: moved
+// aside with the old outputs, and back with them on a failure.
 CommitResult CommitAll(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
     const RenameStep& rename = RenameReplacing,
-    const LastStep& last_step = nullptr, const std::string& journal = {});
+    const LastStep& last_step = nullptr, const std::string& journal = {},
+    const std::vector<std::string>& removed = {});
 
 #endif  // QUENLITH_APP_COMMIT_H_

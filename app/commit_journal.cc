@@ -89,7 +89,9 @@ bool ReadStep(std::string_view line, JournalStep* step) {
   step->target = Unescaped(line.substr(0, first));
   step->backup = Unescaped(line.substr(first + 1, second - first - 1));
   step->temp = Unescaped(line.substr(second + 1));
-  return !step->target.empty() && !step->temp.empty();
+  // A file the commit removes has a backup and no temporary file.
+  return !step->target.empty() &&
+         (!step->temp.empty() || !step->backup.empty());
 }
 
 JournalRead ReadJournal(const std::string& path) {
@@ -211,7 +213,7 @@ std::string JournalText(const std::vector<JournalStep>& steps) {
   for (const JournalStep& step : steps) {
     text += Escaped(Absolute(step.target)) + "\t" +
             Escaped(step.backup.empty() ? "" : Absolute(step.backup)) + "\t" +
-            Escaped(Absolute(step.temp)) + "\n";
+            Escaped(step.temp.empty() ? "" : Absolute(step.temp)) + "\n";
   }
   return text + kJournalEnd + "\n";
 }

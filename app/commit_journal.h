@@ -29,7 +29,8 @@ bool IsReservedOutputName(const std::string& path);
 struct JournalStep {
   std::string target;  // the output's name, its links followed
   std::string backup;  // where the old file goes; empty when none stood
-  std::string temp;    // the temporary file of the new one
+  std::string temp;    // the temporary file of the new one; empty for a
+                       // file the commit removes
 };
 
 // The journal's text for `steps`, whole: a reader tells a torn one.

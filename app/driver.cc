@@ -174,10 +174,10 @@ struct WarningLog {
 };
 
 // Files of the split pattern that this run did not write: left by an
-// earlier run with other tools, and never deleted, but named.
-void WarnAboutOtherSplitFiles(const std::string& output,
-                              const std::vector<std::string>& written,
-                              const WarningSink& warn) {
+// earlier run with other tools. Named, and removed only with
+// --clean-split, by the commit.
+std::vector<std::string> OtherSplitFiles(
+    const std::string& output, const std::vector<std::string>& written) {
   const SplitPattern pattern = SplitPatternOf(output);
   const std::filesystem::path stem(pattern.stem);
   const std::filesystem::path folder =
@@ -200,17 +200,15 @@ void WarnAboutOtherSplitFiles(const std::string& output,
     }
   }
   std::sort(others.begin(), others.end());
-  Diagnostics d(warn);
-  for (const std::string& other : others) {
-    WarnOtherSplitFile(&d, other);
-  }
+  return others;
 }
 
 // All outputs are prepared (on disk, closed) before any takes its name, so
 // that a failure leaves every old file as it was.
 int CommitOutputs(const RunOptions& options, const ConversionResult& result,
                   const DiskOutputs& outputs, const LastStep& last_step,
-                  const std::string& journal, const WarningSink& warn) {
+                  const std::string& journal, const WarningSink& warn,
+                  const std::vector<std::string>& removed) {
   std::vector<std::string> names;
   if (result.split_names.empty()) {
     names.push_back(options.output_file_name);
@@ -236,7 +234,7 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
     }
   }
   const CommitResult commit =
-      CommitAll(files, RenameReplacing, last_step, journal);
+      CommitAll(files, RenameReplacing, last_step, journal, removed);
   Diagnostics said(warn);
   for (const StrandedOutput& stranded : commit.stranded) {
     WarnStrandedOutput(&said, stranded.name, stranded.backup);
@@ -414,9 +412,18 @@ int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
   if (result.status != kExitSuccess) {
     return PrintError(result.error);
   }
+  std::vector<std::string> removed;
   if (!result.split_names.empty()) {
-    WarnAboutOtherSplitFiles(options.output_file_name, result.split_names,
-                             log->sink);
+    Diagnostics d(log->sink);
+    for (const std::string& other :
+         OtherSplitFiles(options.output_file_name, result.split_names)) {
+      if (options.clean_split) {
+        removed.push_back(other);
+        WarnRemovedSplitFile(&d, other);
+      } else {
+        WarnOtherSplitFile(&d, other);
+      }
+    }
   }
   if (!result.report.empty()) {
     PrintText(result.report);
@@ -437,7 +444,8 @@ int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
       return *json_written;
     };
   }
-  return CommitOutputs(options, result, outputs, report, journal, log->sink);
+  return CommitOutputs(options, result, outputs, report, journal, log->sink,
+                       removed);
 }
 
 }  // namespace

@@ -699,6 +699,12 @@ void WarnOtherSplitFile(Diagnostics* d, const std::string& name) {
           "and is not part of this job");
 }
 
+void WarnRemovedSplitFile(Diagnostics* d, const std::string& name) {
+  d->Warn(name +
+          " is left from an earlier run with other tools; it is removed with "
+          "this run's outputs (--clean-split)");
+}
+
 void WarnScale(Diagnostics* d, double unit, double millimetre_unit,
                double inch_unit) {
   d->Warn("-u" + UnitText(unit) +

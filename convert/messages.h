@@ -175,6 +175,8 @@ void WarnBoardBelowTheWork(Diagnostics* d, CDrillPoint low, CDrillPoint high);
 int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max);
 // A file of the --tool-change=split pattern this run did not write.
 void WarnOtherSplitFile(Diagnostics* d, const std::string& name);
+// The same file, which --clean-split removes in the commit.
+void WarnRemovedSplitFile(Diagnostics* d, const std::string& name);
 // The plain reading's -u gives neither unit; the two that do are named.
 void WarnScale(Diagnostics* d, double unit, double millimetre_unit,
                double inch_unit);

@@ -369,6 +369,11 @@ bool ApplyMillLarger(const std::string& value, ConvertSettings*,
   return ReadSwitch(value, &options->mill_larger);
 }
 
+bool ApplyCleanSplit(const std::string& value, ConvertSettings*,
+                     RunOptions* options) {
+  return ReadSwitch(value, &options->clean_split);
+}
+
 bool ApplySlots(const std::string& value, ConvertSettings*,
                 RunOptions* options) {
   if (value == "drill") {
@@ -1190,6 +1195,23 @@ const LongOption kLongOptions[] = {
         /*topic=*/TOPIC_TOOLS,
         /*needs=*/"-t",
         /*default_text=*/"pause",
+        /*range=*/{},
+        /*machine_only=*/true,
+        /*key=*/0,
+        /*repeatable=*/false,
+    },
+    {
+        /*name=*/"clean-split",
+        /*value=*/VALUE_NONE,
+        /*value_help=*/"",
+        /*help=*/
+        "remove the programs an earlier split of this output wrote for "
+        "other tools, with this run's outputs (all or nothing)",
+        /*apply=*/ApplyCleanSplit,
+        /*kind=*/KIND_SWITCH,
+        /*topic=*/TOPIC_TOOLS,
+        /*needs=*/"--tool-change=split",
+        /*default_text=*/{},
         /*range=*/{},
         /*machine_only=*/true,
         /*key=*/0,

@@ -60,6 +60,9 @@ struct RunOptions {
   AlignmentHoles alignment;
   std::optional<double> alignment_margin;
   bool mill_larger = false;
+  // --clean-split: the split programs of an earlier run with other tools
+  // are removed with this run's commit.
+  bool clean_split = false;
   SlotMode slots = SLOTS_DRILL;
   bool slots_given = false;  // --slots named on the command line or file
   // The travel available from where the machine is zeroed.

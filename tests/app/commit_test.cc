@@ -303,6 +303,87 @@ TEST(CommitAll, AKillAtAnyStepIsRolledBackOrFinishedByTheNextRun) {
   }
 }
 
+// A file the commit removes (--clean-split: an earlier run's program for
+// other tools) goes with the outputs or not at all: a failed rename
+// anywhere puts it back with the old outputs; a kill at any step is rolled
+// back or finished by the next run, it too.
+TEST(CommitAll, AFileRemovedGoesWithTheOutputsOrNotAtAll) {
+  const std::string kOldSplit = "old split program\n";
+  // One backup of the removed file, two of old outputs, three renames in.
+  for (int failing = 1; failing <= 7; ++failing) {
+    SCOPED_TRACE("rename " + std::to_string(failing) + " fails");
+    CTempDir dir;
+    WriteOldOutputs(dir);
+    WriteFile(dir / "board-T9.nc", kOldSplit);
+    int renames = 0;
+    const RenameStep fail_one = [&](const std::string& from,
+                                    const std::string& to) {
+      return ++renames != failing && RenameReplacing(from, to);
+    };
+    {
+      ThreeOutputs outputs;
+      PrepareNewOutputs(dir, &outputs);
+      const CommitResult result =
+          CommitAll(outputs.named, fail_one, nullptr,
+                    JournalPathFor(dir / "board.nc"), {dir / "board-T9.nc"});
+      EXPECT_EQ(result.status, failing <= 6 ? COMMIT_FAILED : COMMIT_OK);
+    }
+    if (failing <= 6) {
+      EXPECT_TRUE(AllOld(dir));
+      EXPECT_EQ(ReadFile(dir / "board-T9.nc"), kOldSplit);
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"board-T9.nc", "board.nc",
+                                                      "board.svg"}));
+    } else {
+      EXPECT_TRUE(AllNew(dir));
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc", "board.svg",
+                                                      "board.tbl"}));
+    }
+  }
+  if (TestingWindowsBuild()) {
+    return;  // POSIX signals
+  }
+  // Three backups and three renames in, then the backups' removal.
+  for (int killed_at = 1; killed_at <= 7; ++killed_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(killed_at));
+    CTempDir dir;
+    WriteOldOutputs(dir);
+    WriteFile(dir / "board-T9.nc", kOldSplit);
+    const std::string journal = JournalPathFor(dir / "board.nc");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int steps = 0;
+      const RenameStep renaming = [&](const std::string& from,
+                                      const std::string& to) {
+        if (++steps == killed_at) {
+          kill(getpid(), SIGKILL);
+        }
+        return RenameReplacing(from, to);
+      };
+      ThreeOutputs outputs;
+      PrepareNewOutputs(dir, &outputs);
+      CommitAll(outputs.named, renaming, nullptr, journal,
+                {dir / "board-T9.nc"});
+      kill(getpid(), SIGKILL);  // done: nothing is left to recover
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    RecoverCommit(journal);
+    RemoveStaleTempFiles({dir / "board.nc"});
+    // From the seventh rename on, every new output was in.
+    if (killed_at == 7) {
+      EXPECT_TRUE(AllNew(dir));
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.nc", "board.svg",
+                                                      "board.tbl"}));
+    } else {
+      EXPECT_TRUE(AllOld(dir));
+      EXPECT_EQ(ReadFile(dir / "board-T9.nc"), kOldSplit);
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"board-T9.nc", "board.nc",
+                                                      "board.svg"}));
+    }
+  }
+}
+
 // Killed after every new output was in (no temporary file is left), with
 // the backups still there, the next run finishes the commit.
 TEST(RecoverCommit, AJournalWhoseNewOutputsAreAllInIsFinished) {

@@ -449,4 +449,48 @@ TEST(FirstHour, BitsAreNumberedOneWayEverywhere) {
   }
 }
 
+// Split programs of an earlier run with other tools are named, and kept;
+// --clean-split removes them with this run's outputs, and only them.
+TEST(FirstHour, AnEarlierSplitsProgramsAreNamedOrCleaned) {
+  CTempDir dir;
+  const std::string board = ReadFile(QUENLITH_EXAMPLES "/board.drl");
+  std::string other = board;
+  other.replace(other.find("T2C1.000"), 8, "T2C1.100");
+  WriteFile(dir / "board.drl", board);
+  WriteFile(dir / "other.drl", other);
+  WriteFile(dir / "o-notes.txt", "mine\n");
+  const std::vector<std::string> split = {"-oo.nc",
+                                          "--units=mm",
+                                          "--machine=grbl",
+                                          "--feed=100",
+                                          "-z-1",
+                                          "-Z3",
+                                          "--spindle=10000",
+                                          "--origin=lower-left",
+                                          "--tool-change=split"};
+  const auto run = [&](const std::string& input,
+                       std::vector<std::string> more) {
+    std::vector<std::string> args = {"-i" + input};
+    args.insert(args.end(), split.begin(), split.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return RunQuenlith(args, dir.path());
+  };
+  ASSERT_EQ(run("other.drl", {}).exit_status, 0);
+  const ProgramRun kept = run("board.drl", {});
+  ASSERT_EQ(kept.exit_status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "quenlith: warning: o-T2-1.10mm.nc is left from an earlier run "
+            "with other tools; it was kept and is not part of this job\n");
+  EXPECT_TRUE(FileExists(dir / "o-T2-1.10mm.nc"));
+  const ProgramRun cleaned = run("board.drl", {"--clean-split"});
+  ASSERT_EQ(cleaned.exit_status, 0) << cleaned.out;
+  EXPECT_EQ(cleaned.err,
+            "quenlith: warning: o-T2-1.10mm.nc is left from an earlier run "
+            "with other tools; it is removed with this run's outputs "
+            "(--clean-split)\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl", "o-T1-0.80mm.nc",
+                                                  "o-T2-1.00mm.nc",
+                                                  "o-notes.txt", "other.drl"}));
+}
+
 }  // namespace

@@ -111,7 +111,7 @@ def ovals_of(holes, plated):
 
 def read_job(program, paths, work):
     out = os.path.join(work, 'out.nc')
-    arguments = [program, '-i' + paths[0], '-o' + out, '--units=mm',
+    arguments = [program, '-i' + paths[0], '-o' + out, '--units=mm', '-z-1.8',
                  '-snone', '--slots=skip', '--report=json']
     arguments += ['--add=' + path for path in paths[1:]]
     run = subprocess.run(arguments, capture_output=True, text=True,

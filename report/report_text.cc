@@ -122,6 +122,13 @@ std::vector<SlotFigures> ReportSlotFigures(const ReportInput& input) {
   return figures;
 }
 
+// True where the file's order was written for the table's `slot`.
+bool FileOrderKept(const ReportInput& input, int slot) {
+  const size_t i = static_cast<size_t>(slot);
+  return input.file_order_kept != nullptr &&
+         i < input.file_order_kept->size() && (*input.file_order_kept)[i];
+}
+
 // The slots the file gave the table's `slot`, milled, drilled as rows or
 // skipped alike.
 size_t SlotsOf(const ReportInput& input, int slot) {
@@ -144,7 +151,8 @@ std::string TravelUnit(const ReportInput& input) {
   return input.unit == advice.inch_unit ? "in" : "units";
 }
 
-std::string SlotTable(const ReportInput& input) {
+std::string SlotTable(const ReportInput& input,
+                      const std::vector<SlotFigures>& figures) {
   const std::string unit = TravelUnit(input);
   // The rapid figure is the ordering's measure: the travel over the -x
   // and -y velocities, in their time unit. The job's seconds are its own
@@ -152,7 +160,6 @@ std::string SlotTable(const ReportInput& input) {
   std::vector<Row> rows = {{"Tool", "Diameter", "Holes", "Slots",
                             "File order " + unit, "Ordered " + unit, "Saving",
                             "Rapid at -x -y"}};
-  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
   RouteFigures total_file;
   RouteFigures total_ordered;
   size_t total_holes = 0;
@@ -600,14 +607,12 @@ std::string JobTimeLines(const ReportInput& input) {
 // Which route was written where the file's order is the shorter: kept
 // under a machine and with --refine; the plain list keeps its ordering,
 // which the report says plainly.
-std::string RouteLine(const ReportInput& input) {
-  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
+std::string RouteLine(const ReportInput& input,
+                      const std::vector<SlotFigures>& figures) {
   std::string tools;
   for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
     const size_t i = static_cast<size_t>(slot);
-    const bool kept = input.file_order_kept != nullptr &&
-                      i < input.file_order_kept->size() &&
-                      (*input.file_order_kept)[i];
+    const bool kept = FileOrderKept(input, slot);
     const bool shorter =
         input.file_order_kept == nullptr &&
         figures[i].file_order.length < figures[i].ordered.length - 5e-4;
@@ -629,8 +634,9 @@ std::string RouteLine(const ReportInput& input) {
 }
 
 std::string FormatReport(const ReportInput& input) {
-  std::string text = SlotTable(input);
-  text += RouteLine(input);
+  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
+  std::string text = SlotTable(input, figures);
+  text += RouteLine(input, figures);
   text += JobTimeLines(input);
   text += ExtentLine(*input.ordered);
   text += DeclarationsLine(input);
@@ -841,10 +847,7 @@ std::string FormatJsonReport(const ReportInput& input) {
     tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
     tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
     tools += ", \"rapid_time\": " + JsonNumber(f.ordered.time);
-    const bool kept =
-        input.file_order_kept != nullptr &&
-        static_cast<size_t>(slot) < input.file_order_kept->size() &&
-        (*input.file_order_kept)[static_cast<size_t>(slot)];
+    const bool kept = FileOrderKept(input, slot);
     tools += std::string(", \"route\": ") +
              (kept ? "\"file_order\"" : "\"ordered\"");
     tools += ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds);

@@ -60,6 +60,13 @@ bool AllNew(const CTempDir& dir) {
   return true;
 }
 
+// A rename that fails at the `failing`th call, counted in *renames.
+RenameStep FailingRename(int failing, int* renames) {
+  return [failing, renames](const std::string& from, const std::string& to) {
+    return ++*renames != failing && RenameReplacing(from, to);
+  };
+}
+
 // Whichever rename fails, every output is as it was and nothing is left
 // beside them; when none fails, every output is new and no backup stays.
 TEST(CommitAll, AFailedRenameAnywherePutsEveryOldOutputBack) {
@@ -68,10 +75,7 @@ TEST(CommitAll, AFailedRenameAnywherePutsEveryOldOutputBack) {
     CTempDir dir;
     WriteOldOutputs(dir);
     int renames = 0;
-    const RenameStep fail_one = [&](const std::string& from,
-                                    const std::string& to) {
-      return ++renames != failing && RenameReplacing(from, to);
-    };
+    const RenameStep fail_one = FailingRename(failing, &renames);
     {
       ThreeOutputs outputs;
       PrepareNewOutputs(dir, &outputs);
@@ -316,10 +320,7 @@ TEST(CommitAll, AFileRemovedGoesWithTheOutputsOrNotAtAll) {
     WriteOldOutputs(dir);
     WriteFile(dir / "board-T9.nc", kOldSplit);
     int renames = 0;
-    const RenameStep fail_one = [&](const std::string& from,
-                                    const std::string& to) {
-      return ++renames != failing && RenameReplacing(from, to);
-    };
+    const RenameStep fail_one = FailingRename(failing, &renames);
     {
       ThreeOutputs outputs;
       PrepareNewOutputs(dir, &outputs);

@@ -25,21 +25,23 @@ void PrintRefineProgress(int percent) {
   PrintOnStandardError(RefineProgressText(percent));
 }
 
-int PrintError(const ConversionError& error) {
+quenlith::Error PrintError(const quenlith::Error& error) {
   PrintText(error.text);
-  return error.status;
+  return error;
 }
 
-int PrintError(const Diagnostics* d, int status) {
-  PrintText(d->error().text);
-  return status;
+quenlith::Error PrintError(const Diagnostics* d, int /*status*/) {
+  return PrintError(d->error());
 }
 
 bool ConsoleWritten() {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-int ReportConsoleFailed() {
+quenlith::Error ReportConsoleFailed() {
   PrintOnStandardError(ConsoleFailedText());
-  return kExitFailure;
+  quenlith::Error error;
+  error.status = kExitFailure;
+  error.kind = quenlith::ErrorKind::kOutput;
+  return error;
 }

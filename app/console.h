@@ -14,14 +14,15 @@ void PrintText(const std::string& text);
 void PrintWarning(const std::string& text);
 // A line on standard error while a long --refine runs.
 void PrintRefineProgress(int percent);
-// The error's text on standard output. Returns its status.
-int PrintError(const ConversionError& error);
+// The error's text on standard output. Returns the error, for the JSON
+// document that tells it again.
+quenlith::Error PrintError(const quenlith::Error& error);
 // The error recorded in `d` (by the Report call that gave `status`).
-int PrintError(const Diagnostics* d, int status);
+quenlith::Error PrintError(const Diagnostics* d, int status);
 // True when everything printed on standard output so far reached it.
 bool ConsoleWritten();
 // Standard output failed (a full disk, a closed pipe): said on standard
-// error. Returns the failure status.
-int ReportConsoleFailed();
+// error. Returns the failure.
+quenlith::Error ReportConsoleFailed();
 
 #endif  // QUENLITH_APP_CONSOLE_H_

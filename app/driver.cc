@@ -29,7 +29,7 @@
 namespace {
 
 // The drill files, the machine file and the "$$" dump, on disk.
-class DiskInputs : public InputFiles {
+class DiskInputs : public quenlith::InputFiles {
  public:
   explicit DiskInputs(std::string input_name)
       : input_name_(std::move(input_name)) {}
@@ -76,7 +76,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 // The outputs, each written in full to a temporary file before any takes
 // its name; a stream name (/dev/stdout, /dev/fd/N) is written straight
 // through.
-class DiskOutputs : public OutputFiles {
+class DiskOutputs : public quenlith::OutputFiles {
  public:
   // `taken`: every file the run reads, which no output may replace by any
   // name. `standard_output`: the real standard output when the console
@@ -100,8 +100,8 @@ class DiskOutputs : public OutputFiles {
     return StreamDescriptor(name) >= 0 || NamesAStream(name);
   }
 
-  OutputRefusal WhyRefused(const std::string& name) const override {
-    return name == refused_name_ ? refusal_ : OUTPUT_REFUSED;
+  quenlith::OutputRefusal WhyRefused(const std::string& name) const override {
+    return name == refused_name_ ? refusal_ : quenlith::OutputRefusal::kUnknown;
   }
 
   // The file made for `name`, or nullptr.
@@ -117,7 +117,7 @@ class DiskOutputs : public OutputFiles {
  private:
   bool Open(const std::string& name, COutputFile* file) {
     refused_name_ = name;
-    refusal_ = OUTPUT_REFUSED;
+    refusal_ = quenlith::OutputRefusal::kUnknown;
     const int stream = StreamDescriptor(name);
     bool opened = false;
     if (stream == kStandardOutputDescriptor && standard_output_ >= 0) {
@@ -127,7 +127,7 @@ class DiskOutputs : public OutputFiles {
     } else {
       for (const std::string& taken : taken_) {
         if (SamePath(name, taken)) {
-          refusal_ = OUTPUT_TAKEN;
+          refusal_ = quenlith::OutputRefusal::kTaken;
           return false;
         }
       }
@@ -142,7 +142,7 @@ class DiskOutputs : public OutputFiles {
   std::vector<std::string> taken_;
   // The last output refused, and why.
   std::string refused_name_;
-  OutputRefusal refusal_ = OUTPUT_REFUSED;
+  quenlith::OutputRefusal refusal_ = quenlith::OutputRefusal::kUnknown;
   int standard_output_;
   std::vector<std::pair<std::string, std::unique_ptr<COutputFile>>> files_;
 };
@@ -205,10 +205,13 @@ std::vector<std::string> OtherSplitFiles(
 
 // All outputs are prepared (on disk, closed) before any takes its name, so
 // that a failure leaves every old file as it was.
-int CommitOutputs(const RunOptions& options, const ConversionResult& result,
-                  const DiskOutputs& outputs, const LastStep& last_step,
-                  const std::string& journal, const WarningSink& warn,
-                  const std::vector<std::string>& removed) {
+quenlith::Error CommitOutputs(const RunOptions& options,
+                              const quenlith::Result& result,
+                              const DiskOutputs& outputs,
+                              const LastStep& last_step,
+                              const std::string& journal,
+                              const WarningSink& warn,
+                              const std::vector<std::string>& removed) {
   std::vector<std::string> names;
   if (result.split_names.empty()) {
     names.push_back(options.output_file_name);
@@ -241,7 +244,7 @@ int CommitOutputs(const RunOptions& options, const ConversionResult& result,
   }
   switch (commit.status) {
   case COMMIT_OK:
-    return kExitSuccess;
+    return {};
   case COMMIT_LAST_STEP_FAILED:
     return ReportConsoleFailed();
   case COMMIT_BACKUP_EXISTS:
@@ -275,9 +278,9 @@ constexpr int kLockWaitMs = 5000;
 // itself, the outputs are this run's alone (the lock), a commit an earlier
 // run was cut off in is rolled back or finished, and the temporary files
 // of killed runs go. Sets *journal to the name this run's commit writes
-// down. Returns 0, or the failure's status.
-int GuardOutputs(const RunOptions& options, COutputLock* lock,
-                 std::string* journal, const WarningSink& warn) {
+// down. Returns the failure, if any.
+quenlith::Error GuardOutputs(const RunOptions& options, COutputLock* lock,
+                             std::string* journal, const WarningSink& warn) {
   const std::vector<std::string> files = FileOutputs(options);
   Diagnostics d;
   for (const std::string& name : files) {
@@ -286,14 +289,14 @@ int GuardOutputs(const RunOptions& options, COutputLock* lock,
     }
   }
   if (files.empty()) {
-    return kExitSuccess;
+    return {};
   }
   bool busy = false;
   if (!lock->Take(LockPathFor(files.front()), kLockWaitMs, &busy)) {
     // Where no lock can be made, no output can be either: the output's
     // own open says so.
     return busy ? PrintError(&d, ReportOutputsLocked(&d, files.front()))
-                : kExitSuccess;
+                : quenlith::Error{};
   }
   *journal = JournalPathFor(files.front());
   const Recovery recovery = RecoverCommit(*journal);
@@ -316,7 +319,17 @@ int GuardOutputs(const RunOptions& options, COutputLock* lock,
   for (const std::string& temp : RemoveStaleTempFiles(files)) {
     WarnStaleTempFile(&said, temp);
   }
-  return kExitSuccess;
+  return {};
+}
+
+// The command line names no input: it printed its usage, which the JSON
+// document tells as a usage error about -i.
+quenlith::Error NoInputNamed() {
+  quenlith::Error error;
+  error.status = kExitUsage;
+  error.kind = quenlith::ErrorKind::kUsage;
+  error.concerns = "-i";
+  return error;
 }
 
 // Where the JSON document goes: the standard output the run was given.
@@ -326,8 +339,9 @@ int JsonDescriptor(const ConsoleRoute& route) {
 
 // --report=json: standard output holds one document, the report's or,
 // when the run failed, {"error": ...} with what the console said (which
-// goes to standard error too). Returns the run's status.
-int FinishJsonReport(int status, bool document_written,
+// goes to standard error too), its kind and what it concerns. Returns
+// the run's status.
+int FinishJsonReport(const quenlith::Error& failure, bool document_written,
                      const ConsoleRoute& route) {
   std::string console = route.json_output >= 0
                             ? ReleaseCapturedConsole(route.console_store)
@@ -342,9 +356,9 @@ int FinishJsonReport(int status, bool document_written,
   // The report's document goes out only after the commit; where it did
   // not, the error is the one document on standard output.
   if (!document_written) {
-    (void)WriteToDescriptor(JsonDescriptor(route), JsonError(console, status));
+    (void)WriteToDescriptor(JsonDescriptor(route), JsonError(console, failure));
   }
-  return status;
+  return failure.status;
 }
 
 // True when an output named in `options` is the standard output: the
@@ -379,14 +393,14 @@ constexpr std::chrono::seconds kQuietRefine{2};
 
 // The console's side of a conversion: warnings at once, and a line at
 // every tenth of a refine once it has run for a while.
-ConversionHooks ConsoleHooks(const WarningSink& warn) {
-  ConversionHooks hooks;
+quenlith::Hooks ConsoleHooks(const WarningSink& warn) {
+  quenlith::Hooks hooks;
   hooks.warning = warn;
   const auto begun = std::chrono::steady_clock::now();
-  hooks.progress = [begun, shown = 0](ConversionStage stage,
+  hooks.progress = [begun, shown = 0](quenlith::Stage stage,
                                       double share) mutable {
     const int tenths = static_cast<int>(share * 10);
-    if (stage == STAGE_ORDER && tenths > shown &&
+    if (stage == quenlith::Stage::kOrder && tenths > shown &&
         std::chrono::steady_clock::now() - begun > kQuietRefine) {
       shown = tenths;
       PrintRefineProgress(tenths * 10);
@@ -396,18 +410,21 @@ ConversionHooks ConsoleHooks(const WarningSink& warn) {
 }
 
 // Converts, prints what the conversion says, and gives the outputs their
-// names. Returns the status.
-int ConvertFiles(const ConvertSettings& settings, const RunOptions& options,
-                 const ConsoleRoute& route, WarningLog* log,
-                 bool* json_written) {
+// names. Returns the failure, if any.
+quenlith::Error ConvertFiles(const ConvertSettings& settings,
+                             const RunOptions& options,
+                             const ConsoleRoute& route, WarningLog* log,
+                             bool* json_written) {
   COutputLock lock;
   std::string journal;
-  if (const int failed = GuardOutputs(options, &lock, &journal, log->sink)) {
+  if (quenlith::Error failed =
+          GuardOutputs(options, &lock, &journal, log->sink);
+      failed.status != kExitSuccess) {
     return failed;
   }
   DiskInputs inputs(options.input_file_name);
   DiskOutputs outputs(&inputs, FilesRead(options), route.standard_output);
-  const ConversionResult result =
+  const quenlith::Result result =
       Convert(settings, options, &inputs, &outputs, ConsoleHooks(log->sink));
   if (result.status != kExitSuccess) {
     return PrintError(result.error);
@@ -479,7 +496,7 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   }
   if (scan.action == SCAN_VERSION) {
     PrintText(VersionText());
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed().status;
   }
   PrintText(BannerText());
   WarningLog log;
@@ -488,29 +505,29 @@ int RunDriver(int argc, const char* const* argv, ConvertSettings* settings) {
   switch (scan.action) {
   case SCAN_HELP:
     PrintUsage();
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed().status;
   case SCAN_LONG_HELP:
     PrintUsage();
     PrintLongOptions();
-    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed();
+    return ConsoleWritten() ? kExitSuccess : ReportConsoleFailed().status;
   case SCAN_NO_INPUT:
     PrintUsage();
     PrintUsageHint();
-    return json ? FinishJsonReport(kExitUsage, false, route) : kExitUsage;
+    return json ? FinishJsonReport(NoInputNamed(), false, route) : kExitUsage;
   default:
     break;
   }
   bool json_written = false;
-  int status =
+  quenlith::Error failure =
       PrintError(&scan_words, ReportOptionsProblem(&scan_words, scan, options));
   if (scan.action == SCAN_RUN) {
-    status = ConvertFiles(*settings, options, route, &log, &json_written);
+    failure = ConvertFiles(*settings, options, route, &log, &json_written);
   }
   if (json) {
-    return FinishJsonReport(status, json_written, route);
+    return FinishJsonReport(failure, json_written, route);
   }
-  if (status == kExitSuccess && !ConsoleWritten()) {
-    return ReportConsoleFailed();
+  if (failure.status == kExitSuccess && !ConsoleWritten()) {
+    return ReportConsoleFailed().status;
   }
-  return status;
+  return failure.status;
 }

@@ -218,40 +218,41 @@ bool COutputFile::OpenStream(int fd) {
 
 namespace {
 
-OutputRefusal RefusalOf(int error) {
+quenlith::OutputRefusal RefusalOf(int error) {
   switch (error) {
   case EACCES:
   case EPERM:
-    return OUTPUT_NOT_PERMITTED;
+    return quenlith::OutputRefusal::kNotPermitted;
   case ENOENT:
   case ENOTDIR:
-    return OUTPUT_NO_FOLDER;
+    return quenlith::OutputRefusal::kNoFolder;
   case EROFS:
-    return OUTPUT_READ_ONLY_DISK;
+    return quenlith::OutputRefusal::kReadOnlyDisk;
   case ENOSPC:
   case EDQUOT:
-    return OUTPUT_DISK_FULL;
+    return quenlith::OutputRefusal::kDiskFull;
   case EISDIR:
-    return OUTPUT_IS_A_FOLDER;
+    return quenlith::OutputRefusal::kIsAFolder;
   default:
-    return OUTPUT_REFUSED;
+    return quenlith::OutputRefusal::kUnknown;
   }
 }
 
 // Why the regular file at `path` may not be written.
-OutputRefusal UnwritableFileRefusal(const std::string& path,
-                                    const struct stat& st) {
+quenlith::OutputRefusal UnwritableFileRefusal(const std::string& path,
+                                              const struct stat& st) {
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return OUTPUT_FILE_READ_ONLY;
+    return quenlith::OutputRefusal::kFileReadOnly;
   }
-  return access(path.c_str(), W_OK) != 0 ? RefusalOf(errno)
-                                         : OUTPUT_NOT_PERMITTED;
+  return access(path.c_str(), W_OK) != 0
+             ? RefusalOf(errno)
+             : quenlith::OutputRefusal::kNotPermitted;
 }
 
 }  // namespace
 
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
-  refusal_ = OUTPUT_REFUSED;
+  refusal_ = quenlith::OutputRefusal::kUnknown;
   if (!ResolveLinks(path, &target_path_)) {
     refusal_ = RefusalOf(errno);
     return false;
@@ -260,17 +261,17 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   if (stat(target_path_.c_str(), &st) == 0) {
     if (input.known && static_cast<uint64_t>(st.st_dev) == input.device &&
         static_cast<uint64_t>(st.st_ino) == input.inode) {
-      refusal_ = OUTPUT_IS_AN_INPUT;
+      refusal_ = quenlith::OutputRefusal::kIsAnInput;
       return false;  // writing would destroy the file being read
     }
     if (S_ISDIR(st.st_mode)) {
-      refusal_ = OUTPUT_IS_A_FOLDER;
+      refusal_ = quenlith::OutputRefusal::kIsAFolder;
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
       // A device or FIFO cannot be replaced; it is written as it is.
       fd_ = open(target_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      refusal_ = fd_ < 0 ? RefusalOf(errno) : OUTPUT_REFUSED;
+      refusal_ = fd_ < 0 ? RefusalOf(errno) : quenlith::OutputRefusal::kUnknown;
       return fd_ >= 0 && ClearNonBlocking(fd_);
     }
     if (!IsWritableRegularFile(target_path_, st)) {

@@ -142,21 +142,21 @@ void COutputFile::Discard() {
 
 namespace {
 
-OutputRefusal RefusalOf(DWORD error) {
+quenlith::OutputRefusal RefusalOf(DWORD error) {
   switch (error) {
   case ERROR_ACCESS_DENIED:
   case ERROR_SHARING_VIOLATION:
-    return OUTPUT_NOT_PERMITTED;
+    return quenlith::OutputRefusal::kNotPermitted;
   case ERROR_PATH_NOT_FOUND:
   case ERROR_INVALID_NAME:
-    return OUTPUT_NO_FOLDER;
+    return quenlith::OutputRefusal::kNoFolder;
   case ERROR_WRITE_PROTECT:
-    return OUTPUT_READ_ONLY_DISK;
+    return quenlith::OutputRefusal::kReadOnlyDisk;
   case ERROR_DISK_FULL:
   case ERROR_HANDLE_DISK_FULL:
-    return OUTPUT_DISK_FULL;
+    return quenlith::OutputRefusal::kDiskFull;
   default:
-    return OUTPUT_REFUSED;
+    return quenlith::OutputRefusal::kUnknown;
   }
 }
 
@@ -164,15 +164,15 @@ OutputRefusal RefusalOf(DWORD error) {
 
 bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
   target_path_ = path;
-  refusal_ = OUTPUT_REFUSED;
+  refusal_ = quenlith::OutputRefusal::kUnknown;
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      refusal_ = OUTPUT_IS_A_FOLDER;
+      refusal_ = quenlith::OutputRefusal::kIsAFolder;
       return false;
     }
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      refusal_ = OUTPUT_FILE_READ_ONLY;
+      refusal_ = quenlith::OutputRefusal::kFileReadOnly;
       return false;
     }
     // Asking for no access at all still tells which file this is, even
@@ -190,7 +190,7 @@ bool COutputFile::Open(const std::string& path, const FileIdentity& input) {
     CloseHandle(existing);
     if (known && input.known && identity.device == input.device &&
         identity.inode == input.inode) {
-      refusal_ = OUTPUT_IS_AN_INPUT;
+      refusal_ = quenlith::OutputRefusal::kIsAnInput;
       return false;  // writing would destroy the file being read
     }
     if (type != FILE_TYPE_DISK) {

@@ -7,16 +7,13 @@
 #include "convert/convert_settings.h"
 #include "convert/messages.h"
 
-namespace {
-// Written by the option scan only; every later stage gets it as const.
-ConvertSettings g_convert_settings;
-}  // namespace
-
 int main(int argc, char** argv) {
+  // Written by the option scan only; every later stage gets it as const.
+  ConvertSettings settings;
   try {
-    return RunDriver(argc, argv, &g_convert_settings);
+    return RunDriver(argc, argv, &settings);
   } catch (const std::bad_alloc&) {  // the one exception we expect to meet
     Diagnostics d;
-    return PrintError(&d, ReportOutOfMemory(&d));
+    return PrintError(&d, ReportOutOfMemory(&d)).status;
   }
 }

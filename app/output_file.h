@@ -10,7 +10,7 @@
 
 #include "app/input_file.h"
 #include "base/byte_stream.h"
-#include "convert/files.h"
+#include "quenlith/files.h"
 
 class COutputFile : public ByteSink {
  public:
@@ -26,7 +26,7 @@ class COutputFile : public ByteSink {
   // points to is replaced and the link stays.
   bool Open(const std::string& path, const FileIdentity& input);
   // Why the last Open() returned false.
-  OutputRefusal refusal() const { return refusal_; }
+  quenlith::OutputRefusal refusal() const { return refusal_; }
 
   // Prepares to write straight to the open descriptor `fd` (a stream the
   // program was handed, such as its standard output): no temporary file,
@@ -67,7 +67,7 @@ class COutputFile : public ByteSink {
   bool keep_mode_ = false;   // set when replacing an existing file
   bool prepared_ = false;    // Prepare() succeeded
   unsigned mode_ = 0;
-  OutputRefusal refusal_ = OUTPUT_REFUSED;
+  quenlith::OutputRefusal refusal_ = quenlith::OutputRefusal::kUnknown;
   uint64_t written_ = 0;       // bytes written so far
   uint64_t sent_to_disk_ = 0;  // bytes whose writing to disk was started
 };

@@ -7,20 +7,12 @@
 #include <string>
 #include <string_view>
 
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes into `buffer` and stores their number in *got;
-  // *got == 0 means the end of the data. Returns false on a read error.
-  virtual bool Read(char* buffer, size_t size, size_t* got) = 0;
-};
+#include "quenlith/files.h"
 
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // Writes all of `data`. Returns false on a write error.
-  virtual bool Write(std::string_view data) = 0;
-};
+// The library's callers give and take bytes through these (quenlith/
+// files.h); every layer reads and writes through them too.
+using quenlith::ByteSink;
+using quenlith::ByteSource;
 
 // Writes everything to two sinks: a file, and something that reads along.
 class CTeeSink : public ByteSink {

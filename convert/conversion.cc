@@ -44,18 +44,18 @@ struct Run {
   // What the command line said, but for tool changes a machine turned on
   // for a board of one size (ToolChangesForTheBoard).
   RunOptions options;
-  InputFiles* inputs;
-  OutputFiles* outputs;
-  const ConversionHooks& hooks;
+  quenlith::InputFiles* inputs;
+  quenlith::OutputFiles* outputs;
+  const quenlith::Hooks& hooks;
   Diagnostics* d;
   // What the job time uses: GRBL's defaults, a "$$" dump, then the
   // options that name them.
   MotionLimits motion;
   std::vector<BitRow> bit_rows;  // of --bit-file
-  ConversionResult* result;
+  quenlith::Result* result;
 };
 
-void Progress(const Run& run, ConversionStage stage, double share) {
+void Progress(const Run& run, quenlith::Stage stage, double share) {
   if (run.hooks.progress) {
     run.hooks.progress(stage, share);
   }
@@ -831,7 +831,7 @@ void OrderJob(const Run& run, const DistanceMetric& metric, Job* job) {
     refine.search.effort = options.refine_effort;
     refine.tool_change_at = WhereToolsStart(LayoutFor(run.settings, options));
     refine.progress = [&run](double share) {
-      Progress(run, STAGE_ORDER, share);
+      Progress(run, quenlith::Stage::kOrder, share);
     };
     OrderHolesRefined(&job->table, metric, refine);
   } else {
@@ -877,9 +877,9 @@ ByteSink* CreateOutput(const Run& run, const std::string& name) {
   const bool is_input = NamesAnInput(run, name);
   ByteSink* sink = is_input ? nullptr : run.outputs->Create(name);
   if (sink == nullptr) {
-    ReportOpenOutputFailed(
-        run.d, name,
-        is_input ? OUTPUT_IS_AN_INPUT : run.outputs->WhyRefused(name));
+    ReportOpenOutputFailed(run.d, name,
+                           is_input ? quenlith::OutputRefusal::kIsAnInput
+                                    : run.outputs->WhyRefused(name));
   } else {
     run.result->outputs.push_back(name);
   }
@@ -1293,11 +1293,11 @@ int ConvertBoard(Run* run_to_set) {
   if (const int failed = CreateOutputs(run, &sinks)) {
     return failed;
   }
-  Progress(run, STAGE_READ, 0);
+  Progress(run, quenlith::Stage::kRead, 0);
   const DistanceMetric metric = MetricFromSettings(run.settings);
   if (DrillsInFileOrder(options, metric)) {
     const int status = RunInFileOrder(run, &input, start, sinks.program);
-    Progress(run, STAGE_WRITE, 1);
+    Progress(run, quenlith::Stage::kWrite, 1);
     return status;
   }
   Job job;
@@ -1311,23 +1311,23 @@ int ConvertBoard(Run* run_to_set) {
   if (Cancelled(run)) {
     return run.d->error().status;
   }
-  Progress(run, STAGE_ORDER, 0);
+  Progress(run, quenlith::Stage::kOrder, 0);
   OrderJob(run, metric, &job);
   if (Cancelled(run)) {
     return run.d->error().status;
   }
-  Progress(run, STAGE_WRITE, 0);
+  Progress(run, quenlith::Stage::kWrite, 0);
   if (const int failed = WriteJob(run, &job, sinks)) {
     return failed;
   }
   if (options.report) {
     MakeReport(run, job, metric);
   }
-  Progress(run, STAGE_WRITE, 1);
+  Progress(run, quenlith::Stage::kWrite, 1);
   return kExitSuccess;
 }
 
-ConversionResult Finish(const Diagnostics& d, ConversionResult result) {
+quenlith::Result Finish(const Diagnostics& d, quenlith::Result result) {
   result.status = d.error().status;
   result.error = d.error();
   result.warnings = d.warnings();
@@ -1390,11 +1390,13 @@ void WarnAboutArguments(Diagnostics* d, const RunOptions& options) {
   }
 }
 
-ConversionResult Convert(const ConvertSettings& settings,
-                         const RunOptions& options, InputFiles* inputs,
-                         OutputFiles* outputs, const ConversionHooks& hooks) {
+quenlith::Result Convert(const ConvertSettings& settings,
+                         const RunOptions& options,
+                         quenlith::InputFiles* inputs,
+                         quenlith::OutputFiles* outputs,
+                         const quenlith::Hooks& hooks) {
   Diagnostics d(hooks.warning);
-  ConversionResult result;
+  quenlith::Result result;
   Run run{settings, options, inputs, outputs, hooks, &d, {}, {}, &result};
   // Out of memory in the middle of a run is one more error: what was
   // made is the caller's to drop.
@@ -1406,9 +1408,11 @@ ConversionResult Convert(const ConvertSettings& settings,
   return Finish(d, std::move(result));
 }
 
-ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
-                                  InputFiles* inputs, OutputFiles* outputs,
-                                  const ConversionHooks& hooks) {
+namespace quenlith {
+
+Result ConvertArguments(const std::vector<std::string>& arguments,
+                        InputFiles* inputs, OutputFiles* outputs,
+                        const Hooks& hooks) {
   std::vector<const char*> argv = {"quenlith"};
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
@@ -1428,7 +1432,7 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
   }
   Diagnostics d(hooks.warning);
   WarnAboutArguments(&d, options);
-  ConversionResult result = Convert(settings, options, inputs, outputs, hooks);
+  quenlith::Result result = Convert(settings, options, inputs, outputs, hooks);
   result.warnings.insert(result.warnings.begin(), d.warnings().begin(),
                          d.warnings().end());
   if (!result.report_json.empty()) {
@@ -1436,3 +1440,5 @@ ConversionResult ConvertArguments(const std::vector<std::string>& arguments,
   }
   return result;
 }
+
+}  // namespace quenlith

@@ -33,8 +33,10 @@ void Diagnostics::Printf(const char* format, ...) {
   va_end(again);
 }
 
-int Diagnostics::Fail(int status, const std::string& concerns) {
+int Diagnostics::Fail(int status, quenlith::ErrorKind kind,
+                      const std::string& concerns) {
   error_.status = status;
+  error_.kind = kind;
   error_.concerns = concerns;
   return status;
 }

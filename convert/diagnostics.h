@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "quenlith/quenlith.h"
+
 #if defined(__MINGW32__)
 // MinGW's own printf takes %zu (the C++ library asks for it): checked as
 // that printf, not the system's.
@@ -22,12 +24,6 @@
 #define QUENLITH_PRINTF_LIKE(pattern, first)
 #endif
 
-struct ConversionError {
-  int status = 0;        // the exit status; 0 while there is no error
-  std::string text;      // the lines as printed, each ending in '\n'
-  std::string concerns;  // "--feed" as written, or a file's name; or empty
-};
-
 class Diagnostics {
  public:
   // `on_warning` (optional) hears each warning as it arises, so that a
@@ -39,18 +35,20 @@ class Diagnostics {
   void Warn(const std::string& text);
   // Appends to the error's text, as printf would print it.
   void Printf(const char* format, ...) QUENLITH_PRINTF_LIKE(2, 3);
-  // Ends the error begun by Printf: the run stops with `status`. Returns
-  // `status`, so that a failure reads `return Report...(d, ...)`.
-  int Fail(int status, const std::string& concerns = std::string());
+  // Ends the error begun by Printf: the run stops with `status`, for a
+  // problem of `kind`. Returns `status`, so that a failure reads
+  // `return Report...(d, ...)`.
+  int Fail(int status, quenlith::ErrorKind kind,
+           const std::string& concerns = std::string());
 
   const std::vector<std::string>& warnings() const { return warnings_; }
-  const ConversionError& error() const { return error_; }
+  const quenlith::Error& error() const { return error_; }
   bool failed() const { return error_.status != 0; }
 
  private:
   std::function<void(const std::string&)> on_warning_;
   std::vector<std::string> warnings_;
-  ConversionError error_;
+  quenlith::Error error_;
 };
 
 #endif  // QUENLITH_CONVERT_DIAGNOSTICS_H_

@@ -1,4 +1,14 @@
-#include "convert/memory_files.h"
+// The memory files of quenlith/files.h: the page's dropped files and its
+// downloads, a library caller's buffers, and the tests' fixtures.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/byte_stream.h"
+#include "quenlith/files.h"
+
+namespace quenlith {
 
 class MemoryOutputs::Sink : public ByteSink {
  public:
@@ -32,6 +42,11 @@ ByteSink* MemoryOutputs::Create(const std::string& name) {
   return files_.back().second.get();
 }
 
+OutputRefusal MemoryOutputs::WhyRefused(const std::string& name) const {
+  return Find(name) != nullptr ? OutputRefusal::kTaken
+                               : OutputRefusal::kUnknown;
+}
+
 std::vector<std::pair<std::string, std::string>> MemoryOutputs::Files() const {
   std::vector<std::pair<std::string, std::string>> files;
   files.reserve(files_.size());
@@ -49,3 +64,5 @@ const std::string* MemoryOutputs::Find(const std::string& name) const {
   }
   return nullptr;
 }
+
+}  // namespace quenlith

@@ -46,37 +46,38 @@ int ReportJsonSharesStandardOutput(Diagnostics* d) {
   d->Printf(
       "Error: --report=json writes standard output; the program, preview or "
       "tool table cannot go there too\n");
-  return d->Fail(kExitFailure, "--report");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOption, "--report");
 }
 
 // "writeing" is kept as it has always been printed: scripts match on it.
 int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name) {
   d->Printf("Error opening source file \"%s\" for reading\n",
             Shown(input_name).c_str());
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputUnreadable,
+                 input_name);
 }
 
 namespace {
 
-const char* RefusalText(OutputRefusal refusal) {
+const char* RefusalText(quenlith::OutputRefusal refusal) {
   switch (refusal) {
-  case OUTPUT_IS_AN_INPUT:
+  case quenlith::OutputRefusal::kIsAnInput:
     return "it is a file this run reads";
-  case OUTPUT_TAKEN:
+  case quenlith::OutputRefusal::kTaken:
     return "it is already an output of this run";
-  case OUTPUT_IS_A_FOLDER:
+  case quenlith::OutputRefusal::kIsAFolder:
     return "a folder has that name";
-  case OUTPUT_FILE_READ_ONLY:
+  case quenlith::OutputRefusal::kFileReadOnly:
     return "the file is read-only";
-  case OUTPUT_NOT_PERMITTED:
+  case quenlith::OutputRefusal::kNotPermitted:
     return "permission denied";
-  case OUTPUT_NO_FOLDER:
+  case quenlith::OutputRefusal::kNoFolder:
     return "no such folder";
-  case OUTPUT_READ_ONLY_DISK:
+  case quenlith::OutputRefusal::kReadOnlyDisk:
     return "the file system is read-only";
-  case OUTPUT_DISK_FULL:
+  case quenlith::OutputRefusal::kDiskFull:
     return "no space left on the disk";
-  case OUTPUT_REFUSED:
+  case quenlith::OutputRefusal::kUnknown:
     break;
   }
   return nullptr;
@@ -85,51 +86,52 @@ const char* RefusalText(OutputRefusal refusal) {
 }  // namespace
 
 int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name,
-                           OutputRefusal refusal) {
+                           quenlith::OutputRefusal refusal) {
   d->Printf("Error opening file \"%s\" for writeing\n",
             Shown(output_name).c_str());
   // The line above is the one scripts know; the reason goes beside it.
   if (const char* reason = RefusalText(refusal)) {
     d->Warn(Shown(output_name) + " cannot be written: " + reason);
   }
-  return d->Fail(kExitFailure, output_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output_name);
 }
 
 int ReportReadFailed(Diagnostics* d, const std::string& input_name) {
   d->Printf("Error reading source file \"%s\"\n", Shown(input_name).c_str());
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputUnreadable,
+                 input_name);
 }
 
 int ReportWriteFailed(Diagnostics* d, const std::string& output_name) {
   d->Printf("Error writing file \"%s\"\n", Shown(output_name).c_str());
-  return d->Fail(kExitFailure, output_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output_name);
 }
 
 int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,
                           unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: coordinate out of range\n",
             Shown(input_name).c_str(), line);
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, input_name);
 }
 
 int ReportLineTooLong(Diagnostics* d, const std::string& input_name,
                       unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: line longer than 1 MiB\n",
             Shown(input_name).c_str(), line);
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, input_name);
 }
 
 int ReportTooManyTools(Diagnostics* d, const std::string& input_name,
                        unsigned line) {
   d->Printf("Error in source file \"%s\" line %u: more than 256 tools\n",
             Shown(input_name).c_str(), line);
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, input_name);
 }
 
 int ReportOptionRange(Diagnostics* d, const std::string& option) {
   d->Printf("Error: value of option %s is out of range\n",
             Shown(option).c_str());
-  return d->Fail(kExitFailure, option);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOption, option);
 }
 
 int ReportUnknownOption(Diagnostics* d, const std::string& option,
@@ -140,14 +142,14 @@ int ReportUnknownOption(Diagnostics* d, const std::string& option,
     d->Printf("unknown option %s; did you mean %s?\n", Shown(option).c_str(),
               Shown(nearest).c_str());
   }
-  return d->Fail(kExitUsage, option);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kUsage, option);
 }
 
 int ReportValueApart(Diagnostics* d, const std::string& option,
                      const std::string& joined) {
   d->Printf("Error: option %s takes its value after '=', as in %s\n",
             Shown(option).c_str(), Shown(joined).c_str());
-  return d->Fail(kExitFailure, option);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOption, option);
 }
 
 int ReportSameInputTwice(Diagnostics* d, const std::string& first,
@@ -156,7 +158,7 @@ int ReportSameInputTwice(Diagnostics* d, const std::string& first,
       "Error: %s and %s are one file; merged with itself, every hole would "
       "be drilled twice\n",
       Shown(first).c_str(), Shown(second).c_str());
-  return d->Fail(kExitUsage, second);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kUsage, second);
 }
 
 void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
@@ -169,7 +171,7 @@ void WarnHolesInTwoFiles(Diagnostics* d, const std::string& first,
 
 int ReportValueUnwanted(Diagnostics* d, const std::string& option) {
   d->Printf("Error: option %s takes no value\n", Shown(option).c_str());
-  return d->Fail(kExitFailure, option);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOption, option);
 }
 
 namespace {
@@ -257,7 +259,8 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
         Shown(option).c_str(), kMaxPecksPerHole,
         option == "--peck" ? "pecks per hole" : "milling passes",
         option == "--peck" ? "R plane" : "work's surface (Z0)");
-    return d->Fail(kExitUsage, option);  // the options alone make the count
+    return d->Fail(kExitUsage, quenlith::ErrorKind::kOption,
+                   option);  // the options alone make the count
   case SETUP_NOT_THIS_MACHINE:
     d->Printf("Error: option %s is not available with --machine=%s\n",
               Shown(option).c_str(), machine);
@@ -278,7 +281,7 @@ int ReportSetupProblem(Diagnostics* d, SetupProblem problem,
   case SETUP_OK:
     break;
   }
-  return d->Fail(kExitFailure,
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOption,
                  option.empty() ? OptionOfProblem(problem) : option);
 }
 
@@ -289,7 +292,7 @@ int ReportHeightAtDepth(Diagnostics* d, const std::string& option,
       "at that height would cut through the board\n",
       Shown(option).c_str(), option[1] == '-' ? "=" : "",
       Fixed3(height).c_str(), Fixed3(depth).c_str());
-  return d->Fail(kExitUsage, option);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kOption, option);
 }
 
 void WarnHeightAtDepth(Diagnostics* d, const std::string& option, double height,
@@ -318,18 +321,18 @@ int ReportBitFileLine(Diagnostics* d, const std::string& file,
         "values\n");
     break;
   }
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportBitFileEmpty(Diagnostics* d, const std::string& file) {
   d->Printf("Error: the bit file \"%s\" names no bit\n", Shown(file).c_str());
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportMachineFileUnreadable(Diagnostics* d, const std::string& file) {
   d->Printf("Error opening machine file \"%s\" for reading\n",
             Shown(file).c_str());
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputUnreadable, file);
 }
 
 int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
@@ -338,7 +341,7 @@ int ReportToolNumberRange(Diagnostics* d, const std::string& input_name,
       "Error in source file \"%s\" line %u: tool number out of range (0 to "
       "2147483647)\n",
       Shown(input_name).c_str(), line);
-  return d->Fail(kExitFailure, input_name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, input_name);
 }
 
 int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole) {
@@ -346,7 +349,7 @@ int ReportMovedOutOfRange(Diagnostics* d, CDrillPoint hole) {
       "Error: --mirror, --origin and --offset move a hole to X%s Y%s, "
       "beyond a million units\n",
       FigureText(hole.x).c_str(), FigureText(hole.y).c_str());
-  return d->Fail(kExitFailure, "--offset");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine, "--offset");
 }
 
 int ReportPinOutOfRange(Diagnostics* d, CDrillPoint pin) {
@@ -354,7 +357,8 @@ int ReportPinOutOfRange(Diagnostics* d, CDrillPoint pin) {
       "Error: --alignment-holes and --alignment-margin put a pin at X%s Y%s, "
       "beyond a million units\n",
       FigureText(pin.x).c_str(), FigureText(pin.y).c_str());
-  return d->Fail(kExitFailure, "--alignment-margin");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine,
+                 "--alignment-margin");
 }
 
 int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
@@ -365,7 +369,7 @@ int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
         "Error in GRBL settings \"%s\" line %u: its value cannot be read as "
         "a number\n",
         Shown(file).c_str(), line);
-    return d->Fail(kExitFailure, file);
+    return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
   }
   d->Printf(
       "Error in GRBL settings \"%s\" line %u: value out of range (rates "
@@ -373,7 +377,7 @@ int ReportGrblSettingRange(Diagnostics* d, const std::string& file,
       "up to %g mm)\n",
       Shown(file).c_str(), line, kMinGrblRate, kMaxGrblRate, kMinGrblAccel,
       kMaxGrblAccel, kMaxJunctionDeviation);
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportSplitToStream(Diagnostics* d, const std::string& output) {
@@ -381,7 +385,7 @@ int ReportSplitToStream(Diagnostics* d, const std::string& output) {
       "Error: --tool-change=split writes one file per tool beside %s, which "
       "is a stream: name a file with -o\n",
       Shown(output).c_str());
-  return d->Fail(kExitUsage, output);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kOption, output);
 }
 
 int ReportBackupInTheWay(Diagnostics* d, const std::string& backup) {
@@ -391,7 +395,7 @@ int ReportBackupInTheWay(Diagnostics* d, const std::string& backup) {
       "the output of its name, keep the one you want under that name, and "
       "remove or rename the other\n",
       Shown(backup).c_str());
-  return d->Fail(kExitFailure, backup);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, backup);
 }
 
 int ReportOutputNotAFile(Diagnostics* d, const std::string& output) {
@@ -399,7 +403,7 @@ int ReportOutputNotAFile(Diagnostics* d, const std::string& output) {
       "Error: \"%s\" is no longer a file (a directory or such was made "
       "there during the run); nothing was replaced\n",
       Shown(output).c_str());
-  return d->Fail(kExitFailure, output);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output);
 }
 
 int ReportReservedOutputName(Diagnostics* d, const std::string& output) {
@@ -407,13 +411,13 @@ int ReportReservedOutputName(Diagnostics* d, const std::string& output) {
       "Error: \"%s\" is a name quenlith keeps for its own files (a backup, "
       "journal, lock or temporary file); choose another output name\n",
       Shown(output).c_str());
-  return d->Fail(kExitFailure, output);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output);
 }
 
 int ReportOutputsLocked(Diagnostics* d, const std::string& output) {
   d->Printf("Error: another run is writing %s; try again when it is done\n",
             Shown(output).c_str());
-  return d->Fail(kExitFailure, output);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output);
 }
 
 void WarnStrandedOutput(Diagnostics* d, const std::string& output,
@@ -452,7 +456,7 @@ int ReportRecoveryFailed(Diagnostics* d, const std::string& output,
       "and the old \"%s\" could not be put back: it is kept as \"%s\"; "
       "nothing was written\n",
       Shown(output).c_str(), Shown(backup).c_str());
-  return d->Fail(kExitFailure, output);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, output);
 }
 
 int ReportJournalUnreadable(Diagnostics* d, const std::string& journal) {
@@ -460,7 +464,7 @@ int ReportJournalUnreadable(Diagnostics* d, const std::string& journal) {
       "Error: \"%s\" is no journal this program wrote; remove it once you "
       "know no run of quenlith needs it\n",
       Shown(journal).c_str());
-  return d->Fail(kExitFailure, journal);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutput, journal);
 }
 
 void WarnStaleTempFile(Diagnostics* d, const std::string& temp) {
@@ -471,14 +475,14 @@ int ReportSettingsFileReadFailed(Diagnostics* d, const char* what,
                                  const std::string& file) {
   d->Printf("Error: the %s \"%s\" could not be read to its end\n", what,
             Shown(file).c_str());
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputUnreadable, file);
 }
 
 int ReportSettingsFileTooLarge(Diagnostics* d, const char* what,
                                const std::string& file) {
   d->Printf("Error: the %s \"%s\" holds more than %zu bytes\n", what,
             Shown(file).c_str(), kMaxSettingsFileBytes);
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportMachineFileUnknown(Diagnostics* d, const std::string& file,
@@ -492,7 +496,7 @@ int ReportMachineFileUnknown(Diagnostics* d, const std::string& file,
               Shown(file).c_str(), line, Shown(name).c_str(),
               Shown(nearest).c_str());
   }
-  return d->Fail(kExitUsage, file);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportMachineFileBadValue(Diagnostics* d, const std::string& file,
@@ -501,14 +505,14 @@ int ReportMachineFileBadValue(Diagnostics* d, const std::string& file,
       "Error in machine file \"%s\" line %u: value of option %s is out of "
       "range\n",
       Shown(file).c_str(), line, Shown(option).c_str());
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 int ReportMachineFileRepeated(Diagnostics* d, const std::string& file,
                               unsigned line, const std::string& name) {
   d->Printf("Error in machine file \"%s\" line %u: %s is given twice\n",
             Shown(file).c_str(), line, Shown(name).c_str());
-  return d->Fail(kExitFailure, file);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, file);
 }
 
 std::string ConsoleFailedText() {
@@ -517,22 +521,22 @@ std::string ConsoleFailedText() {
 
 int ReportOutOfMemory(Diagnostics* d) {
   d->Printf("Error: out of memory\n");
-  return d->Fail(kExitFailure);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kOutOfMemory);
 }
 
 int ReportCancelled(Diagnostics* d) {
   d->Printf("Error: the conversion was cancelled\n");
-  return d->Fail(kExitFailure);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kCancelled);
 }
 
 int ReportNoInput(Diagnostics* d) {
   d->Printf("Error: no drill file given: name one with -i\n");
-  return d->Fail(kExitUsage, "-i");
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kUsage, "-i");
 }
 
 int ReportNothingToConvert(Diagnostics* d) {
   d->Printf("Error: -h, --help and --version convert nothing\n");
-  return d->Fail(kExitUsage);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kUsage);
 }
 
 std::string WarningText(const std::string& text) {
@@ -638,7 +642,7 @@ int ReportBitProblem(Diagnostics* d, const BitResult& result,
         "Error: tool T%d has no diameter in the file, so no bit can be chosen "
         "for it\n",
         static_cast<int>(result.tool));
-    return d->Fail(kExitFailure, "--bits");
+    return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine, "--bits");
   }
   std::string nearest;
   for (double bit : {result.below, result.above}) {
@@ -651,7 +655,7 @@ int ReportBitProblem(Diagnostics* d, const BitResult& result,
       "(--bits, --bit-tolerance, --mill-larger)\n",
       Fixed3(tolerance).c_str(), Fixed3(result.diameter).c_str(),
       Shown(nearest).c_str());
-  return d->Fail(kExitFailure, "--bits");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine, "--bits");
 }
 
 void WarnAboutSlots(Diagnostics* d, const SlotCounts& counts) {
@@ -677,7 +681,7 @@ int ReportOutsideWorkArea(Diagnostics* d, const char* what, CDrillPoint where,
       board_moves ? "; --origin=lower-left puts the board's lower-left "
                     "corner at X0 Y0"
                   : "");
-  return d->Fail(kExitFailure, "--work-area");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine, "--work-area");
 }
 
 void WarnBoardBelowTheWork(Diagnostics* d, CDrillPoint low, CDrillPoint high) {
@@ -690,7 +694,7 @@ void WarnBoardBelowTheWork(Diagnostics* d, CDrillPoint low, CDrillPoint high) {
 int ReportAboveZMax(Diagnostics* d, const char* what, double z, double z_max) {
   d->Printf("Error: %s Z%s is above --z-max=%s\n", what, Fixed3(z).c_str(),
             Fixed3(z_max).c_str());
-  return d->Fail(kExitFailure, "--z-max");
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine, "--z-max");
 }
 
 void WarnOtherSplitFile(Diagnostics* d, const std::string& name) {
@@ -815,7 +819,7 @@ int ReportUnreadableNumber(Diagnostics* d, const std::string& name,
       "Error in source file \"%s\" line %u: a number that cannot be read; "
       "the hole's place is not known\n",
       Shown(name).c_str(), line);
-  return d->Fail(kExitFailure, name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, name);
 }
 
 void WarnUnusableToolSize(Diagnostics* d, const DrillFileFacts& facts) {
@@ -830,13 +834,13 @@ int ReportUnusableToolSize(Diagnostics* d, const std::string& name,
       "file\n",
       Shown(name).c_str(), facts.unusable_size_line,
       Shown(UnusableToolSizeText(facts)).c_str());
-  return d->Fail(kExitFailure, name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, name);
 }
 
 int ReportNotADrillFile(Diagnostics* d, const std::string& name,
                         FileKind kind) {
   d->Printf("%s\n", NotADrillFileText(name, kind).c_str());
-  return d->Fail(kExitFailure, name);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kInputContent, name);
 }
 
 void WarnNotADrillFile(Diagnostics* d, const std::string& name, FileKind kind) {
@@ -854,7 +858,7 @@ int ReportCutBeyondLimit(Diagnostics* d, double bit_diameter,
        (options.output_unit == UNIT_INCH ? " in" : " mm"))
           .c_str(),
       kMaxPecksPerHole);
-  return d->Fail(kExitFailure);
+  return d->Fail(kExitFailure, quenlith::ErrorKind::kMachine);
 }
 
 int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
@@ -864,7 +868,7 @@ int ReportBitBeyondLimit(Diagnostics* d, const std::string& file,
       "(-z)\n",
       Shown(file).c_str(), Fixed3(diameter).c_str(), key, kMaxPecksPerHole,
       std::string(key) == "peck" ? "pecks per hole" : "milling passes");
-  return d->Fail(kExitUsage, file);
+  return d->Fail(kExitUsage, quenlith::ErrorKind::kMachine, file);
 }
 
 void WarnNoHoles(Diagnostics* d, const std::string& input_name,

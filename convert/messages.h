@@ -15,13 +15,13 @@
 #include "board/bits.h"
 #include "board/slots.h"
 #include "convert/diagnostics.h"
-#include "convert/files.h"
 #include "convert/options.h"
 #include "drill/drill_survey.h"
 #include "drill/excellon_notes.h"
 #include "drill/file_kind.h"
 #include "gcode/job_time.h"
 #include "preview/preview_svg.h"
+#include "quenlith/files.h"
 #include "report/report_input.h"
 
 // The two banner lines: name and version, then the project's web page.
@@ -29,7 +29,7 @@ std::string BannerText();
 // "quenlith <version>": the version CMake's project() gives, whatever the
 // banner says.
 std::string VersionText();
-// The caller stopped the run (ConversionHooks::cancel).
+// The caller stopped the run (quenlith::Hooks::cancel).
 int ReportCancelled(Diagnostics* d);
 // A library call without a drill file, or one that asks for help: the
 // command line prints its usage text instead.
@@ -55,7 +55,7 @@ int ReportJsonSharesStandardOutput(Diagnostics* d);
 int ReportOpenInputFailed(Diagnostics* d, const std::string& input_name);
 // The output cannot be made; `refusal` says why, on standard error.
 int ReportOpenOutputFailed(Diagnostics* d, const std::string& output_name,
-                           OutputRefusal refusal);
+                           quenlith::OutputRefusal refusal);
 int ReportReadFailed(Diagnostics* d, const std::string& input_name);
 int ReportWriteFailed(Diagnostics* d, const std::string& output_name);
 int ReportCoordinateRange(Diagnostics* d, const std::string& input_name,

@@ -234,7 +234,7 @@ ScanResult ConfigError(ScanAction action, const std::string& file,
 // The machine file: "name = value" per line (a switch may stand alone),
 // '#' to the end of a line is a comment. Fills the rows the command line
 // left unset; the command line wins.
-ScanResult ReadMachineFile(const std::string& path, InputFiles* files,
+ScanResult ReadMachineFile(const std::string& path, quenlith::InputFiles* files,
                            GivenLongOptions* given) {
   // Read whole or not at all: a folder, a device without end or a file cut
   // short while it is read would leave settings out without a word.
@@ -452,7 +452,7 @@ ScanResult CheckHeights(const ConvertSettings& settings) {
 
 ScanResult ParseOptions(int argc, const char* const* argv,
                         ConvertSettings* settings, RunOptions* options,
-                        InputFiles* files) {
+                        quenlith::InputFiles* files) {
   GivenLongOptions given;
   for (int i = 1; i < argc; ++i) {
     ScanArgument(argv[i], i + 1 < argc ? argv[i + 1] : nullptr, settings,

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "convert/convert_settings.h"
-#include "convert/files.h"
 #include "convert/run_options.h"
+#include "quenlith/files.h"
 
 enum ScanAction {
   SCAN_RUN,                 // convert
@@ -83,7 +83,7 @@ std::vector<HeightOption> HeightsAboveTheWork(const ConvertSettings& settings,
 // cannot be opened.
 ScanResult ParseOptions(int argc, const char* const* argv,
                         ConvertSettings* settings, RunOptions* options,
-                        InputFiles* files = nullptr);
+                        quenlith::InputFiles* files = nullptr);
 
 // The default output name: everything after the last '.' of the input name
 // is replaced by "nc" (board.drl gives board.nc, a.b.c gives a.b.nc). When

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/memory_files.h"
 #include "convert/messages.h"
+#include "quenlith/files.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 Outcome RunLibrary(const std::vector<std::string>& args,
                    const std::string& drill) {
-  MemoryInputs inputs;
+  quenlith::MemoryInputs inputs;
   inputs.Add("board.drl", drill);
-  MemoryOutputs outputs;
-  const ConversionResult result = ConvertArguments(args, &inputs, &outputs);
+  quenlith::MemoryOutputs outputs;
+  const quenlith::Result result = ConvertArguments(args, &inputs, &outputs);
   Outcome outcome;
   outcome.status = result.status;
   if (result.status != 0) {

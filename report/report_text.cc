@@ -911,7 +911,10 @@ std::string WithJsonWarnings(const std::string& json,
   return json.substr(0, list) + JsonWarningList(warnings);
 }
 
-std::string JsonError(const std::string& message, int status) {
+std::string JsonError(const std::string& message,
+                      const quenlith::Error& error) {
   return "{\"error\": " + JsonString(message) +
-         ", \"exit\": " + std::to_string(status) + "}\n";
+         ", \"exit\": " + std::to_string(error.status) +
+         ", \"kind\": " + JsonString(quenlith::ErrorKindName(error.kind)) +
+         ", \"concerns\": " + JsonString(error.concerns) + "}\n";
 }

@@ -8,6 +8,7 @@
 
 #include "drill/drill_survey.h"
 #include "preview/preview_svg.h"
+#include "quenlith/quenlith.h"
 #include "report/report_input.h"
 
 // A figure as the report prints it: three decimals, or "not known: too
@@ -44,7 +45,9 @@ std::string FormatJsonReport(const ReportInput& input);
 std::string WithJsonWarnings(const std::string& json,
                              const std::vector<std::string>& warnings);
 
-std::string JsonError(const std::string& message, int status);
+// The one document of a run that failed: what the console said, the exit
+// status, the kind of the error and what it concerns.
+std::string JsonError(const std::string& message, const quenlith::Error& error);
 
 // The words of the --preview legend.
 PreviewLegend PreviewLegendFor(const ReportInput& input);

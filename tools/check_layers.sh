@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own.
-# Layers, lowest first; each may include its own folder and those listed:
+# The public headers (include/quenlith/) stand apart: every layer may
+# include them, and they include nothing but the standard library and
+# each other, so that a caller of the installed library needs nothing
+# else.
+# Layers, lowest first; each may include its own folder, quenlith/ and
+# those listed:
 #   base    -> (standard library only)
 #   board   -> base
 #   drill   -> board base
@@ -34,9 +39,16 @@ allowed() {
 }
 
 status=0
+while IFS=: read -r file line text; do
+  if ! grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"quenlith/[a-z_]+\.h"' <<<"$text"; then
+    echo "${file#"$root"/}:$line: a public header includes more than quenlith/: $text"
+    status=1
+  fi
+done < <(grep -rnH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+  "$root/include" 2>/dev/null || true)
 for layer in base board drill route gcode preview report convert app web research; do
   [ -d "$root/$layer" ] || continue
-  ok=" $(allowed "$layer") "
+  ok=" $(allowed "$layer") quenlith "
   while IFS=: read -r file line text; do
     target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"$text")
     if [[ $target == "$text" ]]; then

@@ -33,21 +33,40 @@ function addInput(module, session, name, bytes) {
   module._free(data);
 }
 
+// The arguments as C strings and an array of their addresses, for
+// qn_convert(session, argc, argv); freed after `use`.
+function withArguments(module, args, use) {
+  const pointers = args.map((arg) => {
+    const size = module.lengthBytesUTF8(arg) + 1;
+    const pointer = module._malloc(size);
+    module.stringToUTF8(arg, pointer, size);
+    return pointer;
+  });
+  const argv = module._malloc(4 * Math.max(1, pointers.length));
+  try {
+    module.HEAPU32.set(pointers, argv >>> 2);
+    return use(pointers.length, argv);
+  } finally {
+    module._free(argv);
+    pointers.forEach((pointer) => module._free(pointer));
+  }
+}
+
 function convert(module, message) {
-  const session = module._qn_session_new();
+  const session = module._qn_web_session_new();
   try {
     for (const file of message.files) {
       addInput(module, session, file.name, new Uint8Array(file.bytes));
     }
     const started = performance.now();
-    withString(module, message.args.join('\n'),
-      (args) => module._qn_convert(session, args));
+    withArguments(module, message.args,
+      (argc, argv) => module._qn_convert(session, argc, argv));
     const seconds = (performance.now() - started) / 1000;
     const result = JSON.parse(
       module.UTF8ToString(module._qn_result_json(session)));
     const files = result.files.map((name, index) => {
       const pointer = module._qn_file_data(session, index);
-      const size = module._qn_file_size(session, index);
+      const size = module._qn_file_size(session, index) >>> 0;
       return { name, bytes: module.HEAPU8.slice(pointer, pointer + size).buffer };
     });
     return {
@@ -63,7 +82,7 @@ self.onmessage = async (event) => {
   const module = await ready;
   const message = event.data;
   if (message.type === 'table') {
-    const session = module._qn_session_new();
+    const session = module._qn_web_session_new();
     const table = JSON.parse(
       module.UTF8ToString(module._qn_option_table(session)));
     module._qn_session_free(session);

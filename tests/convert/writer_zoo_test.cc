@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/memory_files.h"
+#include "quenlith/files.h"
 #include "tests/test_sizes.h"
 
 namespace {
@@ -384,7 +384,7 @@ Case RunCase(const Writer& w, const Format& f, Header header, bool comment,
     return result;
   }
   const std::vector<TruthFile> board = MakeBoard(ox, oy, mounting);
-  MemoryInputs inputs;
+  quenlith::MemoryInputs inputs;
   std::vector<std::string> args = {"--units=mm", "-t", "-z-1.8", "-snone",
                                    "-oout.nc"};
   std::vector<Point> truth;
@@ -409,8 +409,8 @@ Case RunCase(const Writer& w, const Format& f, Header header, bool comment,
     inputs.Add(name, text);
     args.push_back((i == 0 ? "-i" : "--add=") + name);
   }
-  MemoryOutputs outputs;
-  const ConversionResult run = ConvertArguments(args, &inputs, &outputs);
+  quenlith::MemoryOutputs outputs;
+  const quenlith::Result run = ConvertArguments(args, &inputs, &outputs);
   const std::string* program = outputs.Find("out.nc");
   const double resolution = f.zeros == Z_DECIMAL ? 0.001
                                                  : std::pow(10.0, -f.decimals) *

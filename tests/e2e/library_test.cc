@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/memory_files.h"
 #include "convert/messages.h"
+#include "quenlith/files.h"
 #include "report/report_text.h"
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"
@@ -109,12 +109,12 @@ Outcome RunProgram(
 Outcome RunLibrary(
     const std::vector<std::string>& args,
     const std::vector<std::pair<std::string, std::string>>& inputs) {
-  MemoryInputs files;
+  quenlith::MemoryInputs files;
   for (const auto& [name, bytes] : inputs) {
     files.Add(name, bytes);
   }
-  MemoryOutputs outputs;
-  const ConversionResult result = ConvertArguments(args, &files, &outputs);
+  quenlith::MemoryOutputs outputs;
+  const quenlith::Result result = ConvertArguments(args, &files, &outputs);
   Outcome outcome;
   outcome.status = result.status;
   outcome.out = result.status != 0 ? result.error.text
@@ -130,7 +130,7 @@ Outcome RunLibrary(
     while (!text.empty() && text.back() == '\n') {
       text.pop_back();
     }
-    outcome.out = JsonError(text, result.status);
+    outcome.out = JsonError(text, result.error);
     outcome.err += result.error.text;
   }
   // A failed run leaves nothing behind, as the program's commit does.
@@ -223,13 +223,13 @@ TEST(LibraryCorpus, SameOutcomeAsTheProgramOnEveryFile) {
 }
 
 TEST(Library, ACancelledRunFailsAndSaysSo) {
-  MemoryInputs files;
+  quenlith::MemoryInputs files;
   files.Add("board.drl", ReadFile(QUENLITH_EXAMPLES "/board.drl"));
-  MemoryOutputs outputs;
+  quenlith::MemoryOutputs outputs;
   std::atomic<bool> cancel{true};
-  ConversionHooks hooks;
+  quenlith::Hooks hooks;
   hooks.cancel = &cancel;
-  const ConversionResult result =
+  const quenlith::Result result =
       ConvertArguments({"-iboard.drl", "--units=mm"}, &files, &outputs, hooks);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.error.text, "Error: the conversion was cancelled\n");
@@ -237,7 +237,7 @@ TEST(Library, ACancelledRunFailsAndSaysSo) {
 
 // A form shows the error beside the field it concerns.
 TEST(Library, AnErrorNamesTheOptionOrFileItConcerns) {
-  MemoryInputs files;
+  quenlith::MemoryInputs files;
   files.Add("board.drl", ReadFile(QUENLITH_EXAMPLES "/board.drl"));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"-iboard.drl", "--feed=0"}, "--feed"},
@@ -248,8 +248,8 @@ TEST(Library, AnErrorNamesTheOptionOrFileItConcerns) {
       {{"-iboard.drl", "--units=mm", "--add=board.drl"}, "board.drl"},
   };
   for (const auto& [args, concerns] : cases) {
-    MemoryOutputs outputs;
-    const ConversionResult result = ConvertArguments(args, &files, &outputs);
+    quenlith::MemoryOutputs outputs;
+    const quenlith::Result result = ConvertArguments(args, &files, &outputs);
     EXPECT_NE(result.status, 0) << args.back();
     EXPECT_EQ(result.error.concerns, concerns) << args.back();
   }
@@ -257,21 +257,22 @@ TEST(Library, AnErrorNamesTheOptionOrFileItConcerns) {
 
 // The progress a page shows: every stage, in order, each ending done.
 TEST(Library, ProgressGoesThroughEveryStage) {
-  MemoryInputs files;
+  quenlith::MemoryInputs files;
   files.Add("board.drl", ReadFile(QUENLITH_EXAMPLES "/board.drl"));
-  MemoryOutputs outputs;
-  std::vector<ConversionStage> stages;
-  ConversionHooks hooks;
-  hooks.progress = [&stages](ConversionStage stage, double) {
+  quenlith::MemoryOutputs outputs;
+  std::vector<quenlith::Stage> stages;
+  quenlith::Hooks hooks;
+  hooks.progress = [&stages](quenlith::Stage stage, double) {
     if (stages.empty() || stages.back() != stage) {
       stages.push_back(stage);
     }
   };
-  const ConversionResult result = ConvertArguments(
+  const quenlith::Result result = ConvertArguments(
       {"-iboard.drl", "--units=mm", "--refine=1"}, &files, &outputs, hooks);
   ASSERT_EQ(result.status, 0) << result.error.text;
-  EXPECT_EQ(stages, (std::vector<ConversionStage>{STAGE_READ, STAGE_ORDER,
-                                                  STAGE_WRITE}));
+  EXPECT_EQ(stages, (std::vector<quenlith::Stage>{quenlith::Stage::kRead,
+                                                  quenlith::Stage::kOrder,
+                                                  quenlith::Stage::kWrite}));
 }
 
 }  // namespace

@@ -385,7 +385,8 @@ TEST(ConvertPreview, NamesThatAreNotUtf8StayReadable) {
   EXPECT_EQ(
       missing.out,
       "{\"error\": \"Error opening source file \\\"missing-\xEF\xBF\xBD.drl"
-      "\\\" for reading\", \"exit\": 1}\n");
+      "\\\" for reading\", \"exit\": 1, \"kind\": \"input-unreadable\", "
+      "\"concerns\": \"missing-\xEF\xBF\xBD.drl\"}\n");
   if (HaveCommand("xmllint")) {
     EXPECT_EQ(std::system(("xmllint --noout '" + dir / "b.svg" + "'").c_str()),
               0);
@@ -693,35 +694,70 @@ TEST(ConvertReport, JsonHasTheTextReportsFiguresOnEveryCorpusFile) {
 
 // Asked for JSON, a run that fails answers with one JSON document on
 // standard output, whatever failed and however early: the error in the
-// words of the text console, and the exit status.
+// words of the text console, the exit status, the kind of the error (what
+// a front end acts on) and what it concerns.
 TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
     int status;
+    std::string kind;
+    std::string concerns;
   };
   const Case kCases[] = {
       {{"-imissing.drl"},
        "Error opening source file \\\"missing.drl\\\" for reading",
-       1},
+       1,
+       "input-unreadable",
+       "missing.drl"},
       {{"-iboard.drl", "--feed=abc"},
        "Error: value of option --feed is out of range",
-       1},
-      {{"-iboard.drl", "--bogus"}, "unknown option --bogus", 2},
+       1,
+       "option",
+       "--feed"},
+      {{"-iboard.drl", "--bogus"},
+       "unknown option --bogus",
+       2,
+       "usage",
+       "--bogus"},
       {{"-iboard.drl", "--config=missing.cfg"},
        "Error opening machine file \\\"missing.cfg\\\" for reading",
-       1},
+       1,
+       "input-unreadable",
+       "missing.cfg"},
       {{"-z0", "-iboard.drl", "--machine=grbl", "--units=mm"},
        "Error: --machine=grbl refuses a plunge without a feed rate: give "
        "--feed=<rate>",
-       1},
+       1,
+       "option",
+       "--feed"},
+      {{"-iboard.drl", "--units=mm", "--work-area=2,2"},
+       "",
+       1,
+       "machine",
+       "--work-area"},
+      {{"-iboard.drl", "-ono/such/folder.nc"},
+       "Error opening file \\\"no/such/folder.nc\\\" for writeing",
+       1,
+       "output",
+       "no/such/folder.nc"},
+      {{"-iboard.drl", "--units=mm", "-inot.drl"},
+       "",
+       1,
+       "input-content",
+       "not.drl"},
       // The last --report decides.
-      {{"-iboard.drl", "--report", "--bogus"}, "unknown option --bogus", 2},
+      {{"-iboard.drl", "--report", "--bogus"},
+       "unknown option --bogus",
+       2,
+       "usage",
+       "--bogus"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.back());
     CTempDir dir;
     WriteFile(dir / "board.drl", kTwoTools);
+    WriteFile(dir / "not.drl", "G04 a Gerber file*\n%FSLAX26Y26*%\n");
     std::vector<std::string> args = {"--report=json"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     if (c.args.size() > 1 && c.args[1] == "--report") {
@@ -730,9 +766,19 @@ TEST(ConvertReport, EveryFailureIsOneJsonDocument) {
     }
     const ProgramRun run = RunQuenlith(args, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(run.out, "{\"error\": \"" + c.error +
-                           "\", \"exit\": " + std::to_string(c.status) + "}\n");
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl"}));
+    const std::string tail = "\", \"exit\": " + std::to_string(c.status) +
+                             ", \"kind\": \"" + c.kind +
+                             "\", \"concerns\": \"" + c.concerns + "\"}\n";
+    if (c.error.empty()) {
+      EXPECT_EQ(run.out.compare(0, 11, "{\"error\": \""), 0) << run.out;
+      EXPECT_TRUE(
+          run.out.size() > tail.size() &&
+          run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0)
+          << run.out;
+    } else {
+      EXPECT_EQ(run.out, "{\"error\": \"" + c.error + tail);
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"board.drl", "not.drl"}));
   }
   if (!TestingWindowsBuild() && FileExists("/dev/full")) {
     // The document is written, and its write checked, as the commit's last

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/memory_files.h"
 #include "convert/options.h"
 #include "gcode/dialect.h"
+#include "quenlith/files.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -224,7 +224,7 @@ const RowJob kPauseJobs[] = {
 };
 
 struct Written {
-  ConversionResult result;
+  quenlith::Result result;
   std::string program;
 };
 
@@ -249,9 +249,9 @@ Written ConvertWith(const std::string& board, const Dialect& row,
                                        argv.data(), &settings, &options);
   EXPECT_EQ(scan.action, SCAN_RUN);
   options.setup.dialect = &row;
-  MemoryInputs inputs;
+  quenlith::MemoryInputs inputs;
   inputs.Add("board.drl", board);
-  MemoryOutputs outputs;
+  quenlith::MemoryOutputs outputs;
   Written written;
   written.result = Convert(settings, options, &inputs, &outputs);
   if (const std::string* program = outputs.Find("board.nc")) {
@@ -262,7 +262,7 @@ Written ConvertWith(const std::string& board, const Dialect& row,
 
 // The job's seconds, from the report: the same job on the real row
 // must take as long.
-std::string JobSeconds(const ConversionResult& result) {
+std::string JobSeconds(const quenlith::Result& result) {
   const std::string& json = result.report_json;
   const size_t at = json.find("\"seconds\": ");
   return at == std::string::npos ? "" : json.substr(at, 24);

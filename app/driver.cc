@@ -24,7 +24,7 @@
 #include "convert/exit_status.h"
 #include "convert/messages.h"
 #include "gcode/tool_numbers.h"
-#include "report/report_text.h"
+#include "report/report_json.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "convert/read_job.h"
 #include "convert/settings_files.h"
 #include "convert/write_job.h"
-#include "report/report_text.h"
+#include "report/report_json.h"
 
 namespace {}  // namespace
 

@@ -15,6 +15,8 @@
 #include "convert/read_job.h"
 #include "gcode/gcode_writer.h"
 #include "gcode/tool_numbers.h"
+#include "report/report_json.h"
+#include "report/report_legend.h"
 #include "report/report_text.h"
 
 bool Splits(const RunOptions& options, bool use_tools) {

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/format_fixed.h"
-#include "base/text.h"
-#include "board/hole_extent.h"
 #include "drill/scale_advice.h"
 #include "gcode/program_text.h"
+#include "report/report_parts.h"
 
 // A figure larger than any board or job has (a velocity of 1e-308 makes
 // one) is not printed as hundreds of digits or a wrapped integer.
@@ -36,12 +34,6 @@ std::string UnitText(double unit) {
 // The report.
 
 namespace {
-
-// The facts the scale is judged by: the judged reading's where there is
-// one.
-const DrillFileFacts& ScaleFacts(const ReportInput& input) {
-  return input.scale_facts != nullptr ? *input.scale_facts : *input.facts;
-}
 
 std::string Percent(double before, double after) {
   if (!(before > 0)) {
@@ -96,48 +88,6 @@ std::string DiameterText(const ReportInput& input, int slot) {
                                                                 : " mm");
 }
 
-// Each slot's travel, in file order and as ordered, from where its route
-// starts: what the table and the JSON document both give.
-struct SlotFigures {
-  RouteFigures file_order;
-  RouteFigures ordered;
-};
-
-std::vector<SlotFigures> ReportSlotFigures(const ReportInput& input) {
-  const std::vector<CDrillPoint> starts =
-      RouteStarts(*input.ordered, input.refined);
-  std::vector<SlotFigures> figures(
-      static_cast<size_t>(input.ordered->slot_count()));
-  for (int slot = 0; slot < input.ordered->slot_count(); ++slot) {
-    const std::vector<CDrillPoint>& holes = input.ordered->holes(slot);
-    SlotFigures& f = figures[static_cast<size_t>(slot)];
-    if (!holes.empty()) {
-      f.file_order = MoveFigures(
-          starts[slot], input.file_order->first_holes[slot], input.velocities);
-      f.file_order += input.file_order->inner[slot];
-      f.ordered = MoveFigures(starts[slot], holes.front(), input.velocities);
-      f.ordered += InnerRouteFigures(holes, input.velocities);
-    }
-  }
-  return figures;
-}
-
-// True where the file's order was written for the table's `slot`.
-bool FileOrderKept(const ReportInput& input, int slot) {
-  const size_t i = static_cast<size_t>(slot);
-  return input.file_order_kept != nullptr &&
-         i < input.file_order_kept->size() && (*input.file_order_kept)[i];
-}
-
-// The slots the file gave the table's `slot`, milled, drilled as rows or
-// skipped alike.
-size_t SlotsOf(const ReportInput& input, int slot) {
-  const std::vector<size_t>& before = input.slots.per_slot;
-  return static_cast<size_t>(slot) < before.size()
-             ? before[static_cast<size_t>(slot)]
-             : input.ordered->cuts(slot).size();
-}
-
 // The unit the travel is given in: the output's, or the file's numbers
 // times -u in the plain reading.
 std::string TravelUnit(const ReportInput& input) {
@@ -187,16 +137,6 @@ std::string SlotTable(const ReportInput& input,
   return AlignRows(rows);
 }
 
-HoleExtent HolesExtent(const CToolTable& table) {
-  HoleExtent extent;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    for (const CDrillPoint& p : table.holes(slot)) {
-      extent.Add(p);
-    }
-  }
-  return extent;
-}
-
 std::string ExtentLine(const CToolTable& table) {
   const HoleExtent extent = HolesExtent(table);
   if (!extent.any) {
@@ -211,44 +151,6 @@ std::string ExtentLine(const CToolTable& table) {
 
 const char* UnitName(LengthUnit unit) {
   return unit == UNIT_INCH ? "inch" : "metric";
-}
-
-// What decided the reading of a file that does not say it all: the
-// report's words and the JSON's key.
-struct EvidenceRow {
-  ReadingEvidence evidence;
-  const char* name;
-  const char* key;
-};
-constexpr EvidenceRow kEvidenceRows[] = {
-    {EVIDENCE_JOB, "the board of the job's other files", "job"},
-    {EVIDENCE_SPACING, "the holes' spacing", "spacing"},
-    {EVIDENCE_DEFAULT, "the writer's default", "default"},
-    {EVIDENCE_SMALLEST, "the smallest board", "smallest"},
-};
-
-const char* EvidenceName(const JudgedReading& judged) {
-  for (const EvidenceRow& row : kEvidenceRows) {
-    if (row.evidence == judged.evidence) {
-      return row.name;
-    }
-  }
-  return judged.certain ? "the file's declarations" : "the default rules";
-}
-
-const char* EvidenceKey(const JudgedReading& judged) {
-  for (const EvidenceRow& row : kEvidenceRows) {
-    if (row.evidence == judged.evidence) {
-      return row.key;
-    }
-  }
-  return judged.certain ? "declared" : "rules";
-}
-
-const CandidateReading* Candidate(const JudgedReading& judged, int index) {
-  return index >= 0 && static_cast<size_t>(index) < judged.candidates.size()
-             ? &judged.candidates[static_cast<size_t>(index)]
-             : nullptr;
 }
 
 std::string DeclarationsLine(const ReportInput& input) {
@@ -323,115 +225,8 @@ std::string DeclarationsLine(const ReportInput& input) {
          "; unit used: " + used + "\n";
 }
 
-// The JSON of the reading --units took: the reading, the evidence that
-// decided it and the runner-up; null in the plain reading.
-std::string JsonReading(const ReportInput& input) {
-  if (input.judged == nullptr || !input.output_unit) {
-    return "null";
-  }
-  const JudgedReading& judged = *input.judged;
-  const CandidateReading* chosen = Candidate(judged, judged.chosen);
-  const CandidateReading* runner_up = Candidate(judged, judged.runner_up);
-  return std::string("{\"judged\": ") + (chosen ? "true" : "false") +
-         ", \"reading\": " +
-         (chosen ? JsonString(CandidateName(*chosen)) : "null") +
-         ", \"evidence\": " + JsonString(EvidenceKey(judged)) +
-         ", \"runner_up\": " +
-         (runner_up ? JsonString(CandidateName(*runner_up)) : "null") +
-         ", \"in_doubt\": " + (judged.rival >= 0 ? "true" : "false") + "}";
-}
-
 std::string WarningLine(unsigned line, const char* what) {
   return LineText(line) + ": " + what + "; --units=mm reads the file exactly";
-}
-
-bool HasHoles(const CToolTable& table) {
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    if (!table.holes(slot).empty()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Where merged tool `merged` came from: "a.drl T1, b.drl T3".
-std::string SourcesText(const ReportInput& input, size_t merged) {
-  std::string text;
-  const char* separator = "";
-  for (const ToolOrigin& origin : (*input.origins)[merged]) {
-    text += separator + input.files[origin.file] + " T" +
-            std::to_string(origin.tool);
-    separator = ", ";
-  }
-  return text;
-}
-
-bool Merged(const ReportInput& input) {
-  return input.origins != nullptr && !input.origins->empty();
-}
-
-// The sizes a bit drills: "0.790, 0.810".
-// " (carbide-0.8, F60.000, S20000)": what --bit-file says of a slot's
-// bit, or "" for none.
-std::string BitRowText(const ReportInput& input, int slot) {
-  if (input.bit_rows == nullptr) {
-    return "";
-  }
-  const BitRow* bit = FindBit(*input.bit_rows, input.ordered->diameter(slot));
-  if (bit == nullptr) {
-    return "";
-  }
-  std::vector<std::string> parts;
-  if (!bit->name.empty()) {
-    parts.push_back(bit->name);
-  }
-  if (bit->feed) {
-    parts.push_back("F" + Fixed3(*bit->feed));
-  }
-  if (bit->spindle) {
-    parts.push_back("S" + std::to_string(*bit->spindle));
-  }
-  std::string text;
-  for (const std::string& part : parts) {
-    text += (text.empty() ? " (" : ", ") + part;
-  }
-  return text.empty() ? "" : text + ")";
-}
-
-std::string BitSizesText(const ReportInput& input, int slot) {
-  std::string text;
-  const char* separator = "";
-  for (double size : input.bits->sizes[static_cast<size_t>(slot)]) {
-    text += separator + Fixed3(size);
-    separator = ", ";
-  }
-  return text;
-}
-
-std::vector<std::string> TransformLines(const ReportInput& input) {
-  std::vector<std::string> lines;
-  if (input.transform) {
-    const BoardTransform& transform = *input.transform;
-    if (transform.mirror != MIRROR_NONE) {
-      lines.push_back(
-          std::string("Mirrored in ") +
-          (transform.mirror == MIRROR_X ? "X" : "Y") + " about " +
-          Fixed3(input.applied.mirror_axis) +
-          (transform.mirror_axis ? "" : " (the middle of the holes)"));
-    }
-    if (input.applied.shift.x != 0 || input.applied.shift.y != 0) {
-      lines.push_back("Moved by " + Fixed3(input.applied.shift.x) + ", " +
-                      Fixed3(input.applied.shift.y));
-    }
-  }
-  if (input.slots.slots > 0) {
-    const char* what = input.slot_mode == SLOTS_DRILL  ? "drilled as rows"
-                       : input.slot_mode == SLOTS_MILL ? "milled"
-                                                       : "skipped";
-    lines.push_back("Slots: " + std::to_string(input.slots.slots) + ", " +
-                    what);
-  }
-  return lines;
 }
 
 // The number the program drills the merged tool `merged` with: its own
@@ -501,13 +296,6 @@ std::string ToolNumberLine(const ReportInput& input) {
   return pairs.empty() ? "" : "Tool numbers written:" + pairs + "\n";
 }
 
-std::string ScaleLine(const ReportInput& input) {
-  const ScaleAdvice advice = AdviseScale(ScaleFacts(input));
-  return "Scale: -u" + UnitText(advice.millimetre_unit) +
-         " gives millimetres, -u" + UnitText(advice.inch_unit) +
-         " gives inches (" + advice.reason + ")\n";
-}
-
 }  // namespace
 
 std::string CandidateName(const CandidateReading& c) {
@@ -547,21 +335,6 @@ std::vector<std::string> PlainReadingWarnings(const DrillFileFacts& facts) {
                     "coordinate right"));
   }
   return warnings;
-}
-
-// "1 min 05 s", "12 s": the job time as a user reads it.
-std::string MinutesAndSeconds(double seconds) {
-  if (!FigureFits(seconds)) {
-    return "not known: too long";
-  }
-  const long whole = std::lround(seconds);
-  char text[48];
-  if (whole < 60) {
-    std::snprintf(text, sizeof text, "%ld s", whole);
-  } else {
-    std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
-  }
-  return text;
 }
 
 std::string Triple(const std::array<double, 3>& values) {
@@ -667,254 +440,6 @@ std::vector<std::string> ReportWarnings(const ReportInput& input) {
   return warnings;
 }
 
-// " mm" or " in" after a length, "" when the plain reading leaves the unit
-// unknown.
-std::string UnitSuffix(const ReportInput& input) {
-  if (!input.output_unit) {
-    return "";
-  }
-  return *input.output_unit == UNIT_INCH ? " in" : " mm";
-}
+namespace {}  // namespace
 
-// The preview's legend: per tool its number, size and count, the bit that
-// drills it and the files it came from; under it what moved the board.
-PreviewLegend PreviewLegendFor(const ReportInput& input) {
-  PreviewLegend legend;
-  const CToolTable& table = *input.ordered;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    const size_t holes = table.holes(slot).size();
-    const size_t cuts = table.cuts(slot).size();
-    std::string text = "T" + std::to_string(table.tool(slot));
-    const double diameter = (*input.diameters)[static_cast<size_t>(slot)];
-    if (diameter > 0) {
-      text += " " + Fixed3(diameter);
-    }
-    text += ": " + std::to_string(holes) + (holes == 1 ? " hole" : " holes");
-    if (cuts > 0) {
-      text += ", " + std::to_string(cuts) +
-              (cuts == 1 ? " milled slot" : " milled slots");
-    }
-    if (input.bits != nullptr &&
-        static_cast<size_t>(slot) < input.bits->sizes.size()) {
-      text += (table.mill_diameter(slot) > 0 ? "; bit mills " : "; bit for ") +
-              BitSizesText(input, slot) + BitRowText(input, slot);
-    }
-    if (Merged(input)) {
-      // The merged tools this one drills: its own size, or the sizes its
-      // bit took.
-      std::vector<double> sizes = {table.diameter(slot)};
-      if (input.bits != nullptr &&
-          static_cast<size_t>(slot) < input.bits->sizes.size()) {
-        sizes = input.bits->sizes[static_cast<size_t>(slot)];
-      }
-      const char* separator = "; from ";
-      for (size_t i = 0; i < input.merged_diameters->size(); ++i) {
-        for (double size : sizes) {
-          if (std::fabs((*input.merged_diameters)[i] - size) < 1e-9) {
-            text += separator + SourcesText(input, i);
-            separator = ", ";
-          }
-        }
-      }
-    }
-    if (input.time != nullptr && !input.time->feed_unknown) {
-      const long written =
-          input.tool_numbers != nullptr && !input.tool_numbers->empty()
-              ? (*input.tool_numbers)[static_cast<size_t>(slot)]
-              : table.tool(slot);
-      for (const BlockTime& block : input.time->blocks) {
-        if (block.tool == written && written != 0) {
-          text += "; " + MinutesAndSeconds(block.seconds);
-          break;
-        }
-      }
-    }
-    legend.tools.push_back(text);
-  }
-  legend.notes = TransformLines(input);
-  const HoleExtent extent = HolesExtent(table);
-  if (extent.any) {
-    legend.notes.insert(legend.notes.begin(),
-                        "Holes over " + Fixed3(extent.high.x - extent.low.x) +
-                            " x " + Fixed3(extent.high.y - extent.low.y) +
-                            UnitSuffix(input) + ", from " +
-                            Fixed3(extent.low.x) + ", " + Fixed3(extent.low.y) +
-                            "; the ring is 0, 0");
-  }
-  const size_t stride = RouteStride(table);
-  if (stride > 1) {
-    legend.notes.push_back("The route is drawn through every " +
-                           std::to_string(stride) + "th hole");
-  }
-  legend.unit = UnitSuffix(input).empty() ? "" : UnitSuffix(input).substr(1);
-  if (input.time != nullptr && !input.time->feed_unknown) {
-    legend.notes.insert(
-        legend.notes.begin(),
-        "Job time: " + MinutesAndSeconds(input.time->seconds) +
-            (input.time->tool_changes > 0
-                 ? ", and " + std::to_string(input.time->tool_changes) +
-                       " tool changes"
-                 : std::string()));
-  }
-  legend.nothing = "no holes";
-  return legend;
-}
-
-namespace {
-
-// A number as the text report writes it (three decimals), or null.
-std::string JsonNumber(double value, bool known = true) {
-  return known && FigureFits(value) ? Fixed3(value) : "null";
-}
-
-// The seconds of the block that drills the tool written as `written`.
-std::optional<double> BlockSeconds(const ReportInput& input, long written) {
-  if (input.time == nullptr || input.time->feed_unknown) {
-    return std::nullopt;
-  }
-  for (const BlockTime& block : input.time->blocks) {
-    if (block.tool == written && written != 0) {
-      return block.seconds;
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-namespace {
-
-// The document's last field, and its end.
-std::string JsonWarningList(const std::vector<std::string>& warnings) {
-  std::string list = "\"warnings\": [";
-  for (size_t i = 0; i < warnings.size(); ++i) {
-    list += (i > 0 ? ", " : "") + JsonString(warnings[i]);
-  }
-  return list + "]\n}\n";
-}
-
-}  // namespace
-
-std::string FormatJsonReport(const ReportInput& input) {
-  const CToolTable& table = *input.ordered;
-  const std::vector<SlotFigures> figures = ReportSlotFigures(input);
-  std::string tools;
-  RouteFigures file_total;
-  RouteFigures ordered_total;
-  size_t holes_total = 0;
-  size_t slots_total = 0;
-  for (int slot = 0; slot < table.slot_count(); ++slot) {
-    const SlotFigures& f = figures[static_cast<size_t>(slot)];
-    const size_t holes = table.holes(slot).size();
-    const double diameter = (*input.diameters)[static_cast<size_t>(slot)];
-    const long written =
-        input.tool_numbers != nullptr && !input.tool_numbers->empty()
-            ? (*input.tool_numbers)[static_cast<size_t>(slot)]
-            : table.tool(slot);
-    const std::optional<double> seconds = BlockSeconds(input, written);
-    std::string bit = "null";
-    std::string sizes = "[]";
-    if (input.bits != nullptr &&
-        static_cast<size_t>(slot) < input.bits->sizes.size()) {
-      bit = Fixed3(table.diameter(slot));
-      sizes = "[";
-      for (double size : input.bits->sizes[static_cast<size_t>(slot)]) {
-        sizes += (sizes.size() > 1 ? ", " : "") + Fixed3(size);
-      }
-      sizes += "]";
-    }
-    tools += tools.empty() ? "    {" : ",\n    {";
-    tools += "\"tool\": " + std::to_string(table.tool(slot));
-    tools += ", \"written_as\": " + std::to_string(written);
-    tools += ", \"diameter\": " + JsonNumber(diameter, diameter > 0);
-    tools += ", \"bit\": " + bit;
-    tools += ", \"bit_drills\": " + sizes;
-    if (input.bit_rows != nullptr && !input.bit_rows->empty()) {
-      // What --bit-file says of the bit, where it gives one.
-      const BitRow* row = FindBit(*input.bit_rows, table.diameter(slot));
-      tools += ", \"bit_name\": " + (row != nullptr && !row->name.empty()
-                                         ? JsonString(row->name)
-                                         : std::string("null"));
-      tools += ", \"bit_feed\": " + (row != nullptr && row->feed
-                                         ? Fixed3(*row->feed)
-                                         : std::string("null"));
-      tools += ", \"bit_spindle\": " + (row != nullptr && row->spindle
-                                            ? std::to_string(*row->spindle)
-                                            : std::string("null"));
-    }
-    tools += ", \"holes\": " + std::to_string(holes);
-    tools += ", \"slots\": " + std::to_string(SlotsOf(input, slot));
-    tools += ", \"file_order_travel\": " + Fixed3(f.file_order.length);
-    tools += ", \"ordered_travel\": " + Fixed3(f.ordered.length);
-    tools += ", \"rapid_time\": " + JsonNumber(f.ordered.time);
-    const bool kept = FileOrderKept(input, slot);
-    tools += std::string(", \"route\": ") +
-             (kept ? "\"file_order\"" : "\"ordered\"");
-    tools += ", \"seconds\": " + JsonNumber(seconds.value_or(0), !!seconds);
-    tools += "}";
-    file_total += f.file_order;
-    ordered_total += f.ordered;
-    holes_total += holes;
-    slots_total += SlotsOf(input, slot);
-  }
-  const bool timed = input.time != nullptr && !input.time->feed_unknown;
-  std::string json = "{\n  \"unit\": ";
-  json += input.output_unit
-              ? JsonString(*input.output_unit == UNIT_INCH ? "inch" : "mm")
-              : "null";
-  json +=
-      ",\n  \"total\": {\"holes\": " + std::to_string(holes_total) +
-      ", \"slots\": " + std::to_string(slots_total) +
-      ", \"file_order_travel\": " + Fixed3(file_total.length) +
-      ", \"ordered_travel\": " + Fixed3(ordered_total.length) +
-      ", \"rapid_time\": " + JsonNumber(ordered_total.time) +
-      ", \"seconds\": " + JsonNumber(timed ? input.time->seconds : 0, timed) +
-      ", \"tool_changes\": " +
-      std::to_string(input.time != nullptr ? input.time->tool_changes : 0) +
-      "},\n";
-  json += "  \"time_model\": ";
-  json += input.time == nullptr ? "null"
-          : input.exact_stop    ? "\"exact-stop\""
-                                : "\"grbl-planner\"";
-  json += ",\n  \"tools\": [\n" + tools + "\n  ],\n";
-  const HoleExtent extent = HolesExtent(table);
-  json += "  \"extent\": ";
-  json += extent.any ? "{\"x_min\": " + Fixed3(extent.low.x) +
-                           ", \"x_max\": " + Fixed3(extent.high.x) +
-                           ", \"y_min\": " + Fixed3(extent.low.y) +
-                           ", \"y_max\": " + Fixed3(extent.high.y) + "}"
-                     : "null";
-  std::string scale = ScaleLine(input);
-  json += ",\n  \"scale\": ";
-  if (!input.output_unit && HasHoles(table) && !scale.empty()) {
-    scale.pop_back();  // its line end
-    json += JsonString(scale);
-  } else {
-    json += "null";
-  }
-  json += ",\n  \"reading\": " + JsonReading(input);
-  json += ",\n  \"transforms\": [";
-  const std::vector<std::string> moved = TransformLines(input);
-  for (size_t i = 0; i < moved.size(); ++i) {
-    json += (i > 0 ? ", " : "") + JsonString(moved[i]);
-  }
-  json += "],\n  ";
-  return json + JsonWarningList(ReportWarnings(input));
-}
-
-std::string WithJsonWarnings(const std::string& json,
-                             const std::vector<std::string>& warnings) {
-  const size_t list = json.rfind("\"warnings\": [");
-  if (list == std::string::npos) {
-    return json;
-  }
-  return json.substr(0, list) + JsonWarningList(warnings);
-}
-
-std::string JsonError(const std::string& message,
-                      const quenlith::Error& error) {
-  return "{\"error\": " + JsonString(message) +
-         ", \"exit\": " + std::to_string(error.status) +
-         ", \"kind\": " + JsonString(quenlith::ErrorKindName(error.kind)) +
-         ", \"concerns\": " + JsonString(error.concerns) + "}\n";
-}
+namespace {}  // namespace

@@ -1,5 +1,6 @@
-// --report as text and as JSON, and the words of the --preview legend,
-// from what the report is made of (report/report_input.h).
+// --report as text, from what the report is made of
+// (report/report_input.h); the JSON document is report_json.h's and the
+// preview's legend report_legend.h's.
 #ifndef QUENLITH_REPORT_REPORT_TEXT_H_
 #define QUENLITH_REPORT_REPORT_TEXT_H_
 
@@ -7,8 +8,6 @@
 #include <vector>
 
 #include "drill/drill_survey.h"
-#include "preview/preview_svg.h"
-#include "quenlith/quenlith.h"
 #include "report/report_input.h"
 
 // A figure as the report prints it: three decimals, or "not known: too
@@ -35,21 +34,5 @@ std::string FormatReport(const ReportInput& input);
 // The warnings that go with the report: what the plain reading cannot
 // follow, and a -u that gives neither millimetres nor inches.
 std::vector<std::string> ReportWarnings(const ReportInput& input);
-
-// --report=json: the report's figures as one JSON document (described in
-// the man page), and what a failed run prints instead.
-std::string FormatJsonReport(const ReportInput& input);
-// The JSON document with its "warnings" list made `warnings`: every
-// warning of the run, as standard error shows them, whoever heard them
-// (the conversion, the option scan, the commit).
-std::string WithJsonWarnings(const std::string& json,
-                             const std::vector<std::string>& warnings);
-
-// The one document of a run that failed: what the console said, the exit
-// status, the kind of the error and what it concerns.
-std::string JsonError(const std::string& message, const quenlith::Error& error);
-
-// The words of the --preview legend.
-PreviewLegend PreviewLegendFor(const ReportInput& input);
 
 #endif  // QUENLITH_REPORT_REPORT_TEXT_H_

@@ -13,6 +13,8 @@
 #include "convert/conversion.h"
 #include "convert/messages.h"
 #include "quenlith/files.h"
+#include "report/report_json.h"
+#include "report/report_legend.h"
 #include "report/report_text.h"
 #include "tests/e2e/interpreter.h"
 #include "tests/e2e/run_program.h"

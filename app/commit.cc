@@ -64,13 +64,12 @@ CommitResult Abandon(std::vector<Step>* steps, const RenameStep& rename,
   return result;
 }
 
-}  // namespace
-
-CommitResult CommitAll(
+// Each output's step: its temporary file, and the backup its old file is
+// moved to; the removed files' backups. Nothing is touched: a name in the
+// way fails the commit before it begins.
+CommitResult PlanSteps(
     const std::vector<std::pair<COutputFile*, std::string>>& files,
-    const RenameStep& rename, const LastStep& last_step,
-    const std::string& journal, const std::vector<std::string>& removed) {
-  std::vector<Step> steps;
+    const std::vector<std::string>& removed, std::vector<Step>* steps) {
   for (const std::string& name : removed) {
     if (!NamesARegularFile(name)) {
       return {COMMIT_NOT_A_FILE, name, {}};
@@ -79,7 +78,7 @@ CommitResult CommitAll(
     if (PathExists(step.backup)) {
       return {COMMIT_BACKUP_EXISTS, step.backup, {}};
     }
-    steps.push_back(step);
+    steps->push_back(step);
   }
   for (const auto& [file, name] : files) {
     if (file->temp_path().empty()) {
@@ -99,7 +98,21 @@ CommitResult CommitAll(
         return {COMMIT_BACKUP_EXISTS, step.backup, {}};
       }
     }
-    steps.push_back(step);
+    steps->push_back(step);
+  }
+  return {};
+}
+
+}  // namespace
+
+CommitResult CommitAll(
+    const std::vector<std::pair<COutputFile*, std::string>>& files,
+    const RenameStep& rename, const LastStep& last_step,
+    const std::string& journal, const std::vector<std::string>& removed) {
+  std::vector<Step> steps;
+  const CommitResult planned = PlanSteps(files, removed, &steps);
+  if (planned.status != COMMIT_OK) {
+    return planned;
   }
   const CInterruptsHeld held;
   // One output, with no last step to undo it for: a rename replaces the

@@ -313,36 +313,24 @@ bool AlignmentPinDrillable(const RunOptions& options) {
   return mm >= kMinAlignmentPinMm && mm <= kMaxAlignmentPinMm;
 }
 
-// What the machine dialects need to write a program that runs as it
-// stands, and options the dialect in use has no words for.
-ScanResult CheckSetup(const GivenLongOptions& given,
-                      const ConvertSettings& settings,
-                      const RunOptions& options) {
-  const MachineSetup& setup = options.setup;
-  const Dialect& dialect = *setup.dialect;
-  const bool generic = !dialect.sets_modes;
-  for (size_t i = 0; i < kLongOptionCount; ++i) {
-    if (given.values[i] && kLongOptions[i].machine_only && generic) {
-      return SetupError(SETUP_NEEDS_MACHINE,
-                        std::string("--") + kLongOptions[i].name);
-    }
-  }
-  // Files are merged, bits matched and slots read at true scale only.
+// Files are merged, bits matched, pins placed and slots read at true
+// scale only; the pins must be drillable and stand on an axis.
+ScanResult CheckTrueScaleOptions(const RunOptions& options) {
   if (!options.output_unit) {
-    if (!options.add_files.empty()) {
-      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--add");
-    }
-    if (options.bits) {
-      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bits");
-    }
-    if (options.bit_file) {
-      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--bit-file");
-    }
-    if (options.alignment.diameter > 0) {
-      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--alignment-holes");
-    }
-    if (options.slots_given) {
-      return SetupError(SETUP_OPTION_NEEDS_UNITS, "--slots");
+    const struct {
+      bool given;
+      const char* option;
+    } kTrueScaleOnly[] = {
+        {!options.add_files.empty(), "--add"},
+        {options.bits.has_value(), "--bits"},
+        {options.bit_file.has_value(), "--bit-file"},
+        {options.alignment.diameter > 0, "--alignment-holes"},
+        {options.slots_given, "--slots"},
+    };
+    for (const auto& row : kTrueScaleOnly) {
+      if (row.given) {
+        return SetupError(SETUP_OPTION_NEEDS_UNITS, row.option);
+      }
     }
   }
   if (options.alignment.diameter > 0 && !AlignmentPinDrillable(options)) {
@@ -352,13 +340,18 @@ ScanResult CheckSetup(const GivenLongOptions& given,
       options.transform.axis() == MIRROR_NONE) {
     return SetupError(SETUP_ALIGNMENT_NEEDS_AXIS, "--alignment-holes");
   }
-  if (generic) {
-    return {};
-  }
+  return {};
+}
+
+// What a machine's program cannot go without: the unit, the feed, the
+// depth, and the dwell or peck of its cycle.
+ScanResult CheckMachineNeeds(const GivenLongOptions& given,
+                             const RunOptions& options) {
+  const MachineSetup& setup = options.setup;
   if (!options.output_unit) {
     return SetupError(SETUP_NEEDS_UNITS);
   }
-  if (!options.setup.feed) {
+  if (!setup.feed) {
     return SetupError(SETUP_NEEDS_FEED);
   }
   // A machine drills to the depth given, never to a default one: a
@@ -373,6 +366,13 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (setup.cycle == CYCLE_PECK && !setup.peck) {
     return SetupError(SETUP_NEEDS_PECK);
   }
+  return {};
+}
+
+// The heights above the depth, the retract between them, and pecks and
+// milling passes within their limit.
+ScanResult CheckHeights(const ConvertSettings& settings,
+                        const MachineSetup& setup) {
   // A move at or below the depth cuts through the board at rapid speed.
   for (const HeightOption& height : HeightsAboveTheWork(settings, setup)) {
     if (height.z && *height.z <= settings.lower_val) {
@@ -403,7 +403,14 @@ ScanResult CheckSetup(const GivenLongOptions& given,
   if (setup.change_z && *setup.change_z < settings.higher_val) {
     return SetupError(SETUP_CHANGE_Z_LOW);
   }
-  // What each option asks of the controller, as its row says it.
+  return {};
+}
+
+// What each option asks of the controller, as its row says it.
+ScanResult CheckControllerNeeds(const GivenLongOptions& given,
+                                const RunOptions& options) {
+  const MachineSetup& setup = options.setup;
+  const Dialect& dialect = *setup.dialect;
   const size_t change_row = RowIndex(FindLongOption("tool-change"));
   const struct {
     const char* option;
@@ -424,6 +431,33 @@ ScanResult CheckSetup(const GivenLongOptions& given,
     }
   }
   return {};
+}
+
+// What the machine dialects need to write a program that runs as it
+// stands, and options the dialect in use has no words for.
+ScanResult CheckSetup(const GivenLongOptions& given,
+                      const ConvertSettings& settings,
+                      const RunOptions& options) {
+  const bool generic = !options.setup.dialect->sets_modes;
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    if (given.values[i] && kLongOptions[i].machine_only && generic) {
+      return SetupError(SETUP_NEEDS_MACHINE,
+                        std::string("--") + kLongOptions[i].name);
+    }
+  }
+  ScanResult problem = CheckTrueScaleOptions(options);
+  if (problem.action != SCAN_RUN || generic) {
+    return problem;
+  }
+  // In this order: the heights' checks read the peck the needs require.
+  problem = CheckMachineNeeds(given, options);
+  if (problem.action == SCAN_RUN) {
+    problem = CheckHeights(settings, options.setup);
+  }
+  if (problem.action == SCAN_RUN) {
+    problem = CheckControllerNeeds(given, options);
+  }
+  return problem;
 }
 
 // A velocity of zero or below leaves its inverse at 1.

@@ -97,6 +97,26 @@ DrillFileFacts PlainScaleFacts(std::string_view text) {
   return JudgedFacts(start, SurveyDrillFile(start));
 }
 
+// What the file leaves undeclared is judged by the board it gives, or
+// taken from the job's other files where the reading fitted to them.
+JudgedReading JudgeOrFitReading(const Conversion& run, const std::string& text,
+                                const DrillFileFacts& facts,
+                                const FileReading& reading) {
+  JudgedReading judged = JudgeReading(text, facts);
+  if (reading.fitted >= 0) {
+    TakeReading(reading.fitted, &judged);
+    judged.fitted = true;
+    judged.evidence = EVIDENCE_JOB;
+    judged.rival = -1;
+    if (!reading.on_board) {
+      WarnFittedReading(run.d, reading.name, judged);
+    }
+  } else {
+    WarnAboutJudgement(run.d, judged);
+  }
+  return judged;
+}
+
 // With a survey (stored in *facts) the whole file is read first; --units
 // then reads it as its declarations say, the plain reading as always.
 ReadResult ReadHoles(const Conversion& run, ByteSource* input,
@@ -145,19 +165,7 @@ ReadResult ReadHoles(const Conversion& run, ByteSource* input,
   ExcellonSettings excellon;
   excellon.output_unit = *options.output_unit;
   excellon.use_tools = options.use_tools;
-  // What the file leaves undeclared is judged by the board it gives.
-  JudgedReading judged = JudgeReading(text, *facts);
-  if (reading.fitted >= 0) {
-    TakeReading(reading.fitted, &judged);
-    judged.fitted = true;
-    judged.evidence = EVIDENCE_JOB;
-    judged.rival = -1;
-    if (!reading.on_board) {
-      WarnFittedReading(run.d, reading.name, judged);
-    }
-  } else {
-    WarnAboutJudgement(run.d, judged);
-  }
+  const JudgedReading judged = JudgeOrFitReading(run, text, *facts, reading);
   if (judgement != nullptr) {
     *judgement = judged;
   }

@@ -73,7 +73,27 @@ class CExcellonReader {
 
  private:
   void ReadKeyword(const ExcellonLine& line);
+  // What the words of one line of the body say, read word by word before
+  // the line acts.
+  struct LineCodes {
+    AxisWords first;
+    AxisWords second;  // after G85
+    const ExcellonWord* repeat = nullptr;
+    bool slot = false;
+    bool route_line = false;
+    bool arc_line = false;
+    bool tool_down = false;  // M15
+    bool tool_up = false;    // M16, M17
+    bool offset_line = false;
+    bool end_line = false;
+  };
   ReadResult ReadCodes(const ExcellonLine& line);
+  // Notes one word in *codes, and changes the modes it sets (units,
+  // absolute or incremental, route or drill).
+  void NoteCode(const ExcellonWord& word, bool first_word, LineCodes* codes);
+  // The move, hole, slot or repeat a line with coordinates makes;
+  // `selected` is what choosing the line's tool gave.
+  ReadResult MoveByCodes(const LineCodes& codes, const ReadResult& selected);
   ReadResult SelectTool(const ExcellonLine& line);
   void SetOffset(const AxisWords& words);
   ReadResult Repeat(const ExcellonWord& count, const AxisWords& step);
@@ -347,133 +367,137 @@ void CExcellonReader::FinishSection() {
   (void)result;  // points were checked as they were read
 }
 
-ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
-  AxisWords first;
-  AxisWords second;  // after G85
-  const ExcellonWord* repeat = nullptr;
-  bool slot = false;
-  bool route_line = false;
-  bool arc_line = false;
-  bool tool_down = false;  // M15
-  bool tool_up = false;    // M16, M17
-  bool offset_line = false;
-  bool end_line = false;
-  for (size_t i = 0; i < line.words.size(); ++i) {
-    const ExcellonWord& word = line.words[i];
-    AxisWords& axes = slot ? second : first;
-    switch (ClassifyWord(word)) {
-    case CODE_X:
-      axes.x = word.value;
-      break;
-    case CODE_Y:
-      axes.y = word.value;
-      break;
-    case CODE_TOOL:
-    case CODE_REPEAT:
-      if (i == 0) {
-        repeat = word.letter == 'R' ? &word : nullptr;
-      } else {
-        Warn(WARN_UNKNOWN_CODE, WordText(word));
-      }
-      break;
-    case CODE_ROUTE_ARC:
-      section_arc_ = section_arc_ || section_open_;
-      route_mode_ = true;
-      route_line = true;
-      arc_line = true;
-      break;
-    case CODE_ROUTE_MOVE:
-      route_mode_ = true;
-      route_line = true;
-      break;
-    case CODE_ROUTE_DOWN:
-      route_mode_ = true;
-      route_line = true;
-      tool_down = true;
-      break;
-    case CODE_ROUTE_UP:
-      tool_up = true;
-      break;
-    case CODE_DRILL_MODE:
-      route_mode_ = false;
-      FinishSection();
-      break;
-    case CODE_G85_SLOT:
-      slot = true;
-      break;
-    case CODE_G90_ABSOLUTE:
-      incremental_ = false;
-      break;
-    case CODE_G91_INCREMENTAL:
-      incremental_ = true;
-      break;
-    case CODE_G93_OFFSET:
-      offset_line = true;
-      break;
-    case CODE_END:
-      end_line = true;
-      notes_->end_line = line_;
-      notes_->end_code = WordText(word);
-      break;
-    case CODE_UNITS_MM:
-      unit_ = UNIT_MM;
-      break;
-    case CODE_UNITS_INCH:
-      unit_ = UNIT_INCH;
-      break;
-    case CODE_PASSED:
-      break;
-    case CODE_UNKNOWN:
+void CExcellonReader::NoteCode(const ExcellonWord& word, bool first_word,
+                               LineCodes* codes) {
+  AxisWords& axes = codes->slot ? codes->second : codes->first;
+  switch (ClassifyWord(word)) {
+  case CODE_X:
+    axes.x = word.value;
+    break;
+  case CODE_Y:
+    axes.y = word.value;
+    break;
+  case CODE_TOOL:
+  case CODE_REPEAT:
+    if (first_word) {
+      codes->repeat = word.letter == 'R' ? &word : nullptr;
+    } else {
       Warn(WARN_UNKNOWN_CODE, WordText(word));
-      break;
     }
+    break;
+  case CODE_ROUTE_ARC:
+    section_arc_ = section_arc_ || section_open_;
+    route_mode_ = true;
+    codes->route_line = true;
+    codes->arc_line = true;
+    break;
+  case CODE_ROUTE_MOVE:
+    route_mode_ = true;
+    codes->route_line = true;
+    break;
+  case CODE_ROUTE_DOWN:
+    route_mode_ = true;
+    codes->route_line = true;
+    codes->tool_down = true;
+    break;
+  case CODE_ROUTE_UP:
+    codes->tool_up = true;
+    break;
+  case CODE_DRILL_MODE:
+    route_mode_ = false;
+    FinishSection();
+    break;
+  case CODE_G85_SLOT:
+    codes->slot = true;
+    break;
+  case CODE_G90_ABSOLUTE:
+    incremental_ = false;
+    break;
+  case CODE_G91_INCREMENTAL:
+    incremental_ = true;
+    break;
+  case CODE_G93_OFFSET:
+    codes->offset_line = true;
+    break;
+  case CODE_END:
+    codes->end_line = true;
+    notes_->end_line = line_;
+    notes_->end_code = WordText(word);
+    break;
+  case CODE_UNITS_MM:
+    unit_ = UNIT_MM;
+    break;
+  case CODE_UNITS_INCH:
+    unit_ = UNIT_INCH;
+    break;
+  case CODE_PASSED:
+    break;
+  case CODE_UNKNOWN:
+    Warn(WARN_UNKNOWN_CODE, WordText(word));
+    break;
+  }
+}
+
+ReadResult CExcellonReader::ReadCodes(const ExcellonLine& line) {
+  LineCodes codes;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    NoteCode(line.words[i], i == 0, &codes);
   }
   ReadResult result;
   if (line.words.front().letter == 'T') {
     result = SelectTool(line);
   }
-  if (end_line) {
+  if (codes.end_line) {
     ended_ = true;
     FinishSection();
   }
-  if (tool_down && !section_open_) {
+  if (codes.tool_down && !section_open_) {
     section_open_ = true;
     section_ = {position_};
     section_arc_ = false;
     section_line_ = line_;
     section_moves_ = 0;
   }
-  if (tool_up && (first.empty() && second.empty())) {
+  const bool no_axes = codes.first.empty() && codes.second.empty();
+  if (codes.tool_up && no_axes) {
     FinishSection();
   }
-  if (!result.ok() || (first.empty() && second.empty())) {
+  if (!result.ok() || no_axes) {
     return result;
   }
-  if (offset_line) {
-    SetOffset(first);
-  } else if (repeat != nullptr) {
-    result = Repeat(*repeat, first);
-  } else if (route_mode_ || route_line) {
-    position_ = Move(Move(position_, first), second);
+  return MoveByCodes(codes, result);
+}
+
+ReadResult CExcellonReader::MoveByCodes(const LineCodes& codes,
+                                        const ReadResult& selected) {
+  if (codes.offset_line) {
+    SetOffset(codes.first);
+    return selected;
+  }
+  if (codes.repeat != nullptr) {
+    return Repeat(*codes.repeat, codes.first);
+  }
+  if (route_mode_ || codes.route_line) {
+    position_ = Move(Move(position_, codes.first), codes.second);
     if (section_open_) {
       // An arc's end point says nothing of the arc between: the section is
       // a contour whatever its points.
-      section_arc_ = section_arc_ || arc_line;
+      section_arc_ = section_arc_ || codes.arc_line;
       section_.push_back(position_);
       ++section_moves_;
     }
-    if (tool_up) {
+    if (codes.tool_up) {
       FinishSection();
     }
-  } else if (slot) {
-    const CDrillPoint start = Move(position_, first);
-    position_ = Move(start, second);
-    result = DrillSlot(start, position_);
-  } else {
-    position_ = Move(position_, first);
-    result = Drill(position_);
+    return selected;
   }
-  return result;
+  if (codes.slot) {
+    const CDrillPoint start = Move(position_, codes.first);
+    position_ = Move(start, codes.second);
+    return DrillSlot(start, position_);
+  }
+  position_ = Move(position_, codes.first);
+  return Drill(position_);
 }
 
 ReadResult CExcellonReader::ReadLine(const ExcellonLine& line,

@@ -542,6 +542,89 @@ class CLocalSearch {
     }
   }
 
+  // One search for the next step of a chain from t1-t2: the best step so
+  // far and the first that gains when closed.
+  struct StepSearch {
+    uint32_t t1;
+    uint32_t t2;
+    int direction;  // 0 when t2 follows t1
+    const ChainState& state;
+    ChainStep* best;
+    ChainStep* closing;
+    double* best_closed;
+  };
+
+  uint32_t Succ(const StepSearch& s, uint32_t x) const {
+    return s.direction == 0 ? route_.Next(x) : route_.Prev(x);
+  }
+  uint32_t Pred(const StepSearch& s, uint32_t x) const {
+    return s.direction == 0 ? route_.Prev(x) : route_.Next(x);
+  }
+  bool Removable(const StepSearch& s, uint32_t a, uint32_t b) const {
+    return !route_.IsFixedEdge(a, b) && !AddedInChain(s.state, a, b);
+  }
+  void Consider(const StepSearch& s, const ChainStep& step,
+                uint32_t new_t2) const {
+    if (step.left > s.best->left) {
+      *s.best = step;
+    }
+    const double closed = step.left - route_.Distance(new_t2, s.t1);
+    if (closed > *s.best_closed) {
+      *s.best_closed = closed;
+      *s.closing = step;
+    }
+  }
+
+  // The 3-opt steps that remove t3-t4 (t4 of `kind`, see FindChainSteps)
+  // with `g2_base` left open. Returns true once one gains when closed.
+  bool FindThreeOptSteps(const StepSearch& s, uint32_t t3, uint32_t t4,
+                         int kind, double g2_base) const {
+    const uint32_t holes = route_.size() - 2;
+    const uint32_t* near4 = NeighboursOf(t4);
+    for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
+      const uint32_t t5 = near4[m];
+      const double g2 = g2_base - route_.Distance(t4, t5);
+      if (!(g2 > 0)) {
+        break;
+      }
+      if (t5 == s.t1 || t5 == s.t2 || t5 == t3) {
+        continue;
+      }
+      ChainStep three;
+      three.t3 = t3;
+      three.t4 = t4;
+      three.t5 = t5;
+      const auto try_t6 = [&](StepShape shape, uint32_t t6) {
+        if (t6 == s.t1 || !Removable(s, t5, t6)) {
+          return;
+        }
+        three.shape = shape;
+        three.t6 = t6;
+        three.left = g2 + route_.Distance(t5, t6);
+        Consider(s, three, t6);
+      };
+      if (kind == 0) {
+        // t1 t2 .. t4 t3 ..: t5 on the stretch t2..t4 takes t6 after
+        // it, t5 beyond t3 the hole before it.
+        const bool on_stretch = Between(s.t2, t5, t4, s.direction);
+        try_t6(STEP_STRETCH, on_stretch ? Succ(s, t5) : Pred(s, t5));
+      } else if (Between(s.t2, t5, t3, s.direction)) {
+        // t1 t2 .. t3 t4 ..: t2-t3 closes t2..t3 on itself, and t5-t6
+        // must open it again, on either side of t5.
+        if (t5 != t3) {
+          try_t6(STEP_SWAP, Succ(s, t5));
+        }
+        if (t5 != s.t2 && *s.best_closed <= 0) {
+          try_t6(STEP_TURN, Pred(s, t5));
+        }
+      }
+      if (*s.best_closed > 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Among the steps from t1-t2 open with `gain`, the one that leaves the
   // most gained open (`best`), and the first found that gains when closed
   // (`closing`, its gain in `best_closed`), which ends the search: most
@@ -551,26 +634,9 @@ class CLocalSearch {
                       ChainStep* closing, double* best_closed) const {
     const uint32_t holes = route_.size() - 2;
     const uint32_t end = route_.end_node();
-    const int direction = route_.Next(t1) == t2 ? 0 : 1;
-    const auto suc = [&](uint32_t x) {
-      return direction == 0 ? route_.Next(x) : route_.Prev(x);
-    };
-    const auto pre = [&](uint32_t x) {
-      return direction == 0 ? route_.Prev(x) : route_.Next(x);
-    };
-    const auto consider = [&](const ChainStep& step, uint32_t new_t2) {
-      if (step.left > best->left) {
-        *best = step;
-      }
-      const double closed = step.left - route_.Distance(new_t2, t1);
-      if (closed > *best_closed) {
-        *best_closed = closed;
-        *closing = step;
-      }
-    };
-    const auto removable = [&](uint32_t a, uint32_t b) {
-      return !route_.IsFixedEdge(a, b) && !AddedInChain(state, a, b);
-    };
+    const StepSearch s{t1,         t2,   route_.Next(t1) == t2 ? 0 : 1,
+                       state,      best, closing,
+                       best_closed};
     const uint32_t* near2 = NeighboursOf(t2);
     for (int k = 0; k < kNeighbours && near2[k] < holes; ++k) {
       const uint32_t t3 = near2[k];
@@ -578,15 +644,15 @@ class CLocalSearch {
       if (!(g1 > 0)) {
         break;  // sorted: no later t3 gains
       }
-      if (t3 == t1 || t3 == suc(t2)) {
+      if (t3 == t1 || t3 == Succ(s, t2)) {
         continue;
       }
       // kind 0: t4 before t3, so that t2..t4 is a stretch to turn (the
       // 2-opt step, or the first half of a 3-opt one); kind 1: t4 after t3,
       // which only a 3-opt step can join up again.
       for (int kind = 0; kind < 2; ++kind) {
-        const uint32_t t4 = kind == 0 ? pre(t3) : suc(t3);
-        if (t4 == end || t4 == t1 || !removable(t3, t4)) {
+        const uint32_t t4 = kind == 0 ? Pred(s, t3) : Succ(s, t3);
+        if (t4 == end || t4 == t1 || !Removable(s, t3, t4)) {
           continue;
         }
         const double g2_base = g1 + route_.Distance(t3, t4);
@@ -596,52 +662,13 @@ class CLocalSearch {
           two.t3 = t3;
           two.t4 = t4;
           two.left = g2_base;
-          consider(two, t4);
+          Consider(s, two, t4);
           if (*best_closed > 0) {
             return;
           }
         }
-        const uint32_t* near4 = NeighboursOf(t4);
-        for (int m = 0; m < kNeighbours && near4[m] < holes; ++m) {
-          const uint32_t t5 = near4[m];
-          const double g2 = g2_base - route_.Distance(t4, t5);
-          if (!(g2 > 0)) {
-            break;
-          }
-          if (t5 == t1 || t5 == t2 || t5 == t3) {
-            continue;
-          }
-          ChainStep three;
-          three.t3 = t3;
-          three.t4 = t4;
-          three.t5 = t5;
-          const auto try_t6 = [&](StepShape shape, uint32_t t6) {
-            if (t6 == t1 || !removable(t5, t6)) {
-              return;
-            }
-            three.shape = shape;
-            three.t6 = t6;
-            three.left = g2 + route_.Distance(t5, t6);
-            consider(three, t6);
-          };
-          if (kind == 0) {
-            // t1 t2 .. t4 t3 ..: t5 on the stretch t2..t4 takes t6 after
-            // it, t5 beyond t3 the hole before it.
-            const bool on_stretch = Between(t2, t5, t4, direction);
-            try_t6(STEP_STRETCH, on_stretch ? suc(t5) : pre(t5));
-          } else if (Between(t2, t5, t3, direction)) {
-            // t1 t2 .. t3 t4 ..: t2-t3 closes t2..t3 on itself, and t5-t6
-            // must open it again, on either side of t5.
-            if (t5 != t3) {
-              try_t6(STEP_SWAP, suc(t5));
-            }
-            if (t5 != t2 && *best_closed <= 0) {
-              try_t6(STEP_TURN, pre(t5));
-            }
-          }
-          if (*best_closed > 0) {
-            return;
-          }
+        if (FindThreeOptSteps(s, t3, t4, kind, g2_base)) {
+          return;
         }
       }
     }

@@ -110,7 +110,7 @@ CommitResult CommitAll(
     const RenameStep& rename, const LastStep& last_step,
     const std::string& journal, const std::vector<std::string>& removed) {
   std::vector<Step> steps;
-  const CommitResult planned = PlanSteps(files, removed, &steps);
+  CommitResult planned = PlanSteps(files, removed, &steps);
   if (planned.status != COMMIT_OK) {
     return planned;
   }

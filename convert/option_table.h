@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board/limits.h"
 #include "convert/convert_settings.h"
@@ -50,20 +51,22 @@ constexpr int kOptionTopicCount = TOPIC_HELP + 1;
 // The topic's heading in --help and on the page.
 const char* TopicTitle(OptionTopic topic);
 
+// Checks `value` (empty for a switch) and stores it. Returns false when
+// the value cannot be used; nothing is stored then.
+using OptionApply = bool (*)(const std::string& value,
+                             ConvertSettings* settings, RunOptions* options);
+
 struct LongOption {
-  const char* name;        // without the leading "--"
-  OptionValue value;       // whether "=VALUE" follows
-  const char* value_help;  // how --help shows the value, such as "<rate>"
-  const char* help;        // the rest of its --help line
-  // Checks `value` (empty for a switch) and stores it. Returns false when
-  // the value cannot be used; nothing is stored then.
-  bool (*apply)(const std::string& value, ConvertSettings* settings,
-                RunOptions* options);
-  OptionKind kind;
-  OptionTopic topic;
+  const char* name = "";           // without the leading "--"
+  OptionValue value = VALUE_NONE;  // whether "=VALUE" follows
+  const char* value_help = "";  // how --help shows the value, such as "<rate>"
+  const char* help = "";        // the rest of its --help line
+  OptionApply apply = nullptr;
+  OptionKind kind = KIND_SWITCH;
+  OptionTopic topic = TOPIC_HELP;
   // What the option works with, as --help says it ("--units", "-t"), or
   // empty; a machine_only option also needs a --machine.
-  const char* needs;
+  const char* needs = "";
   // What holds when the option is not given, made from the constant the
   // program uses ("0.1 mm"), or empty when nothing is written then.
   std::string default_text;
@@ -76,6 +79,32 @@ struct LongOption {
   char key = 0;
   // Given several times, every value counts (in order), not the last.
   bool repeatable = false;
+
+  // The fields most rows leave as they are, set by name in the table.
+  LongOption& Needs(const char* what) {
+    needs = what;
+    return *this;
+  }
+  LongOption& Default(std::string text) {
+    default_text = std::move(text);
+    return *this;
+  }
+  LongOption& Range(std::string text) {
+    range = std::move(text);
+    return *this;
+  }
+  LongOption& MachineOnly() {
+    machine_only = true;
+    return *this;
+  }
+  LongOption& Key(char letter) {
+    key = letter;
+    return *this;
+  }
+  LongOption& Repeatable() {
+    repeatable = true;
+    return *this;
+  }
 };
 
 // The rows, in the order --help lists them and their values are checked.

@@ -52,6 +52,30 @@ TEST(LongOptionTable, NamesAreUniqueAndFoundExactly) {
   EXPECT_EQ(FindLongOption("refine=1"), nullptr);
 }
 
+// The rows' first fields are given by place: a value help and a help text
+// swapped, or a switch given a value, would still compile. Each field's
+// shape says where it belongs.
+TEST(LongOptionTable, EachRowsFieldsAreWhereTheyBelong) {
+  for (size_t i = 0; i < kLongOptionCount; ++i) {
+    const LongOption& option = kLongOptions[i];
+    SCOPED_TRACE(option.name);
+    const std::string value_help = option.value_help;
+    const std::string help = option.help;
+    EXPECT_NE(option.apply, nullptr);
+    EXPECT_EQ(option.kind == KIND_SWITCH, option.value == VALUE_NONE);
+    EXPECT_EQ(value_help.empty(), option.value == VALUE_NONE);
+    if (option.kind == KIND_CHOICE) {
+      EXPECT_NE(value_help.find('|'), std::string::npos);
+      EXPECT_EQ(value_help.find('<'), std::string::npos);
+    } else if (!value_help.empty()) {
+      EXPECT_EQ(value_help[0], '<');
+    }
+    EXPECT_GT(help.size(), value_help.size());
+    EXPECT_NE(help[0], '<');
+    EXPECT_NE(help.find(' '), std::string::npos) << "one word: " << help;
+  }
+}
+
 // A form offers a choice row's words and its default: each must be a value
 // the row takes, or the page would offer what the command line refuses.
 TEST(LongOptionTable, ChoicesAndDefaultsAreValuesTheRowTakes) {

@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -121,6 +122,18 @@ void AppendEscapedByte(unsigned char byte, std::string* out) {
 }
 
 }  // namespace
+
+std::string NameBesideFile(const std::string& settings_file,
+                           const std::string& name) {
+  const bool absolute = name.empty() || name[0] == '/' || name[0] == '\\' ||
+                        (name.size() >= 2 && name[1] == ':' &&
+                         std::isalpha(static_cast<unsigned char>(name[0])));
+  const size_t slash = settings_file.find_last_of("/\\");
+  if (absolute || slash == std::string::npos) {
+    return name;
+  }
+  return settings_file.substr(0, slash + 1) + name;
+}
 
 std::string VisibleText(std::string_view text) {
   std::string visible;

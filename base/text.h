@@ -28,6 +28,12 @@ std::string ValidUtf8(std::string_view text);
 // reach the terminal. Everything else, a backslash too, stays.
 std::string VisibleText(std::string_view text);
 
+// The file `name` as a settings file at `settings_file` names it: beside
+// that file, unless `name` is absolute ("/x", "C:\\x", "\\\\host\\x") or
+// the settings file has no folder. Either slash separates folders.
+std::string NameBesideFile(const std::string& settings_file,
+                           const std::string& name);
+
 // The lines of a settings file kept by hand (a machine file, a bit file):
 // each with '#' to its end left out and trimmed, the blank ones skipped,
 // with its number counted from 1.

@@ -316,6 +316,15 @@ bool ApplyConfig(const std::string& value, ConvertSettings*,
   return true;
 }
 
+bool ApplyInput(const std::string& value, ConvertSettings*,
+                RunOptions* options) {
+  if (value.empty()) {
+    return false;
+  }
+  options->input_file_name = value;
+  return true;
+}
+
 bool ApplyAdd(const std::string& value, ConvertSettings*, RunOptions* options) {
   if (value.empty()) {
     return false;

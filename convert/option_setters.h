@@ -91,6 +91,9 @@ bool ApplyToolTable(const std::string& value, ConvertSettings*,
 bool ApplyConfig(const std::string& value, ConvertSettings*,
                  RunOptions* options);
 
+bool ApplyInput(const std::string& value, ConvertSettings*,
+                RunOptions* options);
+
 bool ApplyAdd(const std::string& value, ConvertSettings*, RunOptions* options);
 
 bool ApplyMirror(const std::string& value, ConvertSettings*,

@@ -73,6 +73,11 @@ const LongOption kLongOptions[] = {
     Option("preview", VALUE_REQUIRED, "<file.svg>",
            "also write a drawing of the holes and the route", ApplyPreview,
            KIND_OUTPUT_FILE, TOPIC_OUTPUT),
+    Option("input", VALUE_REQUIRED, "<file>",
+           "the drill file to convert, as -i names it; a machine file's input "
+           "and add are read beside the machine file",
+           ApplyInput, KIND_FILE, TOPIC_BOARD)
+        .Key('i'),
     Option(
         "add", VALUE_REQUIRED, "<file>",
         "another drill file of the same board: one job, holes of one diameter "

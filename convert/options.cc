@@ -231,6 +231,12 @@ ScanResult ConfigError(ScanAction action, const std::string& file,
   return error;
 }
 
+// The rows whose files a machine file names relative to its own folder.
+bool ReadBesideMachineFile(const LongOption& option) {
+  return option.name == std::string_view("input") ||
+         option.name == std::string_view("add");
+}
+
 // The machine file: "name = value" per line (a switch may stand alone),
 // '#' to the end of a line is a comment. Fills the rows the command line
 // left unset; the command line wins.
@@ -255,9 +261,9 @@ ScanResult ReadMachineFile(const std::string& path, quenlith::InputFiles* files,
   for (const auto& [number, line] : SettingLines(text)) {
     const size_t equals = line.find('=');
     const std::string_view name = TrimSpace(line.substr(0, equals));
-    const std::string value(equals == std::string_view::npos
-                                ? std::string_view()
-                                : TrimSpace(line.substr(equals + 1)));
+    const std::string line_value(equals == std::string_view::npos
+                                     ? std::string_view()
+                                     : TrimSpace(line.substr(equals + 1)));
     const LongOption* option = FindLongOption(name);
     if (option == nullptr || option == FindLongOption("config") ||
         option == FindLongOption("help") ||
@@ -279,6 +285,11 @@ ScanResult ReadMachineFile(const std::string& path, quenlith::InputFiles* files,
     const bool key_given =
         option->key != 0 && given->keys.find(option->key) != std::string::npos;
     if ((!given->values[row] || given->lines[row] != 0) && !key_given) {
+      // The job's drill files lie beside the machine file that names them,
+      // wherever the run starts.
+      const std::string value = ReadBesideMachineFile(*option)
+                                    ? NameBesideFile(path, line_value)
+                                    : line_value;
       given->values[row] = value;
       given->lines[row] = number;
       given->repeated[row].push_back(value);
@@ -510,13 +521,17 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   if (given.values[version]) {
     return MakeScan(SCAN_VERSION);
   }
-  if (options->input_file_name.empty()) {
+  // The input may come from --input or the machine file; with neither
+  // the usage comes before any other word.
+  const size_t config = RowIndex(FindLongOption("config"));
+  const size_t input = RowIndex(FindLongOption("input"));
+  if (options->input_file_name.empty() && !given.values[input] &&
+      !given.values[config]) {
     return MakeScan(SCAN_NO_INPUT);
   }
   if (given.first_error.action != SCAN_RUN) {
     return given.first_error;
   }
-  const size_t config = RowIndex(FindLongOption("config"));
   std::string config_file;
   if (given.values[config] && !given.values[config]->empty()) {
     config_file = *given.values[config];
@@ -534,6 +549,9 @@ ScanResult ParseOptions(int argc, const char* const* argv,
   ScanResult applied = ApplyLongOptions(given, config_file, settings, options);
   if (applied.action != SCAN_RUN) {
     return applied;
+  }
+  if (options->input_file_name.empty()) {
+    return MakeScan(SCAN_NO_INPUT);
   }
   DeriveInverseVelocities(settings);  // --x-velocity and --y-velocity
   // Tool changes are on by default wherever a wrong bit breaks something:

@@ -6,7 +6,8 @@
 
 // Options the page sets itself, or takes from the file fields.
 const kOwnOptions = new Set([
-  'help', 'version', 'config', 'add', 'grbl-settings', 'preview', 'report',
+  'help', 'version', 'config', 'input', 'add', 'grbl-settings', 'preview',
+  'report',
 ]);
 
 // The three common jobs, as the README gives them.

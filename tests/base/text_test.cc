@@ -34,4 +34,27 @@ TEST(ValidUtf8, ReplacesWhatIsNotUtf8) {
   }
 }
 
+// A machine file names the job's files from its own folder.
+TEST(NameBesideFile, RelativeNamesAreReadFromTheSettingsFilesFolder) {
+  struct Case {
+    const char* settings_file;
+    const char* name;
+    const char* read;
+  };
+  const Case kCases[] = {
+      {"job.cfg", "board.drl", "board.drl"},
+      {"boards/job.cfg", "board.drl", "boards/board.drl"},
+      {"/home/u/boards/job.cfg", "drill/a.drl", "/home/u/boards/drill/a.drl"},
+      {"C:\\boards\\job.cfg", "board.drl", "C:\\boards\\board.drl"},
+      {"boards/job.cfg", "/tmp/board.drl", "/tmp/board.drl"},
+      {"boards/job.cfg", "D:\\board.drl", "D:\\board.drl"},
+      {"boards/job.cfg", "\\\\host\\board.drl", "\\\\host\\board.drl"},
+      {"boards/job.cfg", "../other/board.drl", "boards/../other/board.drl"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NameBesideFile(c.settings_file, c.name), c.read);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -518,6 +519,46 @@ TEST(MachineFile, OptionsFromTheFileAndTheCommandLineWins) {
             "M0 (start the spindle by hand)\r\n"
             "G0 X1.000 Y2.000\r\nG1 Z-1.000\r\nG0 Z6.000\r\n"
             "G0 Z6.000\r\nM30\r\n");
+}
+
+// A machine file can hold the whole job, its drill files too: named from
+// its own folder, it runs from anywhere as the same options do.
+TEST(MachineFile, HoldsTheJobsDrillFilesBesideIt) {
+  CTempDir dir;
+  std::filesystem::create_directory(dir / "job");
+  WriteFile(dir / "job/board-PTH.drl",
+            "M48\nMETRIC\n%\nT1C0.8\nT1\nX1.0Y2.0\n");
+  WriteFile(dir / "job/board-NPTH.drl",
+            "M48\nMETRIC\n%\nT1C3.0\nT1\nX5.0Y5.0\n");
+  WriteFile(dir / "job/board.quenlith.cfg",
+            "input = board-PTH.drl\nadd = board-NPTH.drl\nmachine = grbl\n"
+            "units = mm\nfeed = 120\ndepth = -1.8\n");
+  const ProgramRun from_file =
+      RunQuenlith({"--config=job/board.quenlith.cfg"}, dir.path());
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.out << from_file.err;
+  const std::string program = ReadFile(dir / "job/board-PTH.nc");
+  EXPECT_NE(program.find("X5.000 Y5.000"), std::string::npos) << program;
+  const ProgramRun by_hand = RunQuenlith(
+      {"-ijob/board-PTH.drl", "--add=job/board-NPTH.drl", "--machine=grbl",
+       "--units=mm", "--feed=120", "-z-1.8", "-oby-hand.nc"},
+      dir.path());
+  ASSERT_EQ(by_hand.exit_status, 0) << by_hand.out;
+  EXPECT_EQ(ReadFile(dir / "by-hand.nc"), program);
+  // The command line's -i wins over the file's input, and --input is -i.
+  WriteFile(dir / "other.drl", "M48\nMETRIC\n%\nT1C0.8\nT1\nX7.0Y7.0\n");
+  for (const char* input : {"-iother.drl", "--input=other.drl"}) {
+    SCOPED_TRACE(input);
+    const ProgramRun other = RunQuenlith(
+        {input, "--config=job/board.quenlith.cfg", "-oother.nc"}, dir.path());
+    ASSERT_EQ(other.exit_status, 0) << other.out;
+    EXPECT_NE(ReadFile(dir / "other.nc").find("X7.000 Y7.000"),
+              std::string::npos);
+  }
+  // A machine file without an input, and no -i: the usage, as before.
+  WriteFile(dir / "plain.cfg", "units = mm\n");
+  const ProgramRun none = RunQuenlith({"--config=plain.cfg"}, dir.path());
+  EXPECT_EQ(none.exit_status, 2);
+  EXPECT_NE(none.out.find("Usage:"), std::string::npos) << none.out;
 }
 
 // The machine files shipped in examples/ make runnable programs.

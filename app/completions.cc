@@ -101,7 +101,7 @@ std::string BashCompletion() {
 }
 
 std::string ZshCompletion() {
-  std::string specs;
+  std::string entries;
   for (size_t i = 0; i < kLongOptionCount; ++i) {
     const LongOption& option = kLongOptions[i];
     std::string help(option.help);
@@ -110,27 +110,27 @@ std::string ZshCompletion() {
         c = ' ';
       }
     }
-    std::string spec = "--" + std::string(option.name);
+    std::string entry = "--" + std::string(option.name);
     if (option.value != VALUE_NONE) {
-      spec += "=";
+      entry += "=";
     }
-    spec += "[" + help + "]";
+    entry += "[" + help + "]";
     const std::string values = ListedValues(option);
     if (!values.empty()) {
-      spec += ":value:(" + values + ")";
+      entry += ":value:(" + values + ")";
     } else if (TakesFile(option)) {
-      spec += ":file:_files";
+      entry += ":file:_files";
     } else if (option.value == VALUE_REQUIRED) {
-      spec += ":value: ";
+      entry += ":value: ";
     }
-    specs += "  " + Quoted(spec) + " \\\n";
+    entries += "  " + Quoted(entry) + " \\\n";
   }
   return "#compdef quenlith\n"
          "# zsh completion for quenlith, made from its option table\n"
          "_arguments \\\n"
          "  '-i-[NC/Drill file to read]:file:_files' \\\n"
          "  '-o-[G-code file to write]:file:_files' \\\n" +
-         specs + "  '*: :'\n";
+         entries + "  '*: :'\n";
 }
 
 std::string FishCompletion() {

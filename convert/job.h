@@ -16,7 +16,7 @@
 #include "drill/drill_survey.h"
 #include "drill/reading_judge.h"
 #include "gcode/job_time.h"
-#include "preview/report_figures.h"
+#include "report/report_figures.h"
 
 // Everything a run learns about the holes, from reading to the report.
 struct Job {

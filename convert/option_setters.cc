@@ -538,13 +538,13 @@ bool ApplyPreview(const std::string& value, ConvertSettings*,
   return true;
 }
 
-bool ApplyHelp(const std::string&, ConvertSettings*, RunOptions* options) {
-  options->long_help_requested = true;
+// --help and --version convert nothing: the scan answers them by the
+// rows given, before any value is stored.
+bool ApplyHelp(const std::string&, ConvertSettings*, RunOptions*) {
   return true;
 }
 
-bool ApplyVersion(const std::string&, ConvertSettings*, RunOptions* options) {
-  options->version_requested = true;
+bool ApplyVersion(const std::string&, ConvertSettings*, RunOptions*) {
   return true;
 }
 

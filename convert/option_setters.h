@@ -161,9 +161,9 @@ bool ApplyReport(const std::string& value, ConvertSettings*,
 bool ApplyPreview(const std::string& value, ConvertSettings*,
                   RunOptions* options);
 
-bool ApplyHelp(const std::string&, ConvertSettings*, RunOptions* options);
+bool ApplyHelp(const std::string&, ConvertSettings*, RunOptions*);
 
-bool ApplyVersion(const std::string&, ConvertSettings*, RunOptions* options);
+bool ApplyVersion(const std::string&, ConvertSettings*, RunOptions*);
 
 bool ApplyScale(const std::string& value, ConvertSettings* settings,
                 RunOptions*);

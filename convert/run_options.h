@@ -1,4 +1,6 @@
-// What the driver keeps of the command line besides ConvertSettings.
+// What a run takes from its options besides ConvertSettings: the files,
+// the machine and everything done to the board; the option scan
+// (convert/options.h) fills it, the conversion only reads it.
 #ifndef QUENLITH_CONVERT_RUN_OPTIONS_H_
 #define QUENLITH_CONVERT_RUN_OPTIONS_H_
 
@@ -29,8 +31,6 @@ struct RunOptions {
   bool tools_by_default = false;
   bool help_requested = false;  // -h or -?
   // Long options, each "--name" or "--name=value".
-  bool long_help_requested = false;               // --help
-  bool version_requested = false;                 // --version
   bool refine = false;                            // --refine
   unsigned refine_effort = kDefaultRefineEffort;  // --refine=EFFORT
   bool report_json = false;                       // --report=json
@@ -43,13 +43,6 @@ struct RunOptions {
   MachineSetup setup;
   std::optional<std::string> tool_table;  // --tool-table=FILE
   std::optional<std::string> config;      // --config=FILE, the machine file
-  // The real standard output, when an output goes there: the console was
-  // then sent to standard error. -1 otherwise.
-  int standard_output = -1;
-  // With --report=json: where the JSON document goes (the real standard
-  // output), and the store that holds the console text meanwhile.
-  int json_output = -1;
-  int console_store = -1;
   // A whole board in one job.
   std::vector<std::string> add_files;   // --add, in order
   BoardTransform transform;             // --mirror, --origin, --offset
@@ -74,9 +67,6 @@ struct RunOptions {
   std::optional<double> junction_deviation;    // --junction-deviation
   std::optional<double> spindle_wait;          // --spindle-wait, seconds
   std::optional<std::string> grbl_settings;    // --grbl-settings=FILE
-  // What the job time uses: GRBL's defaults, the settings file, then
-  // --rapid, --accel and --junction-deviation (set before the run).
-  MotionLimits motion;
   // One-letter numeric keys whose value holds no number, as written
   // ("-Z=5"): they read as 0, with a warning.
   std::vector<std::string> keys_without_number;

@@ -15,7 +15,7 @@
 #include "drill/drill_survey.h"
 #include "drill/reading_judge.h"
 #include "gcode/job_time.h"
-#include "preview/report_figures.h"
+#include "report/report_figures.h"
 #include "route/route_figures.h"
 
 // Each slot's hole diameter in output units, 0 where it is not known:

@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-namespace {
+#include "tests/e2e/run_program.h"
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace {
 
 TEST(PrintUsage, BytesMatchTheGoldenFile) {
   testing::internal::CaptureStdout();

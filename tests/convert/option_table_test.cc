@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/run_program.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(LongOptionTable, NearestNameIsWhatWasMeant) {
   struct Case {
@@ -120,8 +111,8 @@ TEST(LongOptionTable, ChoicesAndDefaultsAreValuesTheRowTakes) {
 // The options page (README points to it) and the man page describe every
 // row of the table.
 TEST(LongOptionTable, ManPageAndReadmeNameEveryRow) {
-  const std::string man = ReadText(QUENLITH_SOURCE_DIR "/doc/quenlith.1");
-  const std::string readme = ReadText(QUENLITH_SOURCE_DIR "/doc/options.md");
+  const std::string man = ReadFile(QUENLITH_SOURCE_DIR "/doc/quenlith.1");
+  const std::string readme = ReadFile(QUENLITH_SOURCE_DIR "/doc/options.md");
   ASSERT_FALSE(man.empty());
   ASSERT_FALSE(readme.empty());
   for (size_t i = 0; i < kLongOptionCount; ++i) {

@@ -192,9 +192,9 @@ TEST(BoardBits, NoBitNearAndNoSizeStopBeforeAnythingIsWritten) {
 // A 3 mm hole with bits of at most 1 mm, milled as a helix: every arc of
 // the trace keeps the bit inside the hole and reaches the depth.
 TEST(BoardBits, LargerHolesAreMilledAsHelixesWithinTheHole) {
-  const std::string rs274 = FindOnPath("rs274");
+  const std::string rs274 = RequireRs274();
   if (rs274.empty()) {
-    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+    return;
   }
   for (const char* machine : {"linuxcnc", "grbl"}) {
     SCOPED_TRACE(machine);
@@ -296,9 +296,9 @@ std::vector<DrilledHole> DrilledHoles(const std::string& rs274,
 // The plated and non-plated files of one board in one program: its holes
 // are exactly the two files' holes, each under its own diameter's bit.
 TEST(BoardMerge, PlatedAndNonPlatedFilesDrillTheirUnion) {
-  const std::string rs274 = FindOnPath("rs274");
+  const std::string rs274 = RequireRs274();
   if (rs274.empty()) {
-    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+    return;
   }
   const std::vector<std::pair<std::string, std::string>> kPairs = {
       {"gerbonara__kicad599_Flashpads-PTH.drl",
@@ -357,9 +357,9 @@ TEST(BoardMerge, PlatedAndNonPlatedFilesDrillTheirUnion) {
 // trace: a row from end to end at no more than the cusp's pitch, one feed
 // from end to end, or nothing.
 TEST(BoardSlots, EveryCorpusSlotIsDrilledMilledOrSkippedWhole) {
-  const std::string rs274 = FindOnPath("rs274");
+  const std::string rs274 = RequireRs274();
   if (rs274.empty()) {
-    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+    return;
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {

@@ -1,5 +1,6 @@
 #include "tests/e2e/interpreter.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,22 @@ std::string FindOnPath(const std::string& name) {
     }
   }
   return "";
+}
+
+namespace {
+
+void SkipWithoutRs274() {
+  GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+}
+
+}  // namespace
+
+std::string RequireRs274() {
+  const std::string rs274 = FindOnPath("rs274");
+  if (rs274.empty()) {
+    SkipWithoutRs274();
+  }
+  return rs274;
 }
 
 std::vector<std::string> TextLines(const std::string& text) {

@@ -11,6 +11,12 @@
 // The full path of `name` on PATH, or "".
 std::string FindOnPath(const std::string& name);
 
+// LinuxCNC's interpreter, for a test that checks a program with it:
+//   const std::string rs274 = RequireRs274();
+//   if (rs274.empty()) { return; }
+// Where it is not installed the test is skipped, and says so.
+std::string RequireRs274();
+
 // The lines of `text`, without their CR LF or LF.
 std::vector<std::string> TextLines(const std::string& text);
 

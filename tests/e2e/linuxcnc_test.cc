@@ -103,9 +103,9 @@ int RunInterpreter(const std::string& rs274, const CTempDir& dir,
 }
 
 TEST(LinuxCnc, AcceptsEveryCorpusProgramWithFeed) {
-  const std::string rs274 = FindOnPath("rs274");
+  const std::string rs274 = RequireRs274();
   if (rs274.empty()) {
-    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+    return;
   }
   const std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
@@ -149,9 +149,9 @@ TEST(LinuxCnc, AcceptsEveryCorpusProgramWithFeed) {
 }
 
 TEST(LinuxCnc, SpindleWordsStartAndStopTheSpindle) {
-  const std::string rs274 = FindOnPath("rs274");
+  const std::string rs274 = RequireRs274();
   if (rs274.empty()) {
-    GTEST_SKIP() << "rs274 (Debian's linuxcnc-uspace) is not installed";
+    return;
   }
   CTempDir dir;
   WriteFile(dir / "board.drl", "X1000Y2000\nX3000Y4000\n");

@@ -1,7 +1,7 @@
 // The figures the report shows that must be measured before the ordering
 // permutes the holes. Knows nothing about how the report is written.
-#ifndef QUENLITH_PREVIEW_REPORT_FIGURES_H_
-#define QUENLITH_PREVIEW_REPORT_FIGURES_H_
+#ifndef QUENLITH_REPORT_REPORT_FIGURES_H_
+#define QUENLITH_REPORT_REPORT_FIGURES_H_
 
 #include <vector>
 
@@ -20,4 +20,4 @@ struct FileOrderFigures {
 FileOrderFigures MeasureFileOrder(const CToolTable& table,
                                   const DistanceMetric& velocities);
 
-#endif  // QUENLITH_PREVIEW_REPORT_FIGURES_H_
+#endif  // QUENLITH_REPORT_REPORT_FIGURES_H_

@@ -1,4 +1,4 @@
-#include "preview/report_figures.h"
+#include "report/report_figures.h"
 
 FileOrderFigures MeasureFileOrder(const CToolTable& table,
                                   const DistanceMetric& velocities) {

@@ -422,9 +422,10 @@ function showResult(message) {
     downloads.append(downloadItem(file.name, url,
       isPreview ? '(the preview)' : ''));
   }
-  downloads.append(downloadItem(stem(state.drillFiles[0].name) + '.cfg',
+  downloads.append(downloadItem(
+    stem(state.drillFiles[0].name) + '.quenlith.cfg',
     blobUrl(machineFile(), 'text/plain'),
-    '(a machine file of these settings, for --config)'));
+    '(the whole job as a machine file: quenlith --config=this-file)'));
   const report = result.report_json ? JSON.parse(result.report_json) : null;
   if (report) {
     $('report').append(reportTable(report));
@@ -515,13 +516,26 @@ function reportTable(report) {
   return wrapper;
 }
 
-// The current settings as a machine file: "name = value" per line.
+// The whole job as a machine file, its drill files included (input and
+// add, read beside the machine file): quenlith --config=<board>.quenlith.cfg
+// beside the drill files gives the page's programs. A machine file given
+// to the page, and a pasted GRBL dump, are not files of the job: their
+// settings stay theirs.
 function machineFile() {
-  const lines = ['# Made by the Quenlith page. Use: quenlith -iboard.drl ' +
-    '--config=this-file'];
-  for (const arg of formArguments()) {
-    const [name, ...value] = arg.slice(2).split('=');
-    lines.push(value.length ? name + ' = ' + value.join('=') : name);
+  const name = stem(state.drillFiles[0].name) + '.quenlith.cfg';
+  const lines = ['# Made by the Quenlith page. Beside the drill files: ' +
+    'quenlith --config=' + name];
+  for (const arg of job().args) {
+    if (arg.startsWith('-i')) {
+      lines.push('input = ' + arg.slice(2));
+      continue;
+    }
+    const [option, ...value] = arg.slice(2).split('=');
+    if (option === 'config' || option === 'grbl-settings' ||
+        option === 'report') {
+      continue;
+    }
+    lines.push(value.length ? option + ' = ' + value.join('=') : option);
   }
   return lines.join('\n') + '\n';
 }

@@ -115,6 +115,38 @@ def report_words(result):
     return '\n'.join(lines)
 
 
+def preview_bitmap(svg_path, width):
+    """The preview drawn `width` pixels wide, or None where it cannot be."""
+    try:
+        import wx.svg
+        image = wx.svg.SVGimage.CreateFromFile(svg_path)
+    except (ImportError, OSError, RuntimeError):
+        return None
+    if image.width <= 0:
+        return None
+    height = int(width * image.height / image.width)
+    return image.ConvertToScaledBitmap(wx.Size(width, height))
+
+
+class ResultDialog(wx.Dialog):
+    """What the run made: its figures, every warning and the preview."""
+
+    def __init__(self, parent, result):
+        super().__init__(parent, title='Drill with Quenlith: done',
+                         style=wx.DEFAULT_DIALOG_STYLE | wx.RESIZE_BORDER)
+        outer = wx.BoxSizer(wx.VERTICAL)
+        outer.Add(wx.StaticText(self, label=report_words(result)), 0,
+                  wx.ALL, 12)
+        previews = [f for f in result.files if f.endswith('.svg')]
+        bitmap = preview_bitmap(previews[0], 480) if previews else None
+        if bitmap is not None:
+            outer.Add(wx.StaticBitmap(self, bitmap=bitmap), 0,
+                      wx.LEFT | wx.RIGHT, 12)
+        outer.Add(self.CreateStdDialogButtonSizer(wx.OK), 0,
+                  wx.EXPAND | wx.ALL, 12)
+        self.SetSizerAndFit(outer)
+
+
 def show(board):
     dialog = JobDialog(None, quenlith_job.JobSettings())
     try:
@@ -125,7 +157,9 @@ def show(board):
                 dialog.message.SetLabel(str(error))
                 dialog.Fit()
                 continue
-            wx.MessageBox(report_words(result), 'Drill with Quenlith')
+            done = ResultDialog(None, result)
+            done.ShowModal()
+            done.Destroy()
             break
     finally:
         dialog.Destroy()

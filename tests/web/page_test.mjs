@@ -198,8 +198,27 @@ async function expectSameAsNative(page, inputs, label, read = download) {
   check(native.status === 0, `${label}: native exit ${native.status}`);
   const machineFile = Object.keys(downloaded).find((name) => name.endsWith('.cfg'));
   check(machineFile !== undefined, `${label}: no machine file offered`);
+  const machineText = downloaded[machineFile];
   delete downloaded[machineFile];
   const names = Object.keys(native.files).sort();
+  // The machine file holds the whole job: run alone beside the drill
+  // files, it makes the page's files (where the job has no machine file
+  // or GRBL dump of its own, which stay outside it).
+  const ownSettings = inputs.some((file) => file.name.endsWith('.cfg')) ||
+    (await pageArguments(page)).some((arg) => arg.startsWith('--grbl-settings'));
+  if (!ownSettings) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlith-cfg-'));
+    fs.writeFileSync(path.join(dir, machineFile), machineText);
+    const fromFile = nativeRun(
+      [...inputs, { name: machineFile, path: path.join(dir, machineFile) }],
+      ['--config=' + machineFile]);
+    fs.rmSync(dir, { recursive: true, force: true });
+    check(fromFile.status === 0, `${label}: the machine file's run exits ${fromFile.status}: ${fromFile.stdout}`);
+    for (const name of names) {
+      check(fromFile.files[name] && fromFile.files[name].equals(native.files[name]),
+        `${label}: ${name} from the machine file differs from the page's`);
+    }
+  }
   check(JSON.stringify(Object.keys(downloaded).sort()) === JSON.stringify(names),
     `${label}: page offers ${Object.keys(downloaded).sort()}, program wrote ${names}`);
   for (const name of names) {

@@ -40,8 +40,10 @@ class JobDialog(wx.Dialog):
                           wx.TextCtrl(self, value='%g' % settings.safe_z))
         self.feed = row('Feed', wx.TextCtrl(self, value='%g' % settings.feed))
         self.spindle = row('Spindle (rpm)',
-                           wx.TextCtrl(self, value=str(settings.spindle)))
+                           wx.TextCtrl(self, value=str(settings.spindle or '')))
         self.bit_file = row('Bit file', wx.FilePickerCtrl(self))
+        if settings.bit_file:
+            self.bit_file.SetPath(settings.bit_file)
         self.side = row('Side', wx.Choice(self, choices=SIDE_LABELS))
         self.side.SetSelection(quenlith_job.SIDES.index(settings.side))
         self.slots = row('Slots', wx.Choice(self, choices=SLOT_LABELS))
@@ -55,6 +57,9 @@ class JobDialog(wx.Dialog):
         pane = more.GetPane()
         self.more = wx.TextCtrl(pane, style=wx.TE_MULTILINE,
                                 size=(-1, 80))
+        self.more.SetValue(''.join(
+            name + ('' if value is None else ' = ' + value) + '\n'
+            for name, value in sorted(settings.more.items())))
         self.converter = wx.FilePickerCtrl(pane)
         pane_sizer = wx.BoxSizer(wx.VERTICAL)
         pane_sizer.Add(wx.StaticText(
@@ -148,7 +153,10 @@ class ResultDialog(wx.Dialog):
 
 
 def show(board):
-    dialog = JobDialog(None, quenlith_job.JobSettings())
+    board_file = board.GetFileName()
+    settings = (quenlith_job.remembered_settings(board_file) if board_file
+                else quenlith_job.JobSettings())
+    dialog = JobDialog(None, settings)
     try:
         while dialog.ShowModal() == wx.ID_OK:
             try:

@@ -198,10 +198,59 @@ def mirror_axis_mm(board, settings):
     return ((left + right) / 2 - x0) / NM_PER_MM
 
 
+# The keys the dialog has fields for; the job writes them itself.
+OWN_KEYS = ('input', 'add', 'machine', 'units', 'depth', 'safe-z', 'feed',
+            'spindle', 'bit-file', 'slots', 'mirror', 'mirror-axis', 'refine')
+ORIGIN_NOTE = '# origin of the drill files: '
+
+
+def remembered_settings(board_file):
+    """The settings of the last job beside `board_file` (its machine
+    file), or the defaults where there is none."""
+    settings = JobSettings()
+    path = board_paths(board_file)['config']
+    if not os.path.isfile(path):
+        return settings
+    numbers = {'depth': 'depth', 'safe-z': 'safe_z', 'feed': 'feed'}
+    with open(path, errors='replace') as text:
+        for line in text:
+            if line.startswith(ORIGIN_NOTE):
+                origin = line[len(ORIGIN_NOTE):].strip()
+                settings.origin = origin if origin in ORIGINS else 'lower-left'
+                continue
+            line = line.split('#')[0].strip()
+            if not line:
+                continue
+            key, equals, value = (part.strip() for part in line.partition('='))
+            try:
+                if key in numbers:
+                    setattr(settings, numbers[key], float(value))
+                elif key == 'machine' and value in MACHINES:
+                    settings.machine = value
+                elif key == 'units' and value in ('mm', 'inch'):
+                    settings.units = value
+                elif key == 'spindle':
+                    settings.spindle = value
+                elif key == 'bit-file':
+                    settings.bit_file = value
+                elif key == 'slots' and value in SLOT_MODES:
+                    settings.slots = value
+                elif key == 'mirror':
+                    settings.side = 'back'
+                elif key == 'refine':
+                    settings.refine = True
+                elif key not in OWN_KEYS:
+                    settings.more[key] = value if equals else None
+            except ValueError:
+                continue  # a number edited by hand into words: the default
+    return settings
+
+
 def machine_file_lines(board, settings, drill_names):
     """The job as machine file lines: the drill files (beside the machine
     file), the machine and its numbers, and every further key."""
     lines = ['# Quenlith job written by the KiCad plugin',
+             ORIGIN_NOTE + settings.origin,
              'input = ' + drill_names[0]]
     lines += ['add = ' + name for name in drill_names[1:]]
     lines += ['machine = ' + settings.machine, 'units = ' + settings.units,

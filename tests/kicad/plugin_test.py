@@ -157,6 +157,28 @@ def all_drilled(expected, drilled):
     return ''
 
 
+def check_remembered(job, board_path):
+    """The dialog starts from the job kept beside the board: every setting
+    a job wrote to the machine file is read back."""
+    board = pcbnew.LoadBoard(board_path)
+    kept = job.JobSettings(machine='linuxcnc', depth=-1.7, side='back',
+                           slots='mill', origin='drill-origin', refine=True,
+                           more={'cycle': 'peck', 'peck': '0.5'})
+    with tempfile.TemporaryDirectory() as work:
+        board_file = os.path.join(work, os.path.basename(board_path))
+        try:
+            job.run_job(board, kept, board_file)
+        except job.JobError as error:
+            fail('the remembered job failed: %s' % error)
+            return
+        back = job.remembered_settings(board_file)
+    for field in ('machine', 'units', 'depth', 'safe_z', 'feed', 'side',
+                  'slots', 'origin', 'refine', 'more'):
+        if getattr(back, field) != getattr(kept, field):
+            fail('the job kept beside the board gives %s %r, not %r'
+                 % (field, getattr(back, field), getattr(kept, field)))
+
+
 def check_jobs(job, program, demos):
     boards = sorted(glob.glob(os.path.join(demos, '**', '*.kicad_pcb'),
                               recursive=True))
@@ -225,6 +247,8 @@ def main():
         if 'libstdc++' in linked:
             fail('the packaged Linux converter needs libstdc++')
         check_jobs(job, os.path.abspath(args.program), args.demos)
+        check_remembered(job, os.path.join(
+            args.demos, 'pic_programmer', 'pic_programmer.kicad_pcb'))
     print('%d failures' % len(failures))
     return 1 if failures else 0
 

@@ -49,8 +49,21 @@ const state = {
 
 const $ = (id) => document.getElementById(id);
 
+// The converter's script: worker.js beside the page, or, in the single
+// file quenlith.html, the worker and the module carried in the page
+// itself and started from a Blob (a page opened from disk may start no
+// worker from a file).
+function workerUrl() {
+  const carried = document.getElementById('worker-source');
+  if (!carried) return 'worker.js';
+  const url = URL.createObjectURL(new Blob([carried.textContent],
+    { type: 'text/javascript' }));
+  state.urls.push(url);
+  return url;
+}
+
 function startWorker() {
-  state.worker = new Worker('worker.js');
+  state.worker = new Worker(workerUrl());
   state.worker.onmessage = onWorkerMessage;
   state.worker.onerror = (event) => {
     event.preventDefault();
@@ -605,7 +618,7 @@ async function addDrillFiles(list) {
 }
 
 function setUp() {
-  if (location.protocol === 'file:') {
+  if (location.protocol === 'file:' && !document.getElementById('worker-source')) {
     $('file-protocol').hidden = false;
     $('status').textContent = 'Serve this folder over http to convert.';
     return;

@@ -8,8 +8,9 @@
 //
 // Usage: node tests/web/page_test.mjs --page DIR --program QUENLITH
 //          --modules NODE_MODULES --out DIR [--corpus DIR] [--board FILE]
-//          [--threads-program QUENLITH] [--only TEXT]
+//          [--threads-program QUENLITH] [--only TEXT] [--single FILE]
 // --board names a big drill file to time (made by quenlith_make_board);
+// --single names quenlith.html, the page in one file, opened from disk;
 // --only runs the tests whose names hold TEXT.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -82,7 +83,8 @@ const browser = await puppeteer.launch({
   args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
 
-async function openPage({ width = 1280, height = 800, bypassCsp = false } = {}) {
+async function openPage({ width = 1280, height = 800, bypassCsp = false,
+  at = url } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
   if (bypassCsp) await page.setBypassCSP(true);
@@ -92,7 +94,7 @@ async function openPage({ width = 1280, height = 800, bypassCsp = false } = {}) 
     if (message.type() === 'error') problems.push(message.text());
   });
   page.problems = problems;
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(at, { waitUntil: 'load' });
   await page.waitForSelector('#settings fieldset');
   return page;
 }
@@ -271,6 +273,52 @@ await test('Page.EveryJobDownloadsTheProgramsFiles', async () => {
     await page.close();
   }
 });
+
+// quenlith.html copied alone into an empty folder and opened from disk,
+// with every request but its own file, data: and blob: failed: a KiCad
+// pair converts to the program's bytes.
+if (args.single) {
+  await test('SinglePage.OpensFromDiskWithTheNetworkCut', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlith-single-'));
+    const copy = path.join(dir, 'quenlith.html');
+    fs.copyFileSync(path.resolve(args.single), copy);
+    const page = await browser.newPage();
+    const refused = [];
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const address = request.url();
+      if (address === 'file://' + copy || address.startsWith('data:') ||
+          address.startsWith('blob:')) {
+        request.continue();
+      } else {
+        refused.push(address);
+        request.abort();
+      }
+    });
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(message.text());
+    });
+    page.problems = problems;
+    await page.goto('file://' + copy, { waitUntil: 'load' });
+    await page.waitForSelector('#settings fieldset', { timeout: 30000 });
+    const files = [example('board-PTH.drl'), example('board-NPTH.drl')];
+    await giveFiles(page, files.map((file) => file.path));
+    await page.waitForFunction(() =>
+      document.querySelectorAll('#file-list li').length === 2);
+    await page.click('[data-preset="grbl"]');
+    await startResult(page);
+    await expectSameAsNative(page, files, 'quenlith.html from disk');
+    check(refused.length === 0, `requests refused: ${refused}`);
+    check(problems.length === 0, `page problems: ${problems}`);
+    const bytes = fs.statSync(copy).size;
+    const gzipped = spawnSync('gzip', ['-9c', copy]).stdout.length;
+    console.log(JSON.stringify({ single_file_bytes: bytes, gzip_bytes: gzipped }));
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+}
 
 await test('Page.MachineFileAndGrblSettingsAreInputsToo', async () => {
   const files = [example('board.drl')];

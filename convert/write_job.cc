@@ -257,6 +257,7 @@ void MakeReport(const Conversion& run, const Job& job,
   ReportInput report = JobReport(run, job);
   report.velocities = metric;
   report.written = &run.result->split_names;
+  report.program = run.options.output_file_name;
   if (run.options.report_json) {
     run.result->report_json = FormatJsonReport(report);
   } else {

@@ -47,6 +47,8 @@ struct ReportInput {
   const std::vector<long>* tool_numbers = nullptr;
   // The programs --tool-change=split wrote.
   const std::vector<std::string>* written = nullptr;
+  // The program's name, where it is not split.
+  std::string program;
   // A whole board: the files merged (their names, the merged tools'
   // diameters and origins), the bits, the transform and the slots.
   std::vector<std::string> files;

@@ -167,6 +167,19 @@ std::string JsonScale(const ReportInput& input) {
   return JsonString(scale);
 }
 
+// The programs the run writes: one per tool when split, else the one.
+std::string JsonPrograms(const ReportInput& input) {
+  const std::vector<std::string> one = {input.program};
+  const std::vector<std::string>& names =
+      input.written != nullptr && !input.written->empty() ? *input.written
+                                                          : one;
+  std::string json = "[";
+  for (size_t i = 0; i < names.size(); ++i) {
+    json += (i > 0 ? ", " : "") + JsonString(names[i]);
+  }
+  return json + "]";
+}
+
 std::string JsonTransforms(const ReportInput& input) {
   std::string json = "[";
   const std::vector<std::string> moved = TransformLines(input);
@@ -202,7 +215,8 @@ std::string FormatJsonReport(const ReportInput& input) {
          "\n  ],\n  \"extent\": " + JsonExtent(table) +
          ",\n  \"scale\": " + JsonScale(input) +
          ",\n  \"reading\": " + JsonReading(input) +
-         ",\n  \"transforms\": " + JsonTransforms(input) + ",\n  " +
+         ",\n  \"transforms\": " + JsonTransforms(input) +
+         ",\n  \"programs\": " + JsonPrograms(input) + ",\n  " +
          JsonWarningList(ReportWarnings(input));
 }
 

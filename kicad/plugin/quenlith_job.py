@@ -273,21 +273,33 @@ def machine_file_lines(board, settings, drill_names):
     return lines
 
 
-def place_drill_files(written, paths):
-    """The drill files beside the board, under the board's name."""
-    names = []
+def job_files(written, paths, scratch):
+    """Where the drill files and the machine file are made first (in
+    `scratch`, under the names they keep beside the board), and where each
+    goes once the job has run."""
+    moves = []
     for path in written:
-        target = paths['npth'] if path.endswith('-NPTH.drl') else paths['pth']
-        shutil.copyfile(path, target + '.part')
-        os.replace(target + '.part', target)
-        names.append(os.path.basename(target))
-    if len(written) == 1 and os.path.exists(paths['npth']):
-        os.remove(paths['npth'])  # an earlier job's, of holes now gone
-    return names
+        beside = paths['npth'] if path.endswith('-NPTH.drl') else paths['pth']
+        made = os.path.join(scratch, os.path.basename(beside))
+        os.replace(path, made)
+        moves.append((made, beside))
+    return moves
 
 
-def converter_arguments(converter, paths, settings):
-    arguments = [converter, '--config=' + paths['config'],
+def keep_beside_board(moves, paths):
+    """The job's drill files and machine file beside the board, once its
+    programs are in place; a non-plated file of an earlier job, of holes
+    now gone, goes."""
+    for made, beside in moves:
+        shutil.copyfile(made, beside + '.part')
+        os.replace(beside + '.part', beside)
+    if paths['npth'] not in [beside for _, beside in moves] and \
+            os.path.exists(paths['npth']):
+        os.remove(paths['npth'])
+
+
+def converter_arguments(converter, config, paths, settings):
+    arguments = [converter, '--config=' + config,
                  '-o' + paths['program'], '--preview=' + paths['preview'],
                  '--report=json']
     if settings.machine == 'linuxcnc':
@@ -327,7 +339,10 @@ def failure_words(report):
 
 def run_job(board, settings, board_file=None):
     """Runs the whole job for `board` (a pcbnew.BOARD) and saves it beside
-    `board_file` (default: the board's own file). Raises JobError."""
+    `board_file` (default: the board's own file). The drill files and the
+    machine file are made aside and kept beside the board only once the
+    converter has put the programs in place (all old or all new, by its
+    commit): a job that fails changes nothing there. Raises JobError."""
     board_file = board_file or board.GetFileName()
     if not board_file:
         raise JobError('Save the board first: the programs are saved '
@@ -337,17 +352,22 @@ def run_job(board, settings, board_file=None):
     converter = find_converter(settings)
     paths = board_paths(board_file)
     with tempfile.TemporaryDirectory(prefix='quenlith-') as scratch:
-        written = write_drill_files(board, scratch, settings.origin)
-        names = place_drill_files(written, paths)
-    lines = machine_file_lines(board, settings, names)
-    with open(paths['config'] + '.part', 'w') as config:
-        config.write('\n'.join(lines) + '\n')
-    os.replace(paths['config'] + '.part', paths['config'])
-    report = run_converter(converter_arguments(converter, paths, settings),
-                           paths['folder'])
-    saved = [paths['preview']]
-    split = report.get('split_programs') or []
-    saved += split or [paths['program']]
+        drawn = os.path.join(scratch, 'drawn')
+        os.mkdir(drawn)
+        moves = job_files(write_drill_files(board, drawn, settings.origin),
+                          paths, scratch)
+        names = [os.path.basename(beside) for _, beside in moves]
+        config = os.path.join(scratch, os.path.basename(paths['config']))
+        with open(config, 'w') as text:
+            text.write('\n'.join(machine_file_lines(board, settings, names))
+                       + '\n')
+        moves.append((config, paths['config']))
+        report = run_converter(
+            converter_arguments(converter, config, paths, settings),
+            paths['folder'])
+        keep_beside_board(moves, paths)
+    saved = [paths['preview']] + [
+        os.path.join(paths['folder'], name) for name in report['programs']]
     if settings.machine == 'linuxcnc':
         saved.append(paths['tool_table'])
     return JobResult(report, saved,

@@ -104,6 +104,30 @@ TEST(ConvertReport, TheReadingsEvidenceAndRunnerUpAreNamed) {
       << plain.out;
 }
 
+// The JSON names the programs the run wrote, so that a front end (the
+// KiCad plugin) needs nothing else: one, or one per tool when split.
+TEST(ConvertReport, TheJsonNamesTheProgramsWritten) {
+  CTempDir dir;
+  WriteFile(dir / "board.drl", kTwoTools);
+  const ProgramRun one =
+      RunQuenlith({"-iboard.drl", "-oone.nc", "--report=json"}, dir.path());
+  ASSERT_EQ(one.exit_status, 0) << one.out;
+  EXPECT_NE(one.out.find("\"programs\": [\"one.nc\"]"), std::string::npos)
+      << one.out;
+  const ProgramRun split = RunQuenlith(
+      {"-iboard.drl", "-osplit.nc", "--machine=grbl", "--units=mm",
+       "--feed=100", "-z-1", "--tool-change=split", "--report=json"},
+      dir.path());
+  ASSERT_EQ(split.exit_status, 0) << split.out;
+  EXPECT_NE(split.out.find("\"programs\": [\"split-T1-0.80mm.nc\", "
+                           "\"split-T2-1.00mm.nc\"]"),
+            std::string::npos)
+      << split.out;
+  for (const char* name : {"split-T1-0.80mm.nc", "split-T2-1.00mm.nc"}) {
+    EXPECT_TRUE(FileExists(dir / name)) << name;
+  }
+}
+
 TEST(ConvertReport, TravelPerToolAndTotalUnderThePerAxisMeasure) {
   // Per-axis time with X twice as fast: 0.5 + 0.5 + 0.5, then 5.
   EXPECT_EQ(

@@ -179,6 +179,23 @@ def check_remembered(job, board_path):
                  % (field, getattr(back, field), getattr(kept, field)))
 
 
+def check_failed_job(job, board_path):
+    """A job the converter refuses is said in words with what to do, and
+    leaves nothing beside the board."""
+    board = pcbnew.LoadBoard(board_path)
+    settings = job.JobSettings(more={'work-area': '10,10'})
+    with tempfile.TemporaryDirectory() as work:
+        board_file = os.path.join(work, os.path.basename(board_path))
+        try:
+            job.run_job(board, settings, board_file)
+            fail('a board larger than the work area was drilled')
+        except job.JobError as error:
+            if 'work area' not in str(error) or 'origin' not in str(error):
+                fail('the refusal does not say what to do: %s' % error)
+        if os.listdir(work):
+            fail('a failed job left %s beside the board' % os.listdir(work))
+
+
 def check_jobs(job, program, demos):
     boards = sorted(glob.glob(os.path.join(demos, '**', '*.kicad_pcb'),
                               recursive=True))
@@ -247,8 +264,10 @@ def main():
         if 'libstdc++' in linked:
             fail('the packaged Linux converter needs libstdc++')
         check_jobs(job, os.path.abspath(args.program), args.demos)
-        check_remembered(job, os.path.join(
-            args.demos, 'pic_programmer', 'pic_programmer.kicad_pcb'))
+        sample = os.path.join(args.demos, 'pic_programmer',
+                              'pic_programmer.kicad_pcb')
+        check_remembered(job, sample)
+        check_failed_job(job, sample)
     print('%d failures' % len(failures))
     return 1 if failures else 0
 

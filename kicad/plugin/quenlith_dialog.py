@@ -46,6 +46,9 @@ class JobDialog(wx.Dialog):
             self.bit_file.SetPath(settings.bit_file)
         self.side = row('Side', wx.Choice(self, choices=SIDE_LABELS))
         self.side.SetSelection(quenlith_job.SIDES.index(settings.side))
+        self.pins = row('Alignment pins (back; mm, empty for none)',
+                        wx.TextCtrl(self, value='%g' % settings.alignment_pins
+                                    if settings.alignment_pins else ''))
         self.slots = row('Slots', wx.Choice(self, choices=SLOT_LABELS))
         self.slots.SetSelection(quenlith_job.SLOT_MODES.index(settings.slots))
         self.origin = row('Origin', wx.Choice(self, choices=ORIGIN_LABELS))
@@ -94,6 +97,11 @@ class JobDialog(wx.Dialog):
         s.spindle = self.spindle.GetValue().strip() or None
         s.bit_file = self.bit_file.GetPath() or None
         s.side = quenlith_job.SIDES[self.side.GetSelection()]
+        pins = self.pins.GetValue().strip()
+        try:
+            s.alignment_pins = float(pins) if pins else None
+        except ValueError:
+            raise ValueError('the alignment pins\' diameter is not a number')
         s.slots = quenlith_job.SLOT_MODES[self.slots.GetSelection()]
         s.origin = quenlith_job.ORIGINS[self.origin.GetSelection()]
         s.refine = self.refine.GetValue()

@@ -41,7 +41,7 @@ class JobSettings:
                  feed=120.0,
                  spindle=10000, bit_file=None, side='front', slots='drill',
                  origin='lower-left', refine=False, converter=None,
-                 more=None):
+                 alignment_pins=None, more=None):
         self.machine = machine
         self.units = units
         self.depth = depth
@@ -54,6 +54,8 @@ class JobSettings:
         self.origin = origin
         self.refine = refine
         self.converter = converter
+        # The back side's alignment pins: their diameter in mm, or None.
+        self.alignment_pins = alignment_pins
         self.more = dict(more or {})
 
 
@@ -200,7 +202,8 @@ def mirror_axis_mm(board, settings):
 
 # The keys the dialog has fields for; the job writes them itself.
 OWN_KEYS = ('input', 'add', 'machine', 'units', 'depth', 'safe-z', 'feed',
-            'spindle', 'bit-file', 'slots', 'mirror', 'mirror-axis', 'refine')
+            'spindle', 'bit-file', 'slots', 'mirror', 'mirror-axis', 'refine',
+            'alignment-holes', 'tool-changes')
 ORIGIN_NOTE = '# origin of the drill files: '
 
 
@@ -239,6 +242,8 @@ def remembered_settings(board_file):
                     settings.side = 'back'
                 elif key == 'refine':
                     settings.refine = True
+                elif key == 'alignment-holes':
+                    settings.alignment_pins = float(value)
                 elif key not in OWN_KEYS:
                     settings.more[key] = value if equals else None
             except ValueError:
@@ -259,6 +264,9 @@ def machine_file_lines(board, settings, drill_names):
         lines += ['feed = %g' % settings.feed]
         if settings.spindle:
             lines += ['spindle = %s' % settings.spindle]
+    else:
+        # A plain list of moves too drills each tool with its own bit.
+        lines += ['tool-changes']
     if settings.bit_file:
         lines += ['bit-file = ' + os.path.abspath(settings.bit_file)]
     lines += ['slots = ' + settings.slots]
@@ -266,6 +274,8 @@ def machine_file_lines(board, settings, drill_names):
         # The axis is in the drill files' millimetres.
         lines += ['mirror = x', 'mirror-axis = %.6f'
                   % mirror_axis_mm(board, settings)]
+        if settings.alignment_pins:
+            lines += ['alignment-holes = %g' % settings.alignment_pins]
     if settings.refine:
         lines += ['refine']
     for key, value in sorted(settings.more.items()):

@@ -50,12 +50,14 @@ def main():
     dialog.depth.SetValue('-1.7')
     dialog.feed.SetValue('200')
     dialog.side.SetSelection(1)
+    dialog.pins.SetValue('3')
     dialog.more.SetValue('cycle = peck\npeck = 0.5\n')
     screenshot(dialog, os.path.join(args.shots, 'kicad-dialog.png'))
     settings = dialog.read()
     if (settings.machine, settings.depth, settings.feed, settings.side,
-            settings.more) != ('linuxcnc', -1.7, 200.0, 'back',
-                               {'cycle': 'peck', 'peck': '0.5'}):
+            settings.alignment_pins, settings.more) != (
+                'linuxcnc', -1.7, 200.0, 'back', 3.0,
+                {'cycle': 'peck', 'peck': '0.5'}):
         failures.append('the dialog read back %r' % vars(settings))
     dialog.depth.SetValue('deep')
     try:

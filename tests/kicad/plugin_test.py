@@ -128,9 +128,13 @@ def command_line(program, drill_files, settings, job, board, out):
     if settings.machine != 'generic':
         arguments += ['--feed=%g' % settings.feed,
                       '--spindle=%s' % settings.spindle]
+    else:
+        arguments += ['-t']
     if settings.side == 'back':
         arguments += ['--mirror=x', '--mirror-axis=%.6f'
                       % job.mirror_axis_mm(board, settings)]
+        if settings.alignment_pins:
+            arguments += ['--alignment-holes=%g' % settings.alignment_pins]
     return subprocess.run(arguments, capture_output=True, text=True)
 
 
@@ -146,7 +150,32 @@ def expected_holes(board, job, settings):
     return holes
 
 
-def all_drilled(expected, drilled):
+def drilled_holes(text):
+    """The holes a program drills: a G0 X Y that a plunge follows, and
+    every X Y of a canned drilling cycle (G81, G82, G83 until G80)."""
+    holes = drill_matrix.program_holes(text)
+    cycle = False
+    x = y = None
+    for line in text.splitlines():
+        if re.search(r'\bG8[123]\b', line):
+            cycle = True
+        if re.search(r'\bG80\b', line):
+            cycle = False
+            continue
+        if not cycle:
+            continue
+        xs = re.search(r'X(-?[\d.]+)', line)
+        ys = re.search(r'Y(-?[\d.]+)', line)
+        if xs or ys:
+            x = float(xs.group(1)) if xs else x
+            y = float(ys.group(1)) if ys else y
+            holes.append((x, y))
+    return holes
+
+
+def all_drilled(expected, drilled, extra=0):
+    """'' when every expected hole is drilled once at its place and
+    `extra` more (the alignment pins) are drilled besides; else why not."""
     left = list(drilled)
     for x, y in expected:
         near = [i for i, (a, b) in enumerate(left)
@@ -154,7 +183,41 @@ def all_drilled(expected, drilled):
         if not near:
             return 'no hole at %.3f, %.3f' % (x, y)
         left.pop(near[0])
+    if len(left) != extra:
+        return '%d holes drilled where the board has none' % (len(left) - extra)
     return ''
+
+
+def sizes_of(board):
+    """The board's round holes per drill size (mm, two decimals)."""
+    sizes = {}
+    for pad in board.GetPads():
+        size = pad.GetDrillSize()
+        if size.x > 0 and size.x == size.y:
+            key = round(size.x / 1e6, 2)
+            sizes[key] = sizes.get(key, 0) + 1
+    for track in board.GetTracks():
+        if track.GetClass() == 'PCB_VIA':
+            key = round(track.GetDrillValue() / 1e6, 2)
+            sizes[key] = sizes.get(key, 0) + 1
+    return sizes
+
+
+def sizes_drilled(report, board_sizes):
+    """The holes per bit size the report says the program drills. A board
+    of one size is drilled without tool changes, with no size said: it is
+    the board's one size."""
+    sizes = {}
+    for tool in report['tools']:
+        if tool['holes'] == 0:
+            continue  # its slots are skipped
+        if tool['diameter'] is None:
+            key = (next(iter(board_sizes)) if len(board_sizes) == 1
+                   else 'no size')
+        else:
+            key = round(tool['diameter'], 2)
+        sizes[key] = sizes.get(key, 0) + tool['holes']
+    return sizes
 
 
 def check_remembered(job, board_path):
@@ -212,7 +275,12 @@ def check_jobs(job, program, demos):
             board_file = os.path.join(work, name)
             for machine in ('grbl', 'linuxcnc', 'generic'):
                 for side in ('front', 'back'):
-                    settings = job.JobSettings(machine=machine, side=side)
+                    # Slots are drilled as rows by default, and not here:
+                    # every hole the program drills is then one of the
+                    # board's round holes, or a pin of the back side.
+                    settings = job.JobSettings(
+                        machine=machine, side=side, slots='skip',
+                        alignment_pins=3.0 if side == 'back' else None)
                     begun = time.monotonic()
                     try:
                         result = job.run_job(board, settings, board_file)
@@ -233,12 +301,21 @@ def check_jobs(job, program, demos):
                     elif open(typed, 'rb').read() != made:
                         fail('%s %s %s: the plugin\'s program differs from '
                              'the command line\'s' % (name, machine, side))
-                    if machine == 'generic':
-                        why = all_drilled(
-                            expected_holes(board, job, settings),
-                            drill_matrix.program_holes(made.decode()))
-                        if why:
-                            fail('%s %s: %s' % (name, side, why))
+                    pins = 2 if side == 'back' else 0
+                    why = all_drilled(
+                        expected_holes(board, job, settings),
+                        drilled_holes(made.decode()), pins)
+                    if why:
+                        fail('%s %s %s: %s' % (name, machine, side, why))
+                    drilled = sizes_drilled(result.report, sizes_of(board))
+                    if pins:
+                        drilled[3.0] = drilled.get(3.0, 0) - pins
+                        if drilled[3.0] == 0:
+                            del drilled[3.0]
+                    if drilled != sizes_of(board):
+                        fail('%s %s %s: holes per size %s, the board has %s'
+                             % (name, machine, side, drilled,
+                                sizes_of(board)))
     timings.sort()
     print('plugin jobs: %d runs on %d boards; the slowest, from loading the '
           'board to the saved program: %.2f s (%s)' % (

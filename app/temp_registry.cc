@@ -98,6 +98,12 @@ void OnInterrupt(int signal_number) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
+  // The handler runs with the signal blocked: unblocked, it ends the
+  // process at once, before any other line of this thread runs.
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &pending, nullptr);
   raise(signal_number);
 }
 #endif

@@ -8,8 +8,8 @@
 #define QUENLITH_CONVERT_FILE_ORDER_RUN_H_
 
 #include "base/byte_stream.h"
-#include "drill/drill_reader.h"
-#include "drill/drill_run_reader.h"
+#include "drill/plain_reader.h"
+#include "drill/plain_run_reader.h"
 #include "drill/read_result.h"
 #include "gcode/program_text.h"
 

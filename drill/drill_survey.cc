@@ -4,10 +4,10 @@
 
 #include "base/byte_stream.h"
 #include "board/length_unit.h"
-#include "drill/drill_line.h"
 #include "drill/excellon_code.h"
 #include "drill/excellon_line.h"
 #include "drill/line_reader.h"
+#include "drill/plain_line.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/decimal.h"
-#include "drill/drill_line.h"
+#include "drill/plain_line.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "drill/excellon_line.h"
 
-#include "drill/drill_line.h"
+#include "drill/plain_line.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
-// Reads an Excellon drill file as the file itself declares it: units,
+// The format-aware reading, one of the program's two readers: it runs
+// under --units (and for --add files), where the plain reading
+// (plain_reader.h) does not. It reads an Excellon drill file as the file
+// itself declares it (what it leaves undeclared the judge of the reading
+// decides, reading_judge.h): units,
 // zero mode and digit counts, absolute or incremental coordinates, G93
 // offsets, R repeats and G85 slots, with every hole converted to the unit
 // asked for. Route moves and what follows the end of the program are not

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "convert/file_order_run.h"
-#include "drill/drill_reader.h"
+#include "drill/plain_reader.h"
 #include "gcode/gcode_writer.h"
 #include "tests/byte_streams.h"
 

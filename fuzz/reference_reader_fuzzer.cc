@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "drill/drill_reader.h"
+#include "drill/plain_reader.h"
 #include "tests/byte_streams.h"
 #include "tests/drill/reference_reader.h"
 

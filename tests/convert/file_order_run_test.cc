@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drill/drill_reader.h"
+#include "drill/plain_reader.h"
 #include "gcode/gcode_writer.h"
 #include "tests/byte_streams.h"
 #include "tests/drill/random_drill_text.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "drill/drill_reader.h"
+#include "drill/plain_reader.h"
 #include "tests/byte_streams.h"
 
 namespace {

@@ -99,12 +99,18 @@ double SecondsOfOneRun(const std::vector<std::string>& args,
 }
 
 // The last line of `text`, its line end kept; "" for none.
-std::string LastLine(const std::string& text) {
-  if (text.empty()) {
-    return text;
+// The line a run killed by a signal ends with, "quenlith: interrupted: …",
+// or "" where it says none. Another of its threads may still be printing
+// a warning as the signal comes: the line need not be the last.
+std::string InterruptedLine(const std::string& text) {
+  const std::string mark = "quenlith: interrupted: ";
+  const size_t at = text.rfind(mark);
+  if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) {
+    return "";
   }
-  const size_t start = text.rfind('\n', text.size() - 2);
-  return text.substr(start == std::string::npos ? 0 : start + 1);
+  const size_t end = text.find('\n', at);
+  return text.substr(at, end == std::string::npos ? std::string::npos
+                                                   : end - at + 1);
 }
 
 TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
@@ -167,7 +173,7 @@ TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {
             << picture.size();
         // Standard error says which of the two this run left. (Killed
         // before its handlers were set, the run says nothing.)
-        const std::string last = LastLine(ReadFile(err));
+        const std::string last = InterruptedLine(ReadFile(err));
         if (!last.empty()) {
           EXPECT_EQ(last, old_ones && !new_ones   ? InterruptedOldOutputsText()
                           : new_ones && !old_ones ? InterruptedNewOutputsText()

@@ -1,4 +1,4 @@
-#include "drill/drill_run_reader.h"
+#include "drill/plain_run_reader.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "drill/drill_line.h"
+#include "drill/plain_line.h"
 
 #include <gtest/gtest.h>
 

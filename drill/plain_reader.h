@@ -1,11 +1,15 @@
-// Reads an NC/Drill file into a tool table: X and Y coordinates scaled by
-// the unit, and T tool selections when tools are used.
-#ifndef QUENLITH_DRILL_DRILL_READER_H_
-#define QUENLITH_DRILL_DRILL_READER_H_
+// The plain reading, one of the program's two readers: every X and Y
+// number times the unit (-u), and T tool selections when tools are used,
+// whatever the file declares. It runs whenever --units is not given, and
+// is what the program has always done; its bytes never change. A large
+// file is read side by side (plain_run_reader.h). The other reader,
+// excellon_reader.h, reads a file as it declares itself, under --units.
+#ifndef QUENLITH_DRILL_PLAIN_READER_H_
+#define QUENLITH_DRILL_PLAIN_READER_H_
 
 #include "base/byte_stream.h"
 #include "board/tool_table.h"
-#include "drill/drill_run_reader.h"
+#include "drill/plain_run_reader.h"
 #include "drill/read_result.h"
 
 // Appends every hole of `input` to `table`, in file order within each slot.
@@ -22,4 +26,4 @@ ReadResult ReadDrillFile(ByteSource* input, double unit, bool use_tools,
 // Adds what `run`, which follows `lines_before` lines, gives `notes`.
 void NoteRun(const DrillRun& run, unsigned lines_before, DrillReadNotes* notes);
 
-#endif  // QUENLITH_DRILL_DRILL_READER_H_
+#endif  // QUENLITH_DRILL_PLAIN_READER_H_

@@ -1,7 +1,7 @@
 // What one line of an NC/Drill file says: a coordinate, a tool selection,
 // or nothing. Pure functions on one line; no reader state.
-#ifndef QUENLITH_DRILL_DRILL_LINE_H_
-#define QUENLITH_DRILL_DRILL_LINE_H_
+#ifndef QUENLITH_DRILL_PLAIN_LINE_H_
+#define QUENLITH_DRILL_PLAIN_LINE_H_
 
 #include <cstdint>
 #include <string_view>
@@ -26,4 +26,4 @@ struct DrillLine {
 // is looked for only when `use_tools` is set.
 DrillLine ParseDrillLine(std::string_view line, bool use_tools);
 
-#endif  // QUENLITH_DRILL_DRILL_LINE_H_
+#endif  // QUENLITH_DRILL_PLAIN_LINE_H_

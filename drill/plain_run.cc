@@ -1,10 +1,10 @@
-#include "drill/drill_run.h"
+#include "drill/plain_run.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "board/limits.h"
-#include "drill/drill_line.h"
+#include "drill/plain_line.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // before it: the coordinates current where it starts are not known yet, so
 // the holes before the run's first X (or Y) are left open and completed
 // once the runs before it are read. Runs can then be read side by side.
-#ifndef QUENLITH_DRILL_DRILL_RUN_H_
-#define QUENLITH_DRILL_DRILL_RUN_H_
+#ifndef QUENLITH_DRILL_PLAIN_RUN_H_
+#define QUENLITH_DRILL_PLAIN_RUN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -54,4 +54,4 @@ void ReadDrillRun(std::string_view text, double unit, bool use_tools,
 // returns the coordinates current after it.
 CDrillPoint CompleteDrillRun(CDrillPoint current, DrillRun* run);
 
-#endif  // QUENLITH_DRILL_DRILL_RUN_H_
+#endif  // QUENLITH_DRILL_PLAIN_RUN_H_

@@ -1,4 +1,4 @@
-#include "drill/drill_run.h"
+#include "drill/plain_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "drill/drill_reader.h"
-#include "drill/drill_run_reader.h"
+#include "drill/plain_reader.h"
+#include "drill/plain_run_reader.h"
 #include "tests/drill/random_drill_text.h"
 
 namespace {

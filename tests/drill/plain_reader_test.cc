@@ -1,4 +1,4 @@
-#include "drill/drill_reader.h"
+#include "drill/plain_reader.h"
 
 #include <gtest/gtest.h>
 

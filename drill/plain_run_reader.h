@@ -1,16 +1,17 @@
-// Reads a drill file run by run, side by side: a feeder thread cuts the
+// The plain reading of a large file (plain_reader.h), run by run, side by
+// side: a feeder thread cuts the
 // text into runs of whole lines, worker threads read them (one per
 // processor), and the runs come back to the calling thread in file order.
 // Each run is read on its own, so how the text was cut, and which thread
 // read what, changes nothing once the runs are completed in that order.
-#ifndef QUENLITH_DRILL_DRILL_RUN_READER_H_
-#define QUENLITH_DRILL_DRILL_RUN_READER_H_
+#ifndef QUENLITH_DRILL_PLAIN_RUN_READER_H_
+#define QUENLITH_DRILL_PLAIN_RUN_READER_H_
 
 #include <cstddef>
 #include <functional>
 
 #include "base/byte_stream.h"
-#include "drill/drill_run.h"
+#include "drill/plain_run.h"
 
 // How the text is cut into runs and read, for tests: 0 picks the default.
 // The result is the same for every cut.
@@ -36,4 +37,4 @@ bool ReadDrillRuns(ByteSource* input, double unit, bool use_tools,
                    const std::function<void(size_t, DrillRun*)>& work,
                    const std::function<bool(size_t, DrillRun*)>& take);
 
-#endif  // QUENLITH_DRILL_DRILL_RUN_READER_H_
+#endif  // QUENLITH_DRILL_PLAIN_RUN_READER_H_

@@ -10,8 +10,8 @@
 
 #include "base/byte_stream.h"
 #include "convert/messages.h"
-#include "drill/plain_reader.h"
 #include "drill/excellon_reader.h"
+#include "drill/plain_reader.h"
 #include "drill/reading_judge.h"
 #include "drill/scale_advice.h"
 #include "report/report_text.h"

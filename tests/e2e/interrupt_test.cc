@@ -109,8 +109,8 @@ std::string InterruptedLine(const std::string& text) {
     return "";
   }
   const size_t end = text.find('\n', at);
-  return text.substr(at, end == std::string::npos ? std::string::npos
-                                                   : end - at + 1);
+  return text.substr(
+      at, end == std::string::npos ? std::string::npos : end - at + 1);
 }
 
 TEST(Interrupt, NoTemporaryFileLeftAndOldOutputsKept) {

@@ -10,7 +10,7 @@
 
 #include "base/text.h"
 #include "gcode/program_text.h"
-#include "report/report_parts.h"
+#include "report/report_pieces.h"
 #include "report/report_text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gcode/program_text.h"
-#include "report/report_parts.h"
+#include "report/report_pieces.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "drill/scale_advice.h"
 #include "gcode/program_text.h"
-#include "report/report_parts.h"
+#include "report/report_pieces.h"
 
 // A figure larger than any board or job has (a velocity of 1e-308 makes
 // one) is not printed as hundreds of digits or a wrapped integer.

@@ -1,4 +1,4 @@
-#include "report/report_parts.h"
+#include "report/report_pieces.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The pieces the text report, its JSON document and the preview's legend
 // share: each tool's figures, the board's extent, the evidence of the
 // reading, the bits, the moves and the job time in words.
-#ifndef QUENLITH_REPORT_REPORT_PARTS_H_
-#define QUENLITH_REPORT_REPORT_PARTS_H_
+#ifndef QUENLITH_REPORT_REPORT_PIECES_H_
+#define QUENLITH_REPORT_REPORT_PIECES_H_
 
 #include <cstddef>
 #include <string>
@@ -70,4 +70,4 @@ std::string MinutesAndSeconds(double seconds);
 // reading, and why.
 std::string ScaleLine(const ReportInput& input);
 
-#endif  // QUENLITH_REPORT_REPORT_PARTS_H_
+#endif  // QUENLITH_REPORT_REPORT_PIECES_H_

@@ -155,6 +155,14 @@ std::string VisibleText(std::string_view text) {
   return visible;
 }
 
+std::string JsonStringList(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    json += (i == 0 ? "" : ", ") + JsonString(texts[i]);
+  }
+  return json + "]";
+}
+
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
   for (const char c : ValidUtf8(text)) {

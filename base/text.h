@@ -46,5 +46,7 @@ std::vector<NumberedLine> SettingLines(std::string_view text);
 // A JSON string of `text`: quotes, backslashes and control characters
 // escaped, bytes that are not UTF-8 made so.
 std::string JsonString(const std::string& text);
+// The texts as a JSON array of strings: ["a", "b"].
+std::string JsonStringList(const std::vector<std::string>& texts);
 
 #endif  // QUENLITH_BASE_TEXT_H_

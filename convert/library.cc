@@ -20,14 +20,6 @@ static_assert(std::size(kErrorKindNames) ==
                   static_cast<size_t>(ErrorKind::kOutOfMemory) + 1,
               "every error kind has its name");
 
-std::string JsonList(const std::vector<std::string>& texts) {
-  std::string json = "[";
-  for (size_t i = 0; i < texts.size(); ++i) {
-    json += (i == 0 ? "" : ", ") + JsonString(texts[i]);
-  }
-  return json + "]";
-}
-
 }  // namespace
 
 const char* ErrorKindName(ErrorKind kind) {
@@ -43,8 +35,9 @@ std::string ResultJson(const Result& result) {
          ", \"concerns\": " + JsonString(result.error.concerns) +
          ", \"report\": " + JsonString(result.report) +
          ", \"report_json\": " + JsonString(result.report_json) +
-         ", \"warnings\": " + JsonList(result.warnings) + ", \"files\": " +
-         JsonList(result.status == 0 ? result.outputs : none) + "}";
+         ", \"warnings\": " + JsonStringList(result.warnings) +
+         ", \"files\": " +
+         JsonStringList(result.status == 0 ? result.outputs : none) + "}";
 }
 
 std::string OptionTableJson() { return ::OptionTableJson(); }

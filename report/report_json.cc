@@ -53,11 +53,7 @@ std::optional<double> BlockSeconds(const ReportInput& input, long written) {
 
 // The document's last field, and its end.
 std::string JsonWarningList(const std::vector<std::string>& warnings) {
-  std::string list = "\"warnings\": [";
-  for (size_t i = 0; i < warnings.size(); ++i) {
-    list += (i > 0 ? ", " : "") + JsonString(warnings[i]);
-  }
-  return list + "]\n}\n";
+  return "\"warnings\": " + JsonStringList(warnings) + "\n}\n";
 }
 
 }  // namespace
@@ -173,20 +169,11 @@ std::string JsonPrograms(const ReportInput& input) {
   const std::vector<std::string>& names =
       input.written != nullptr && !input.written->empty() ? *input.written
                                                           : one;
-  std::string json = "[";
-  for (size_t i = 0; i < names.size(); ++i) {
-    json += (i > 0 ? ", " : "") + JsonString(names[i]);
-  }
-  return json + "]";
+  return JsonStringList(names);
 }
 
 std::string JsonTransforms(const ReportInput& input) {
-  std::string json = "[";
-  const std::vector<std::string> moved = TransformLines(input);
-  for (size_t i = 0; i < moved.size(); ++i) {
-    json += (i > 0 ? ", " : "") + JsonString(moved[i]);
-  }
-  return json + "]";
+  return JsonStringList(TransformLines(input));
 }
 
 }  // namespace
